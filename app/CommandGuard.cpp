@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/FatalError.h"
 #include "errors/ReportError.h"
 

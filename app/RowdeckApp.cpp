@@ -20,7 +20,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ConnectingDlg.h"
 #include "dialogs/LoginDlg.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/ReportError.h"
 #include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"

@@ -7,7 +7,7 @@
 
 #include "bench/BenchTable.h"
 #include "bench/SqliteHandles.h"
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 namespace rowdeck {
 

@@ -6,7 +6,7 @@
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SecureWipe.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/ReportError.h"
 
 namespace rowdeck {

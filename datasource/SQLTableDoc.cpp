@@ -15,7 +15,7 @@
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
 #include "datasource/OdbcText.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/FatalError.h"
 
 namespace rowdeck {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 

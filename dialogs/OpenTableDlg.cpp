@@ -18,7 +18,7 @@
 #include "dialogs/DialogParts.h"
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/PageGrid.h"
 #include "errors/FatalError.h"
 #include "errors/ui/ErrorDlg.h"

@@ -10,7 +10,7 @@
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/SeekValue.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/PageGrid.h"
 #include "errors/ui/ErrorDlg.h"
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 class QLineEdit;
 class QPushButton;

@@ -13,7 +13,7 @@
 #include "engine/ListControl.h"
 #include "engine/PageGridHooks.h"
 #include "engine/TableRow.h"
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 namespace rowdeck {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/FormatValue.h"
 
 namespace rowdeck {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 namespace rowdeck {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/ErrorLog.h"
 
 namespace rowdeck {

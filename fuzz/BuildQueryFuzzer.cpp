@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/FormatValue.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"

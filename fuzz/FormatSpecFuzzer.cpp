@@ -13,7 +13,7 @@
 
 #include "dialogs/FormatSpec.h"
 #include "dialogs/SeekValue.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/FormatValue.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/FormatValue.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 namespace rowdeck::fuzz {
 

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Error.h"
-#include "engine/Variant.h"
+#include "core/Error.h"
+#include "core/Variant.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

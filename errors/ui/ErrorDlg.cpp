@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/ErrorLog.h"
 #include "errors/ui/ErrorDetailsDlg.h"
 

@@ -14,7 +14,7 @@
 #include "datasource/ConnectionString.h"
 #include "datasource/LoginLoop.h"
 #include "datasource/OdbcConnection.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {

@@ -11,7 +11,7 @@
 
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 namespace {

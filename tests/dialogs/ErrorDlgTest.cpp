@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "DialogTestSupport.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/ui/ErrorDetailsDlg.h"
 #include "errors/ui/ErrorDlg.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 namespace {

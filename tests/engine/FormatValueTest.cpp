@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/ValueFormat.h"
 
 namespace rowdeck {

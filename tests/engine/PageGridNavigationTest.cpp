@@ -1,7 +1,7 @@
 // The moves of CPageGrid over a real SQLite table: pages, single rows, GotoItem and Refresh.
 #include <gtest/gtest.h>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "tests/engine/PageGridFixture.h"
 
 namespace rowdeck {

@@ -1,7 +1,7 @@
 // The paging query texts of CPageGrid::BuildQuery and the loading of rows by LoadRows.
 #include <gtest/gtest.h>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 #include "tests/engine/PageGridFixture.h"

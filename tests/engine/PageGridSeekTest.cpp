@@ -1,7 +1,7 @@
 // CPageGrid::SeekItem: prefix seek for text sort keys, exact seek for the others.
 #include <gtest/gtest.h>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "tests/engine/PageGridFixture.h"
 
 namespace rowdeck {

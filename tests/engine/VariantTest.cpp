@@ -1,12 +1,12 @@
 // Tests of Variant's conversions and equality.
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 namespace {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "errors/FatalError.h"
 #include "tests/errors/WorkingDirectory.h"
 

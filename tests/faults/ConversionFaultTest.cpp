@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/FormatValue.h"
-#include "engine/Variant.h"
+#include "core/Variant.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace rowdeck {

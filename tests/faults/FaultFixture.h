@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "datasource/SQLiteTableDoc.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 #include "errors/ErrorLog.h"

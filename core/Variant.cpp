@@ -1,5 +1,5 @@
 // Variant: construction, conversion and comparison of Rowdeck's values.
-#include "engine/Variant.h"
+#include "core/Variant.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 
