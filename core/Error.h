@@ -3,11 +3,14 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace rowdeck {
 
 // An error shown to the user as three lines: a description, an error message
-// and a source. what() gives the description.
+// and a source. what() gives the description. An error that came from a query
+// also carries the SQL that ran, in its readable form (values written in), for
+// the error details; empty otherwise.
 class Error : public std::exception {
   public:
     Error(std::string description, std::string errorMessage, std::string source)
@@ -20,10 +23,14 @@ class Error : public std::exception {
     const std::string& Source() const noexcept { return m_strSource; }
     const char* what() const noexcept override { return m_strDescription.c_str(); }
 
+    const std::string& Sql() const noexcept { return m_strSql; }
+    void SetSql(std::string strSql) { m_strSql = std::move(strSql); }
+
   private:
     std::string m_strDescription;
     std::string m_strErrorMessage;
     std::string m_strSource;
+    std::string m_strSql;
 };
 
 // A value that could not be converted to the type a format or a target asks for.

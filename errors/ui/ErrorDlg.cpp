@@ -1,8 +1,10 @@
 // The error dialog: logs its three lines, shows them, and opens the details on request.
 #include "errors/ui/ErrorDlg.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +27,16 @@ QLabel* MakeMessageLine(const std::string& strText, const char* pszName, QWidget
     pLabel->setTextFormat(Qt::PlainText);
     pLabel->setAlignment(Qt::AlignCenter);
     return pLabel;
+}
+
+// The application's main window while it is shown, else null.
+QWidget* ShownMainWindow() {
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(pWidget) != nullptr && pWidget->isVisible()) {
+            return pWidget;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -56,7 +68,9 @@ void CErrorDlg::Show(const std::string& strMessage1, const std::string& strMessa
 }
 
 void CErrorDlg::Show(const Error& error) {
-    Show(error.Description(), error.ErrorMessage(), error.Source());
+    CErrorDlg dialog(error.Description(), error.ErrorMessage(), error.Source());
+    dialog.SetSql(error.Sql());
+    dialog.exec();
 }
 
 void CErrorDlg::WriteLog() const {
@@ -95,6 +109,14 @@ void CErrorDlg::BuildLayout() {
 }
 
 void CErrorDlg::showEvent(QShowEvent* pEvent) {
+    // A parentless dialog would open wherever the window system puts it; over
+    // the main window it is seen at once.
+    QWidget* pMainWindow = parentWidget() != nullptr ? nullptr : ShownMainWindow();
+    if (pMainWindow != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(pMainWindow->frameGeometry().center());
+        move(frame.topLeft());
+    }
     QDialog::showEvent(pEvent);
     raise();
     activateWindow();
@@ -109,7 +131,7 @@ void CErrorDlg::OnOK() {
 }
 
 void CErrorDlg::OnDetails() {
-    CErrorDetailsDlg details(m_strMessage1, m_strMessage2, m_strMessage3, this);
+    CErrorDetailsDlg details(m_strMessage1, m_strMessage2, m_strMessage3, this, m_strSql);
     details.exec();
 }
 

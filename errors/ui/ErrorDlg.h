@@ -36,12 +36,16 @@ class CErrorDlg : public QDialog {
     static void Show(const char* pszMessage1, const char* pszMessage2, const char* pszMessage3);
     static void Show(const std::string& strMessage1, const std::string& strMessage2,
                      const std::string& strMessage3);
-    // An error's Description, ErrorMessage and Source as the three lines.
+    // An error's Description, ErrorMessage and Source as the three lines; its
+    // SQL, when it has one, in the details.
     static void Show(const Error& error);
 
     const std::string& GetMessage1() const { return m_strMessage1; }
     const std::string& GetMessage2() const { return m_strMessage2; }
     const std::string& GetMessage3() const { return m_strMessage3; }
+    // The SQL that ran, shown under the three texts in the details; empty for none.
+    void SetSql(const std::string& strSql) { m_strSql = strSql; }
+    const std::string& GetSql() const { return m_strSql; }
 
     // Appends the entry of this dialog's three texts to the error log. The
     // constructor calls it; a log that cannot be written changes nothing else.
@@ -65,6 +69,7 @@ class CErrorDlg : public QDialog {
     std::string m_strMessage1;
     std::string m_strMessage2;
     std::string m_strMessage3;
+    std::string m_strSql;
 };
 
 }  // namespace rowdeck

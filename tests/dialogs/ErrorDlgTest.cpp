@@ -2,6 +2,7 @@
 // the keys.
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +71,47 @@ TEST(ErrorDlg, ShowOfAnErrorUsesItsThreeTexts) {
     OnNextModal([](QDialog* pDialog) { PressKey(pDialog, Qt::Key_Escape); });
     CErrorDlg::Show(DatabaseError("no such table: X", "SQL logic error", "SQLite"));
     EXPECT_EQ(ReadLogEntries().back(), (LogEntry{"no such table: X", "SQL logic error", "SQLite"}));
+}
+
+// The SQL of an error that came from a query is shown under the three texts; other errors have
+// no such box.
+TEST(ErrorDlg, DetailsShowTheSqlOfAnErrorFromAQuery) {
+    for (const std::string& strSql : {std::string("SELECT * FROM X WHERE ID > 5"), std::string()}) {
+        DatabaseError error("no such table: X", "SQL logic error", "SQLite");
+        error.SetSql(strSql);
+        QPlainTextEdit* pSqlBox = nullptr;
+        std::string strShown;
+        OnNextModal([&](QDialog* pDialog) {
+            OnNextModal([&](QDialog* pDetails) {
+                pSqlBox = pDetails->findChild<QPlainTextEdit*>("sql");
+                if (pSqlBox != nullptr) {
+                    strShown = pSqlBox->toPlainText().toStdString();
+                    EXPECT_TRUE(pSqlBox->isReadOnly());
+                }
+                pDetails->accept();
+            });
+            Child<QPushButton>(pDialog, "detailsButton")->click();
+            pDialog->accept();
+        });
+        CErrorDlg::Show(error);
+        EXPECT_EQ(pSqlBox != nullptr, !strSql.empty()) << strSql;
+        EXPECT_EQ(strShown, strSql);
+    }
+}
+
+TEST(ErrorDlg, IsCentredOnTheMainWindow) {
+    QMainWindow mainWindow;
+    mainWindow.setGeometry(200, 150, 800, 600);
+    mainWindow.show();
+    QPoint centre;
+    QPoint mainCentre;
+    OnNextModal([&](QDialog* pDialog) {
+        centre = pDialog->frameGeometry().center();
+        mainCentre = mainWindow.frameGeometry().center();
+        pDialog->accept();
+    });
+    CErrorDlg::Show("", "centred", "");
+    EXPECT_LE((centre - mainCentre).manhattanLength(), 2);
 }
 
 TEST(ErrorDlg, EnterWithTheFocusOnOkCloses) {
