@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/Error.h"
+#include "core/Text.h"
 
 namespace rowdeck {
 
@@ -22,21 +23,6 @@ constexpr std::int64_t kCurrencyScale = 10000;
 }
 [[noreturn]] void ThrowOverflow() {
     throw ConversionError(kOverflow);
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// text without its leading and trailing blanks.
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool IsDigit(char c) {

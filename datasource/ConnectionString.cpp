@@ -1,13 +1,11 @@
 // Builds connection strings attribute by attribute with ODBC's brace quoting.
 #include "datasource/ConnectionString.h"
 
+#include "core/Text.h"
+
 namespace rowdeck {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool NeedsBraces(const std::string& value) {
     if (value.empty()) {

@@ -1,12 +1,11 @@
 // The login loop: prompt, connect, report a failure and prompt again.
 #include "datasource/LoginLoop.h"
 
-#include <cctype>
-
+#include "core/Error.h"
+#include "core/Text.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SecureWipe.h"
-#include "core/Error.h"
 #include "errors/ReportError.h"
 
 namespace rowdeck {
@@ -51,14 +50,6 @@ bool TryConnect(COdbcConnection& connection, LoginValues& values, const LoginCal
 
 }  // namespace
 
-void RemoveTrailingBlanks(std::string& text) {
-    std::size_t nEnd = text.size();
-    while (nEnd > 0 && std::isspace(static_cast<unsigned char>(text[nEnd - 1]))) {
-        --nEnd;
-    }
-    text.erase(nEnd);
-}
-
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
                           const LoginCallbacks& callbacks) {
     for (;;) {
@@ -67,9 +58,9 @@ LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
             SecureWipe(values.strPassword);
             return LoginOutcome::Cancelled;
         }
-        RemoveTrailingBlanks(values.strServer);
-        RemoveTrailingBlanks(values.strLoginID);
-        RemoveTrailingBlanks(values.strDatabase);
+        TrimRight(values.strServer);
+        TrimRight(values.strLoginID);
+        TrimRight(values.strDatabase);
         if (TryConnect(connection, values, callbacks)) {
             return LoginOutcome::Connected;
         }

@@ -25,9 +25,6 @@ struct LoginCallbacks {
     std::function<void(bool bConnecting)> connecting;
 };
 
-// Removes trailing white space (blanks, tabs, line ends) from text.
-void RemoveTrailingBlanks(std::string& text);
-
 // Repeats: prompt; trailing blanks removed from server, login ID and
 // database (never from the password); open connection with
 // BuildConnectionString(server, database), the login ID as UID and the

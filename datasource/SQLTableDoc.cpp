@@ -4,18 +4,17 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "core/Error.h"
+#include "core/Text.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
 #include "datasource/OdbcText.h"
-#include "core/Error.h"
 #include "errors/FatalError.h"
 
 namespace rowdeck {
@@ -35,14 +34,6 @@ struct ResultColumn {
     std::string strName;
     SQLSMALLINT nType = SQL_UNKNOWN_TYPE;
 };
-
-bool EqualsIgnoringCase(const std::string& left, const std::string& right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 // An integer read as 64 bits becomes the column's own type when it fits;
 // a driver that reports a narrower type than the value it holds (SQLite
@@ -467,9 +458,7 @@ std::string CSQLTableDoc::BuildRowCountText(int rowCount, const std::string& que
 }
 
 bool CSQLTableDoc::IsRowCountDbms(const std::string& dbmsName) {
-    std::string name = dbmsName;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = ToLowerAscii(dbmsName);
     // Microsoft reports "Microsoft SQL Server"; Sybase "SQL Server" (old
     // servers), "Adaptive Server Enterprise" or a name with "Sybase".
     for (const char* known : {"sql server", "sybase", "adaptive server"}) {

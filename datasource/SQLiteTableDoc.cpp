@@ -3,14 +3,13 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Text.h"
 
 namespace rowdeck {
 
@@ -44,27 +43,6 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
     throw DatabaseError(message, sqlite3_errstr(nCode), kSource);
 }
 
-std::string Lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// True when name, lower-cased as Lowercase does, equals strLowercase. Compares
-// in place: the engine asks for every column of every row by name.
-bool IsSameName(const std::string& strLowercase, const std::string& name) {
-    if (strLowercase.size() != name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))) !=
-            strLowercase[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool AreUnique(const std::vector<std::string>& names) {
     std::unordered_set<std::string_view> seen;
     for (const std::string& name : names) {
@@ -77,7 +55,7 @@ bool AreUnique(const std::vector<std::string>& names) {
 
 bool IsOnlyBlanksAndSemicolons(const char* text) {
     for (; *text != '\0'; ++text) {
-        if (!std::isspace(static_cast<unsigned char>(*text)) && *text != ';') {
+        if (!IsBlank(*text) && *text != ';') {
             return false;
         }
     }
@@ -176,11 +154,12 @@ struct CSQLiteTableDoc::Impl {
         // With two columns of one name the first must win, so then every
         // lookup searches from the start.
         const std::size_t nColumns = columnNames.size();
-        if (bUniqueNames && nNextColumn < nColumns && IsSameName(columnNames[nNextColumn], name)) {
+        if (bUniqueNames && nNextColumn < nColumns &&
+            EqualsIgnoringCase(columnNames[nNextColumn], name)) {
             return HitAt(nNextColumn);
         }
         for (std::size_t i = 0; i < nColumns; ++i) {
-            if (IsSameName(columnNames[i], name)) {
+            if (EqualsIgnoringCase(columnNames[i], name)) {
                 return HitAt(i);
             }
         }
@@ -261,7 +240,7 @@ bool CSQLiteTableDoc::OpenQuery(const std::string& query, int rowCount, int /*cu
     m_pImpl->nNextColumn = 0;
     for (int i = 0; i < nColumns; ++i) {
         const char* pName = sqlite3_column_name(pStatement, i);
-        m_pImpl->columnNames.push_back(Lowercase(pName != nullptr ? pName : ""));
+        m_pImpl->columnNames.push_back(ToLowerAscii(pName != nullptr ? pName : ""));
     }
     m_pImpl->bUniqueNames = AreUnique(m_pImpl->columnNames);
     return m_pImpl->bOnRow;

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/Text.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"

@@ -4,23 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "core/Text.h"
+
 namespace rowdeck {
-
-namespace {
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-}  // namespace
-
-void TrimRight(std::string& text) {
-    std::size_t nEnd = text.size();
-    while (nEnd > 0 && IsWhiteSpace(text[nEnd - 1])) {
-        --nEnd;
-    }
-    text.erase(nEnd);
-}
 
 bool IsValidFormatSpec(std::string& text) {
     TrimRight(text);
@@ -33,7 +19,7 @@ bool IsValidFormatSpec(std::string& text) {
 
 std::int32_t ParseLeadingInt(const std::string& text) {
     std::size_t nPos = 0;
-    while (nPos < text.size() && IsWhiteSpace(text[nPos])) {
+    while (nPos < text.size() && IsBlank(text[nPos])) {
         ++nPos;
     }
     bool bNegative = false;
@@ -57,18 +43,6 @@ std::int32_t ParseLeadingInt(const std::string& text) {
         }
     }
     return static_cast<std::int32_t>(nValue);
-}
-
-std::string QuoteSqlString(const std::string& text) {
-    std::string quoted;
-    quoted.reserve(text.size());
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') {
-            quoted += '\'';
-        }
-    }
-    return quoted;
 }
 
 }  // namespace rowdeck

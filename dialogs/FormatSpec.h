@@ -1,4 +1,4 @@
-// The checks and small text helpers shared by the dialogs that set up a table; no Qt.
+// The checks shared by the dialogs that set up a table; no Qt.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,6 @@ namespace rowdeck {
 // and the SeekItem dialog converts typed text by the same set.
 inline constexpr const char* kFormatConversions = "cCdiouxXeEfgGsS";
 
-// Removes trailing white space (blank, tab, CR, LF, VT, FF) from text in place.
-void TrimRight(std::string& text);
-
 // Removes the trailing white space of text in place, then accepts it when it is
 // not empty, begins with '%' and ends with one of kFormatConversions. Nothing in
 // between is looked at: "%-10.2f" and "%%s" pass, "%" and " %s" fail.
@@ -22,8 +19,5 @@ bool IsValidFormatSpec(std::string& text);
 // an optional sign, then digits up to the first non-digit; 0 when there are
 // none), saturated at the 32-bit limits instead of overflowing.
 std::int32_t ParseLeadingInt(const std::string& text);
-
-// text as the body of an SQL string literal: every single quote doubled.
-std::string QuoteSqlString(const std::string& text);
 
 }  // namespace rowdeck

@@ -8,8 +8,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/Text.h"
 #include "dialogs/DialogParts.h"
-#include "dialogs/FormatSpec.h"
 
 namespace rowdeck {
 

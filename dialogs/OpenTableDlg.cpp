@@ -13,12 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Error.h"
+#include "core/Text.h"
 #include "datasource/TableDoc.h"
 #include "dialogs/ColumnFormatDlg.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
-#include "core/Error.h"
 #include "engine/PageGrid.h"
 #include "errors/FatalError.h"
 #include "errors/ui/ErrorDlg.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Error.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/SeekValue.h"
-#include "core/Error.h"
 #include "engine/PageGrid.h"
 #include "errors/ui/ErrorDlg.h"
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/Error.h"
+#include "core/Text.h"
 #include "engine/FormatValue.h"
 
 namespace rowdeck {
@@ -22,27 +23,8 @@ constexpr int kIteratorButtonCount = 6;
 // Assigns source to destination without surrounding white space; true when
 // something is left. The destination changes even when the result is false.
 bool TrimmedAssign(std::string& strDestination, const std::string& strSource) {
-    static constexpr const char* kBlanks = " \t\n\v\f\r";
-    const std::size_t nFirst = strSource.find_first_not_of(kBlanks);
-    if (nFirst == std::string::npos) {
-        strDestination.clear();
-        return false;
-    }
-    const std::size_t nLast = strSource.find_last_not_of(kBlanks);
-    strDestination = strSource.substr(nFirst, nLast - nFirst + 1);
-    return true;
-}
-
-// text as an SQL string literal: in apostrophes, inner apostrophes doubled.
-std::string QuoteLiteral(const std::string& strText) {
-    std::string strQuoted = "'";
-    for (char c : strText) {
-        strQuoted += c;
-        if (c == '\'') {
-            strQuoted += '\'';
-        }
-    }
-    return strQuoted + "'";
+    strDestination = TrimBlanks(strSource);
+    return !strDestination.empty();
 }
 
 bool IsIdentifierChar(char c) {
@@ -381,8 +363,8 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
     const std::string strKey = "(" + m_strOrderBy + ")";
     // The alias is a string literal, so an apostrophe in the clause is doubled;
     // the column still comes back named "Sort by (" + clause + ")".
-    std::string strQuery =
-        "SELECT *, " + strKey + " AS " + QuoteLiteral("Sort by " + strKey) + " FROM " + m_strTable;
+    std::string strQuery = "SELECT *, " + strKey + " AS " + QuoteSqlLiteral("Sort by " + strKey) +
+                           " FROM " + m_strTable;
     if (!m_strHints.empty()) {
         strQuery += " " + CloseLineComment(m_strHints);
     }
@@ -394,7 +376,7 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
         std::string strLiteral = FormatValue(varKeyValue, m_strOrderByFormat);
         const char cConversion = LastChar(m_strOrderByFormat);
         if (IsTextFormat(cConversion) || IsCharacterFormat(cConversion)) {
-            strLiteral = QuoteLiteral(strLiteral);
+            strLiteral = QuoteSqlLiteral(strLiteral);
         }
         conditions.push_back(strKeyExpression + " " + strKeyOperator + " " + strLiteral);
     }

@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Variant.h"
 #include "datasource/TableDoc.h"
 #include "engine/ColumnEntry.h"
 #include "engine/ListControl.h"
 #include "engine/PageGridHooks.h"
 #include "engine/TableRow.h"
-#include "core/Variant.h"
 
 namespace rowdeck {
 

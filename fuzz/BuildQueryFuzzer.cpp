@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Text.h"
 #include "engine/FormatValue.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
@@ -41,12 +42,7 @@ const char* Pick(const char* const (&choices)[N], const std::string& selectors, 
 }
 
 std::string Trimmed(const std::string& text) {
-    static constexpr const char* kBlanks = " \t\n\v\f\r";
-    std::size_t nFirst = text.find_first_not_of(kBlanks);
-    if (nFirst == std::string::npos) {
-        return {};
-    }
-    return text.substr(nFirst, text.find_last_not_of(kBlanks) - nFirst + 1);
+    return std::string(rowdeck::TrimBlanks(text));
 }
 
 // The view with its settings written as a successful Open leaves them; no

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Error.h"
 #include "dialogs/FormatSpec.h"
 #include "dialogs/SeekValue.h"
-#include "core/Error.h"
 #include "engine/FormatValue.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/Error.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/LoginLoop.h"
 #include "datasource/OdbcConnection.h"
-#include "core/Error.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -127,21 +127,6 @@ TEST(ConnectionStringTest, TheLoginAttributesAreQuotedTheSameWay) {
     AppendConnectionAttribute(text, "UID", "sa");
     AppendConnectionAttribute(text, "PWD", "p;w}d ");
     EXPECT_EQ(text, "driver={SQL Server};server=S;database=D;UID=sa;PWD={p;w}}d }");
-}
-
-TEST(RemoveTrailingBlanksTest, OnlyTheEndIsTrimmed) {
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"S   ", "S"}, {"  S  ", "  S"}, {"S\t\r\n ", "S"}, {"   ", ""}, {"", ""}, {"a b", "a b"},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        RemoveTrailingBlanks(text);
-        EXPECT_EQ(text, c.expected) << '"' << c.text << '"';
-    }
 }
 
 // A login prompt that plays a script: each step fills in the values (or

@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
+#include "core/Error.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
-#include "core/Error.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {

@@ -1,4 +1,4 @@
-// Tests of the format check and the text helpers of the table dialogs.
+// Tests of the format check of the table dialogs.
 #include "dialogs/FormatSpec.h"
 
 #include <climits>
@@ -55,21 +55,6 @@ TEST(IsValidFormatSpec, AcceptsByFirstAndLastCharacterOnly) {
     }
 }
 
-TEST(TrimRight, RemovesOnlyTrailingWhiteSpace) {
-    struct Case {
-        std::string strText;
-        std::string strTrimmed;
-    } cases[] = {
-        {"", ""},          {"   ", ""},        {"a", "a"},       {"  a  ", "  a"},
-        {"a b \t", "a b"}, {"a\r\n\v\f", "a"}, {" \ta", " \ta"},
-    };
-    for (Case& c : cases) {
-        std::string strText = c.strText;
-        TrimRight(strText);
-        EXPECT_EQ(strText, c.strTrimmed) << '"' << c.strText << '"';
-    }
-}
-
 TEST(ParseLeadingInt, ReadsLikeAtoiWithoutOverflow) {
     struct Case {
         std::string strText;
@@ -93,13 +78,6 @@ TEST(ParseLeadingInt, ReadsLikeAtoiWithoutOverflow) {
     for (Case& c : cases) {
         EXPECT_EQ(ParseLeadingInt(c.strText), c.nValue) << '"' << c.strText << '"';
     }
-}
-
-TEST(QuoteSqlString, DoublesEverySingleQuote) {
-    EXPECT_EQ(QuoteSqlString(""), "");
-    EXPECT_EQ(QuoteSqlString("Employees"), "Employees");
-    EXPECT_EQ(QuoteSqlString("O'Brien"), "O''Brien");
-    EXPECT_EQ(QuoteSqlString("'';--"), "'''';--");
 }
 
 TEST(ColumnDescriptor, DefaultIsEmptyAndCopiesAllFields) {

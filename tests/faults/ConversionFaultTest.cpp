@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/Error.h"
-#include "engine/FormatValue.h"
 #include "core/Variant.h"
+#include "engine/FormatValue.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace rowdeck {

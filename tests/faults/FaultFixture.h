@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "datasource/SQLiteTableDoc.h"
 #include "core/Error.h"
+#include "datasource/SQLiteTableDoc.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 #include "errors/ErrorLog.h"

@@ -1,0 +1,34 @@
+// The small text helpers every layer shares: blanks, trimming, ASCII case and SQL string quoting.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rowdeck {
+
+// True for the white space of the C locale: blank, tab, CR, LF, VT, FF. Bytes
+// of UTF-8 sequences are never blank.
+bool IsBlank(char c) noexcept;
+
+// True when text is empty or holds only blanks.
+bool IsBlankText(std::string_view text) noexcept;
+
+// text without its leading and trailing blanks; a view into text.
+std::string_view TrimBlanks(std::string_view text) noexcept;
+
+// Removes the trailing blanks of text in place.
+void TrimRight(std::string& text);
+
+// text with the ASCII letters lower-cased; other bytes unchanged.
+std::string ToLowerAscii(std::string text);
+
+// True when left and right are equal but for the case of ASCII letters.
+bool EqualsIgnoringCase(std::string_view left, std::string_view right) noexcept;
+
+// text as the body of an SQL string literal: every apostrophe doubled.
+std::string QuoteSqlString(std::string_view text);
+
+// text as a whole SQL string literal: in apostrophes, inner ones doubled.
+std::string QuoteSqlLiteral(std::string_view text);
+
+}  // namespace rowdeck

@@ -1,0 +1,84 @@
+// Tests of the shared text helpers: blanks, trimming, ASCII case and SQL string quoting.
+#include "core/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace rowdeck {
+namespace {
+
+TEST(TrimRight, RemovesOnlyTrailingWhiteSpace) {
+    struct Case {
+        std::string strText;
+        std::string strTrimmed;
+    } cases[] = {
+        {"", ""},          {"   ", ""},        {"a", "a"},       {"  a  ", "  a"},
+        {"a b \t", "a b"}, {"a\r\n\v\f", "a"}, {" \ta", " \ta"},
+    };
+    for (Case& c : cases) {
+        std::string strText = c.strText;
+        TrimRight(strText);
+        EXPECT_EQ(strText, c.strTrimmed) << '"' << c.strText << '"';
+    }
+}
+
+TEST(TrimRight, OnlyTheEndIsTrimmed) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"S   ", "S"}, {"  S  ", "  S"}, {"S\t\r\n ", "S"}, {"   ", ""}, {"", ""}, {"a b", "a b"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        TrimRight(text);
+        EXPECT_EQ(text, c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"  a b  ", "a b"},
+        {"a", "a"},
+        {"\xC2\xA0"
+         "a",
+         "\xC2\xA0"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimBlanks(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(IsBlankText(c.text), std::string_view(c.expected).empty())
+            << '"' << c.text << '"';
+    }
+}
+
+TEST(EqualsIgnoringCase, FoldsAsciiLettersOnly) {
+    EXPECT_TRUE(EqualsIgnoringCase("EmpId", "EMPID"));
+    EXPECT_TRUE(EqualsIgnoringCase("", ""));
+    EXPECT_FALSE(EqualsIgnoringCase("EmpId", "EmpIds"));
+    EXPECT_FALSE(EqualsIgnoringCase("\xC3\x84", "\xC3\xA4"));  // Ä and ä are not folded
+    EXPECT_FALSE(EqualsIgnoringCase("[", "{"));
+    EXPECT_EQ(ToLowerAscii("Sort BY \xC3\x84"), "sort by \xC3\x84");
+}
+
+TEST(QuoteSqlLiteral, WritesOneLiteral) {
+    EXPECT_EQ(QuoteSqlLiteral(""), "''");
+    EXPECT_EQ(QuoteSqlLiteral("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(QuoteSqlLiteral("'"), "''''");
+}
+
+TEST(QuoteSqlString, DoublesEverySingleQuote) {
+    EXPECT_EQ(QuoteSqlString(""), "");
+    EXPECT_EQ(QuoteSqlString("Employees"), "Employees");
+    EXPECT_EQ(QuoteSqlString("O'Brien"), "O''Brien");
+    EXPECT_EQ(QuoteSqlString("'';--"), "'''';--");
+}
+
+}  // namespace
+}  // namespace rowdeck
