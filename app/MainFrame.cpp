@@ -10,10 +10,10 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "app/CommandGuard.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "errors/CommandGuard.h"
 #include "res/StringTable.h"
 #include "view/IteratorBar.h"
 #include "view/ReportListView.h"

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QIcon>
 
-#include "app/CommandGuard.h"
 #include "app/MainFrame.h"
 #include "app/SQLPageGrid.h"
 #include "core/Error.h"
@@ -21,6 +20,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ConnectingDlg.h"
 #include "dialogs/LoginDlg.h"
+#include "errors/CommandGuard.h"
 #include "errors/ReportError.h"
 #include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"

@@ -25,17 +25,7 @@ void CTableCommands::OnTableOpen() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    TableSetup setup;
-    setup.columns = dialog.GetColumns();
-    setup.strTable = dialog.GetTable();
-    setup.strDataField = dialog.GetDataField();
-    setup.strOrderBy = dialog.GetOrderBy();
-    setup.strOrderByFormat = dialog.GetOrderByFormat();
-    setup.strHints = dialog.GetHints();
-    setup.strWhere = dialog.GetWhere();
-    setup.dwFlags = dialog.GetFlags();
-    setup.bIteratorBar = dialog.GetIteratorBar();
-    OpenTable(setup);
+    OpenTable(dialog.GetSetup());
 }
 
 void CTableCommands::OpenTable(const TableSetup& setup) {

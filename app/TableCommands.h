@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/TableSetup.h"
+#include "dialogs/TableSetup.h"
 
 namespace rowdeck {
 

@@ -10,6 +10,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "datasource/Catalogue.h"
 
 namespace rowdeck {
 
@@ -17,17 +18,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kSource = "SQLite";
-
-// The catalogue of SQL Server as views over SQLite's schema: user tables get
-// Type 'U' and SysStat 3, Id is the schema row's rowid; SysColumns lists each
-// table's columns in their declared order.
-constexpr const char* kCatalogueViews =
-    "CREATE TEMP VIEW SysObjects(Name, Type, SysStat, Id) AS"
-    " SELECT name, 'U', 3, rowid FROM main.sqlite_schema"
-    " WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';"
-    "CREATE TEMP VIEW SysColumns(Name, Id) AS"
-    " SELECT info.name, schema.rowid FROM main.sqlite_schema AS schema,"
-    " pragma_table_info(schema.name, 'main') AS info WHERE schema.type = 'table';";
 
 struct ConnectionCloser {
     void operator()(sqlite3* pDb) const noexcept { sqlite3_close_v2(pDb); }
@@ -204,7 +194,7 @@ CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path)
     sqlite3_extended_result_codes(pDb, 1);
     sqlite3_busy_timeout(pDb, kBusyTimeoutMs);
     // Reading the schema here makes a file that is not a database fail now, not later.
-    nCode = sqlite3_exec(pDb, kCatalogueViews, nullptr, nullptr, nullptr);
+    nCode = sqlite3_exec(pDb, CCatalogue::kSQLiteViews, nullptr, nullptr, nullptr);
     if (nCode != SQLITE_OK) {
         ThrowError(pDb, nCode);
     }

@@ -9,10 +9,9 @@
 namespace rowdeck {
 
 // Runs query texts on one SQLite file, which it opens read-only and never
-// writes. Creates the TEMP views SysObjects(Name, Type, SysStat, Id) and
-// SysColumns(Name, Id) so the catalogue queries written for SQL Server run
-// unchanged. Every SQLite failure raises DatabaseError with sqlite3_errmsg,
-// sqlite3_errstr and "SQLite" as its three texts.
+// writes. Creates the TEMP views of CCatalogue::kSQLiteViews so the
+// catalogue queries written for SQL Server run unchanged. Every SQLite failure raises DatabaseError
+// with sqlite3_errmsg, sqlite3_errstr and "SQLite" as its three texts.
 class CSQLiteTableDoc : public CTableDoc {
   public:
     // Opens path; throws DatabaseError when it is missing or not a database.

@@ -1,8 +1,6 @@
 // The Open Table dialog: catalogue lists, the column list and the checks of the table set-up.
 #include "dialogs/OpenTableDlg.h"
 
-#include <exception>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,38 +11,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Error.h"
 #include "core/Text.h"
-#include "datasource/TableDoc.h"
+#include "datasource/Catalogue.h"
 #include "dialogs/ColumnFormatDlg.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
 #include "engine/PageGrid.h"
-#include "errors/FatalError.h"
+#include "errors/CommandGuard.h"
 #include "errors/ui/ErrorDlg.h"
 
 namespace rowdeck {
 
 namespace {
 
-constexpr const char* kTablesQuery =
-    "SELECT Name FROM SysObjects WHERE Type = 'U' AND SysStat & 0xf = 3 ORDER BY Name";
 constexpr const char* kHintsTemplate = "(INDEX = )";
 constexpr int kDefaultColumnWidth = 128;
-
-// The catalogue queries are read in full, without a row limit, forward-only
-// and read-only, one row per fetch.
-constexpr int kNoRowLimit = 0;
-constexpr int kForwardOnly = 0;
-constexpr int kReadOnly = 1;
-constexpr int kCacheSize = 1;
-
-std::string FieldsQuery(const std::string& strTable) {
-    return "SELECT Columns.Name FROM SysColumns Columns, SysObjects Objects WHERE Objects.Name = "
-           "'" +
-           QuoteSqlString(strTable) + "' AND Columns.Id = Objects.Id";
-}
 
 QListWidget* MakeList(const char* pszName, QWidget* pParent) {
     auto* pList = new QListWidget(pParent);
@@ -227,7 +209,7 @@ void COpenTableDlg::ConnectHandlers() {
 }
 
 void COpenTableDlg::SetInitialState() {
-    for (const std::string& strName : ReadNames(kTablesQuery)) {
+    for (const std::string& strName : ReadNames(&CCatalogue::TableNames)) {
         m_pTables->addItem(QString::fromStdString(strName));
     }
     SelectRow(m_pTables, 0);
@@ -241,31 +223,19 @@ void COpenTableDlg::SetInitialState() {
     m_pTables->setFocus();
 }
 
-std::vector<std::string> COpenTableDlg::ReadNames(const std::string& strQuery) {
+std::vector<std::string> COpenTableDlg::ReadNames(
+    const std::function<std::vector<std::string>(const CCatalogue&)>& question) {
     std::vector<std::string> names;
-    try {
-        m_pDataSource->OpenQuery(strQuery, kNoRowLimit, kForwardOnly, kReadOnly, kCacheSize);
-        while (m_pDataSource->IsEOF() == 0) {
-            Variant value = m_pDataSource->GetFieldValue("Name");
-            names.push_back(value.IsEmpty() ? std::string() : value.ToText());
-            m_pDataSource->MoveNext();
-        }
-        m_pDataSource->CloseQuery();
-    } catch (const Error& error) {
-        // A data source that reports its own failures never gets here; one
-        // that throws meets the same end: the report, then exit code 1.
-        HandleFatalError(error);
-    } catch (const std::exception& error) {
-        HandleFatalError(Error(error.what(), "Unexpected error", "Rowdeck"));
-    }
+    RunGuarded([&] { names = question(CCatalogue(*m_pDataSource)); });
     return names;
 }
 
 void COpenTableDlg::OnSelectTable() {
     int nRow = SelectedRow(m_pTables);
     std::string strTable = nRow >= 0 ? m_pTables->item(nRow)->text().toStdString() : "";
-    std::vector<std::string> fields = ReadNames(FieldsQuery(strTable));
-    m_strTable = strTable;
+    std::vector<std::string> fields =
+        ReadNames([&](const CCatalogue& catalogue) { return catalogue.FieldNames(strTable); });
+    m_setup.strTable = strTable;
     m_pFields->clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
@@ -294,7 +264,7 @@ void COpenTableDlg::OnAddColumn() {
     if (format.exec() != Accepted) {
         return;
     }
-    m_columns.push_back(format.GetColumn());
+    m_setup.columns.push_back(format.GetColumn());
     QListWidgetItem* pField = m_pFields->takeItem(nRow);
     m_pColumns->addItem(MakeItem(QString::fromStdString(strName), PositionOf(pField)));
     delete pField;
@@ -308,7 +278,7 @@ void COpenTableDlg::OnRemoveColumn() {
         return;
     }
     QListWidgetItem* pItem = m_pColumns->takeItem(nRow);
-    m_columns.erase(m_columns.begin() + nRow);
+    m_setup.columns.erase(m_setup.columns.begin() + nRow);
     SelectRow(m_pColumns, nRow);
 
     int nPosition = PositionOf(pItem);
@@ -325,9 +295,9 @@ void COpenTableDlg::OnColumnFormat() {
     if (nRow < 0) {
         return;
     }
-    CColumnFormatDlg format(m_columns[static_cast<std::size_t>(nRow)]);
+    CColumnFormatDlg format(m_setup.columns[static_cast<std::size_t>(nRow)]);
     if (format.exec() == Accepted) {
-        m_columns[static_cast<std::size_t>(nRow)] = format.GetColumn();
+        m_setup.columns[static_cast<std::size_t>(nRow)] = format.GetColumn();
     }
 }
 
@@ -342,9 +312,9 @@ void COpenTableDlg::Refuse(const char* pszMessage, QWidget* pFocus) {
 }
 
 void COpenTableDlg::accept() {
-    m_strDataField = m_pDataFieldBox->text().toStdString();
-    TrimRight(m_strDataField);
-    if (m_strDataField.empty()) {
+    m_setup.strDataField = m_pDataFieldBox->text().toStdString();
+    TrimRight(m_setup.strDataField);
+    if (m_setup.strDataField.empty()) {
         Refuse("Fill Data Field", m_pDataField);
         return;
     }
@@ -352,14 +322,14 @@ void COpenTableDlg::accept() {
         Refuse("Add some columns", m_pAddColumn);
         return;
     }
-    m_strOrderBy = m_pOrderBy->text().toStdString();
-    TrimRight(m_strOrderBy);
-    if (m_strOrderBy.empty()) {
+    m_setup.strOrderBy = m_pOrderBy->text().toStdString();
+    TrimRight(m_setup.strOrderBy);
+    if (m_setup.strOrderBy.empty()) {
         Refuse("Fill ORDER BY clause", m_pOrderBy);
         return;
     }
-    m_strOrderByFormat = m_pOrderByFormat->text().toStdString();
-    if (!IsValidFormatSpec(m_strOrderByFormat)) {
+    m_setup.strOrderByFormat = m_pOrderByFormat->text().toStdString();
+    if (!IsValidFormatSpec(m_setup.strOrderByFormat)) {
         Refuse("Bad ORDER BY format", m_pOrderByFormat);
         return;
     }
@@ -367,24 +337,16 @@ void COpenTableDlg::accept() {
         Refuse("Bad Optimizer Hints", m_pHints);
         return;
     }
-    m_strHints = m_pHints->text().toStdString();
-    m_strWhere = m_pWhere->text().toStdString();
-    m_dwFlags = (m_pFixedColumns->isChecked() ? TBLV_FIXEDCOLUMNS : 0u) |
-                (m_pGridlines->isChecked() ? TBLV_GRIDLINES : 0u);
-    m_bIteratorBar = m_pIteratorBar->isChecked();
+    m_setup.strHints = m_pHints->text().toStdString();
+    m_setup.strWhere = m_pWhere->text().toStdString();
+    m_setup.dwFlags = (m_pFixedColumns->isChecked() ? TBLV_FIXEDCOLUMNS : 0u) |
+                      (m_pGridlines->isChecked() ? TBLV_GRIDLINES : 0u);
+    m_setup.bIteratorBar = m_pIteratorBar->isChecked();
     QDialog::accept();
 }
 
 void COpenTableDlg::reject() {
-    m_columns.clear();
-    m_strTable.clear();
-    m_strDataField.clear();
-    m_strOrderBy.clear();
-    m_strOrderByFormat.clear();
-    m_strHints.clear();
-    m_strWhere.clear();
-    m_dwFlags = 0;
-    m_bIteratorBar = false;
+    m_setup = TableSetup();
     QDialog::reject();
 }
 

@@ -2,13 +2,13 @@
 // view.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
-#include "dialogs/ColumnDescriptor.h"
+#include "dialogs/TableSetup.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace rowdeck {
 
+class CCatalogue;
 class CTableDoc;
 class FocusCheck;
 
@@ -30,8 +31,9 @@ class FocusCheck;
 //
 //     COpenTableDlg dialog(document);
 //     if (dialog.exec() == QDialog::Accepted) {
-//         for (const ColumnDescriptor& c : dialog.GetColumns()) view.AddColumn(...);
-//         view.Open(dialog.GetTable(), dialog.GetDataField(), ...);
+//         const TableSetup& setup = dialog.GetSetup();
+//         for (const ColumnDescriptor& c : setup.columns) view.AddColumn(...);
+//         view.Open(setup.strTable, setup.strDataField, ...);
 //     }
 //
 // Every entry of Fields and Columns carries, as item data (Qt::UserRole), the
@@ -41,22 +43,14 @@ class COpenTableDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // Runs the tables query through dataSource, which must outlive the dialog.
+    // Asks dataSource, which must outlive the dialog, for the table names.
     // A failing catalogue query is fatal, as every data-source error is: it is
-    // reported and the process ends with exit code 1 (HandleFatalError).
+    // reported and the process ends with exit code 1 (RunGuarded).
     explicit COpenTableDlg(CTableDoc& dataSource, QWidget* pParent = nullptr);
     ~COpenTableDlg() override;
 
     // The results, columns in Columns order; after Rejected they are all empty.
-    const std::vector<ColumnDescriptor>& GetColumns() const { return m_columns; }
-    const std::string& GetTable() const { return m_strTable; }
-    const std::string& GetDataField() const { return m_strDataField; }
-    const std::string& GetOrderBy() const { return m_strOrderBy; }
-    const std::string& GetOrderByFormat() const { return m_strOrderByFormat; }
-    const std::string& GetHints() const { return m_strHints; }
-    const std::string& GetWhere() const { return m_strWhere; }
-    std::uint32_t GetFlags() const { return m_dwFlags; }
-    bool GetIteratorBar() const { return m_bIteratorBar; }
+    const TableSetup& GetSetup() const { return m_setup; }
 
     // OK (also Enter): runs the five checks; closes only when all pass.
     void accept() override;
@@ -71,9 +65,10 @@ class COpenTableDlg : public QDialog {
     void ConnectHandlers();
     void SetInitialState();
 
-    // The values of column Name of the rows of query, in the order they come;
-    // a failure of the data source ends the process.
-    std::vector<std::string> ReadNames(const std::string& strQuery);
+    // The names question asks of the catalogue; a failure of the data source
+    // takes the command guard's road (the report, then the end of the process).
+    std::vector<std::string> ReadNames(
+        const std::function<std::vector<std::string>(const CCatalogue&)>& question);
 
     void OnSelectTable();
     void OnDataField();
@@ -85,15 +80,7 @@ class COpenTableDlg : public QDialog {
     void Refuse(const char* pszMessage, QWidget* pFocus);
 
     CTableDoc* m_pDataSource;
-    std::vector<ColumnDescriptor> m_columns;
-    std::string m_strTable;
-    std::string m_strDataField;
-    std::string m_strOrderBy;
-    std::string m_strOrderByFormat;
-    std::string m_strHints;
-    std::string m_strWhere;
-    std::uint32_t m_dwFlags = 0;
-    bool m_bIteratorBar = false;
+    TableSetup m_setup;
 
     QListWidget* m_pTables = nullptr;
     QPushButton* m_pSelectTable = nullptr;

@@ -9,7 +9,7 @@
 
 #include <Qt>
 
-#include "app/TableSetup.h"
+#include "dialogs/TableSetup.h"
 
 namespace rowdeck {
 class CMainFrame;

@@ -9,18 +9,10 @@
 #include <iterator>
 
 #include "core/Error.h"
+#include "datasource/Catalogue.h"
 
 namespace rowdeck {
 namespace {
-
-constexpr const char* kTablesQuery =
-    "SELECT Name FROM SysObjects WHERE Type = 'U' AND SysStat & 0xf = 3 ORDER BY Name";
-
-std::string FieldsQuery(const std::string& quotedTable) {
-    return "SELECT Columns.Name FROM SysColumns Columns, SysObjects Objects WHERE Objects.Name = "
-           "'" +
-           quotedTable + "' AND Columns.Id = Objects.Id";
-}
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -93,13 +85,14 @@ class SQLiteTableDocTest : public ::testing::Test {
 };
 
 TEST_F(SQLiteTableDocTest, CatalogueQueriesListUserTablesAndTheirColumns) {
-    EXPECT_EQ(Column(kTablesQuery, "Name"),
+    const CCatalogue catalogue(Doc());
+    EXPECT_EQ(catalogue.TableNames(),
               (std::vector<std::string>{"Big", "Employees", "Empty", "O'Brien"}));
-    EXPECT_EQ(Column(FieldsQuery("Employees"), "Name"),
+    EXPECT_EQ(catalogue.FieldNames("Employees"),
               (std::vector<std::string>{"EmployeeID", "Name", "Salary", "Photo", "Dept"}));
-    EXPECT_EQ(Column(FieldsQuery("O''Brien"), "Name"), (std::vector<std::string>{"b", "a", "c"}));
-    EXPECT_TRUE(Column(FieldsQuery(""), "Name").empty());
-    EXPECT_TRUE(Column(FieldsQuery("NotATable"), "Name").empty());
+    EXPECT_EQ(catalogue.FieldNames("O'Brien"), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_TRUE(catalogue.FieldNames("").empty());
+    EXPECT_TRUE(catalogue.FieldNames("NotATable").empty());
 }
 
 TEST_F(SQLiteTableDocTest, EmptyResult) {

@@ -244,9 +244,9 @@ TEST_F(OpenTableDlgTest, FieldsStayInCatalogueOrderWhateverTheOrderOfMoves) {
         std::string strStep = std::string(move.bAdd ? "add " : "remove ") + move.pszField;
         EXPECT_EQ(Texts("fieldsList"), move.fields) << strStep;
         EXPECT_EQ(Texts("columnsList"), move.columns) << strStep;
-        ASSERT_EQ(m_pDialog->GetColumns().size(), move.columns.size()) << strStep;
+        ASSERT_EQ(m_pDialog->GetSetup().columns.size(), move.columns.size()) << strStep;
         for (std::size_t i = 0; i < move.columns.size(); ++i) {
-            EXPECT_EQ(m_pDialog->GetColumns()[i].strField, move.columns[i]) << strStep;
+            EXPECT_EQ(m_pDialog->GetSetup().columns[i].strField, move.columns[i]) << strStep;
         }
     }
     EXPECT_EQ(Entries(Get<QListWidget>("fieldsList")),
@@ -268,8 +268,8 @@ TEST_F(OpenTableDlgTest, AddMakesTheDescriptorThroughColumnFormat) {
     Pick("fieldsList", "Salary");
     Click("addColumnButton");
     EXPECT_EQ(shown, (ColumnDescriptor{"Salary", "%", "Salary", LVCFMT_LEFT, 128}));
-    ASSERT_EQ(m_pDialog->GetColumns().size(), 1u);
-    EXPECT_EQ(m_pDialog->GetColumns()[0], shown);
+    ASSERT_EQ(m_pDialog->GetSetup().columns.size(), 1u);
+    EXPECT_EQ(m_pDialog->GetSetup().columns[0], shown);
     EXPECT_EQ(Get<QListWidget>("columnsList")->currentRow(), 0);
     EXPECT_EQ(Get<QListWidget>("fieldsList")->currentItem()->text(), "Dept");
 }
@@ -278,7 +278,7 @@ TEST_F(OpenTableDlgTest, CancelledColumnFormatAddsNothing) {
     SelectTable("Employees");
     OnNextModal([](QDialog* pFormat) { PressKey(pFormat, Qt::Key_Escape); });
     Click("addColumnButton");
-    EXPECT_TRUE(m_pDialog->GetColumns().empty());
+    EXPECT_TRUE(m_pDialog->GetSetup().columns.empty());
     EXPECT_EQ(Texts("fieldsList").size(), 4u);
     EXPECT_TRUE(Texts("columnsList").empty());
 }
@@ -294,9 +294,9 @@ TEST_F(OpenTableDlgTest, ColumnFormatEditsTheSelectedColumn) {
         PressKey(pFormat, Qt::Key_Return);
     });
     Click("columnFormatButton");
-    EXPECT_EQ(m_pDialog->GetColumns()[0],
+    EXPECT_EQ(m_pDialog->GetSetup().columns[0],
               (ColumnDescriptor{"Name", "%s", "Employee", LVCFMT_LEFT, 128}));
-    EXPECT_EQ(m_pDialog->GetColumns()[1].strFormat, "%.2f");
+    EXPECT_EQ(m_pDialog->GetSetup().columns[1].strFormat, "%.2f");
     EXPECT_EQ(Texts("columnsList"), (std::vector<std::string>{"Name", "Salary"}));
 }
 
@@ -307,7 +307,7 @@ TEST_F(OpenTableDlgTest, ASecondTableKeepsTheColumnsOfTheFirst) {
     Pick("fieldsList", "Salary");
     Click("dataFieldButton");
     SelectTable("Depts");
-    EXPECT_EQ(m_pDialog->GetTable(), "Depts");
+    EXPECT_EQ(m_pDialog->GetSetup().strTable, "Depts");
     EXPECT_EQ(Texts("fieldsList"), (std::vector<std::string>{"Code", "Title"}));
     EXPECT_EQ(Texts("columnsList"), (std::vector<std::string>{"Name", "Id"}));
     EXPECT_EQ(Get<QLineEdit>("dataFieldEdit")->text(), "Salary");
@@ -412,7 +412,7 @@ TEST_F(OpenTableDlgTest, HintsTemplateMustBeTouched) {
         Click("okButton");
         EXPECT_EQ(m_pDialog->result() == QDialog::Accepted, c.bAccepted) << c.pszName;
         if (c.bAccepted) {
-            EXPECT_EQ(m_pDialog->GetHints(), c.strHints) << c.pszName;
+            EXPECT_EQ(m_pDialog->GetSetup().strHints, c.strHints) << c.pszName;
         } else {
             EXPECT_EQ(shown.strMessage2, "Bad Optimizer Hints") << c.pszName;
         }
@@ -444,7 +444,7 @@ TEST_F(OpenTableDlgTest, OrderByFormatIsTrimmedOrRefused) {
         std::string strCase = c.strFormat.toStdString();
         EXPECT_EQ(m_pDialog->result() == QDialog::Accepted, c.bAccepted) << strCase;
         if (c.bAccepted) {
-            EXPECT_EQ(m_pDialog->GetOrderByFormat(), c.strHandedBack) << strCase;
+            EXPECT_EQ(m_pDialog->GetSetup().strOrderByFormat, c.strHandedBack) << strCase;
         } else {
             EXPECT_EQ(shown.strMessage2, "Bad ORDER BY format") << strCase;
         }
@@ -477,15 +477,15 @@ TEST_F(OpenTableDlgTest, EnterAsOkHandsEverythingBack) {
     PressKey(m_pDialog.get(), Qt::Key_Return);
     ASSERT_EQ(m_pDialog->result(), QDialog::Accepted);
     EXPECT_FALSE(m_pDialog->isVisible());
-    EXPECT_EQ(m_pDialog->GetTable(), "Employees");
-    EXPECT_EQ(m_pDialog->GetDataField(), "Id");
-    EXPECT_EQ(m_pDialog->GetOrderBy(), "Name");
-    EXPECT_EQ(m_pDialog->GetOrderByFormat(), "%s");
-    EXPECT_EQ(m_pDialog->GetHints(), "");
-    EXPECT_EQ(m_pDialog->GetWhere(), "Salary > 0 ");
-    EXPECT_EQ(m_pDialog->GetFlags(), TBLV_FIXEDCOLUMNS | TBLV_GRIDLINES);
-    EXPECT_FALSE(m_pDialog->GetIteratorBar());
-    EXPECT_EQ(m_pDialog->GetColumns(),
+    EXPECT_EQ(m_pDialog->GetSetup().strTable, "Employees");
+    EXPECT_EQ(m_pDialog->GetSetup().strDataField, "Id");
+    EXPECT_EQ(m_pDialog->GetSetup().strOrderBy, "Name");
+    EXPECT_EQ(m_pDialog->GetSetup().strOrderByFormat, "%s");
+    EXPECT_EQ(m_pDialog->GetSetup().strHints, "");
+    EXPECT_EQ(m_pDialog->GetSetup().strWhere, "Salary > 0 ");
+    EXPECT_EQ(m_pDialog->GetSetup().dwFlags, TBLV_FIXEDCOLUMNS | TBLV_GRIDLINES);
+    EXPECT_FALSE(m_pDialog->GetSetup().bIteratorBar);
+    EXPECT_EQ(m_pDialog->GetSetup().columns,
               (std::vector<ColumnDescriptor>{{"Name", "%s", "Name", LVCFMT_LEFT, 128},
                                              {"Salary", "%.2f ", "Salary", LVCFMT_LEFT, 128}}));
 }
@@ -503,9 +503,9 @@ TEST_F(OpenTableDlgTest, CancelEscapeAndTheCloseBoxHandNothingBack) {
         }
         EXPECT_EQ(m_pDialog->result(), QDialog::Rejected) << nWay;
         EXPECT_FALSE(m_pDialog->isVisible()) << nWay;
-        EXPECT_TRUE(m_pDialog->GetColumns().empty()) << nWay;
-        EXPECT_EQ(m_pDialog->GetTable(), "") << nWay;
-        EXPECT_EQ(m_pDialog->GetDataField(), "") << nWay;
+        EXPECT_TRUE(m_pDialog->GetSetup().columns.empty()) << nWay;
+        EXPECT_EQ(m_pDialog->GetSetup().strTable, "") << nWay;
+        EXPECT_EQ(m_pDialog->GetSetup().strDataField, "") << nWay;
     }
 }
 

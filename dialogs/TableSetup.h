@@ -1,4 +1,4 @@
-// TableSetup: everything the Open command hands to the view for one table.
+// TableSetup: everything the Open Table dialog sets up and the Open command hands to the view.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace rowdeck {
 
-// The Open Table dialog's results, in the order Open takes them.
+// The Open Table dialog's results, in the order the view's Open takes them.
 struct TableSetup {
     std::vector<ColumnDescriptor> columns;
     std::string strTable;

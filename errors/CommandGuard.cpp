@@ -1,5 +1,5 @@
 // RunGuarded: conversion errors are reported and survived, everything else is fatal.
-#include "app/CommandGuard.h"
+#include "errors/CommandGuard.h"
 
 #include <exception>
 

@@ -1,0 +1,45 @@
+// CCatalogue: runs the catalogue queries through a data source and reads the names they return.
+#include "datasource/Catalogue.h"
+
+#include "core/Text.h"
+#include "datasource/TableDoc.h"
+
+namespace rowdeck {
+
+namespace {
+
+// The catalogue queries are read in full, without a row limit, forward-only
+// and read-only, one row per fetch.
+constexpr int kNoRowLimit = 0;
+constexpr int kForwardOnly = 0;
+constexpr int kReadOnly = 1;
+constexpr int kCacheSize = 1;
+
+}  // namespace
+
+std::string CCatalogue::FieldsQuery(const std::string& strTable) {
+    return "SELECT Columns.Name FROM SysColumns Columns, SysObjects Objects WHERE Objects.Name = " +
+           QuoteSqlLiteral(strTable) + " AND Columns.Id = Objects.Id";
+}
+
+std::vector<std::string> CCatalogue::TableNames() const {
+    return ReadNames(kTablesQuery);
+}
+
+std::vector<std::string> CCatalogue::FieldNames(const std::string& strTable) const {
+    return ReadNames(FieldsQuery(strTable));
+}
+
+std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {
+    std::vector<std::string> names;
+    m_pDataSource->OpenQuery(strQuery, kNoRowLimit, kForwardOnly, kReadOnly, kCacheSize);
+    while (m_pDataSource->IsEOF() == 0) {
+        Variant value = m_pDataSource->GetFieldValue("Name");
+        names.push_back(value.IsEmpty() ? std::string() : value.ToText());
+        m_pDataSource->MoveNext();
+    }
+    m_pDataSource->CloseQuery();
+    return names;
+}
+
+}  // namespace rowdeck
