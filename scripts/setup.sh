@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine to build, test and run Rowdeck: installs the missing
-# packages and registers FreeTDS's ODBC driver under the name "SQL Server".
+# packages (the PostgreSQL and MariaDB servers among them: the tests start their
+# own on loopback) and registers the ODBC drivers (scripts/register-odbc-driver.sh).
 # Safe to run again: a second run changes nothing.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
+  postgresql mariadb-server odbc-postgresql odbc-mariadb
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
 )
