@@ -29,12 +29,28 @@ void CTableCommands::OnTableOpen() {
 }
 
 void CTableCommands::OpenTable(const TableSetup& setup) {
+    if (m_view.IsOpen()) {
+        return;
+    }
     for (const ColumnDescriptor& column : setup.columns) {
         m_view.AddColumn(column.strField, column.strFormat, column.strHeading, column.nAlignment,
                          column.nWidth);
     }
-    m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy, setup.strOrderByFormat,
-                setup.strHints, setup.strWhere, setup.dwFlags, setup.bIteratorBar);
+    // A failed Open leaves the columns just added; they go with it, so the
+    // view is empty again and the next Open starts clean.
+    bool bOpened = false;
+    try {
+        bOpened = m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
+                              setup.strOrderByFormat, setup.strHints, setup.strWhere, setup.dwFlags,
+                              setup.bIteratorBar);
+    } catch (...) {
+        m_view.Close();
+        throw;
+    }
+    if (!bOpened) {
+        m_view.Close();
+        return;
+    }
     m_setTitle(setup.strTable);
 }
 

@@ -25,8 +25,10 @@ class CTableCommands {
 
     // Open Table dialog, then OpenTable with its results.
     void OnTableOpen();
-    // The columns added in order, Open with the eight settings (neither result
-    // is tested), then the table's name as the document title.
+    // The columns added in order, Open with the eight settings, then the
+    // table's name as the document title. When Open fails (false or an
+    // error, which propagates) the view is closed again, so no column stays;
+    // nothing happens while a table is open.
     void OpenTable(const TableSetup& setup);
     // Closes the view and restores the default title; nothing while closed.
     void OnTableClose();

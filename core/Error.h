@@ -42,6 +42,13 @@ class ConversionError : public Error {
     explicit ConversionError(std::string description) : Error(std::move(description), {}, {}) {}
 };
 
+// A piece of typed SQL (WHERE clause, ORDER BY clause, hints) refused before
+// anything was sent: the operation that was given it changed nothing.
+class SqlFragmentError : public Error {
+  public:
+    using Error::Error;
+};
+
 // A failure of the database layer (driver, server or file).
 class DatabaseError : public Error {
   public:

@@ -1,11 +1,16 @@
 // The shared building blocks of the dialogs.
 #include "dialogs/DialogParts.h"
 
+#include <string>
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "core/SqlFragment.h"
+#include "errors/ui/ErrorDlg.h"
 
 namespace rowdeck {
 
@@ -27,6 +32,16 @@ QLabel* AddLabelled(QBoxLayout* pLayout, const char* pszLabel, QWidget* pField) 
     pLayout->addWidget(pLabel);
     pLayout->addWidget(pField);
     return pLabel;
+}
+
+bool AcceptSqlFragment(QLineEdit* pField, const char* pszSetting) {
+    const std::string strMessage = CheckSqlFragment(pField->text().toStdString(), pszSetting);
+    if (strMessage.empty()) {
+        return true;
+    }
+    CErrorDlg::Show("", strMessage, "");
+    pField->setFocus();
+    return false;
 }
 
 void AddOkCancel(QDialog* pDialog, QBoxLayout* pLayout, QPushButton*& pOK, QPushButton*& pCancel) {

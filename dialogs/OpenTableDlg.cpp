@@ -1,6 +1,8 @@
 // The Open Table dialog: catalogue lists, the column list and the checks of the table set-up.
 #include "dialogs/OpenTableDlg.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/SqlFragment.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
 #include "dialogs/ColumnFormatDlg.h"
@@ -336,6 +339,15 @@ void COpenTableDlg::accept() {
     if (!m_pHints->isModified()) {
         Refuse("Bad Optimizer Hints", m_pHints);
         return;
+    }
+    const std::pair<QLineEdit*, const char*> typedSql[] = {
+        {m_pOrderBy, "ORDER BY clause"}, {m_pHints, "Optimizer hints"}, {m_pWhere, "WHERE clause"}};
+    for (const auto& [pField, pszSetting] : typedSql) {
+        const std::string strRefusal = CheckSqlFragment(pField->text().toStdString(), pszSetting);
+        if (!strRefusal.empty()) {
+            Refuse(strRefusal.c_str(), pField);
+            return;
+        }
     }
     m_setup.strHints = m_pHints->text().toStdString();
     m_setup.strWhere = m_pWhere->text().toStdString();

@@ -26,6 +26,9 @@ CSetFilterDlg::CSetFilterDlg(const CPageGrid& view, QWidget* pParent) : QDialog(
 }
 
 void CSetFilterDlg::accept() {
+    if (!AcceptSqlFragment(m_pWhere, "WHERE clause")) {
+        return;
+    }
     m_strWhere = m_pWhere->text().toStdString();
     QDialog::accept();
 }

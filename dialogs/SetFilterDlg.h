@@ -12,7 +12,8 @@ namespace rowdeck {
 
 class CPageGrid;
 
-// Checks nothing; an empty clause removes the filter.
+// Refuses, with a message, a clause that could end the query or start
+// another one; an empty clause removes the filter.
 //
 //     CSetFilterDlg dialog(view);
 //     if (dialog.exec() == QDialog::Accepted) view.SetFilter(dialog.GetWhere());

@@ -34,6 +34,10 @@ CSetSortDlg::CSetSortDlg(const CPageGrid& view, QWidget* pParent) : QDialog(pPar
 }
 
 void CSetSortDlg::accept() {
+    if (!AcceptSqlFragment(m_pOrderBy, "ORDER BY clause") ||
+        !AcceptSqlFragment(m_pHints, "Optimizer hints")) {
+        return;
+    }
     m_strOrderBy = m_pOrderBy->text().toStdString();
     m_strOrderByFormat = m_pOrderByFormat->text().toStdString();
     m_strHints = m_pHints->text().toStdString();

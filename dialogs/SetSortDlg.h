@@ -12,7 +12,8 @@ namespace rowdeck {
 
 class CPageGrid;
 
-// Checks nothing: SetSort decides what it accepts.
+// Refuses, with a message, an ORDER BY clause or hints that could end the
+// query or start another one; SetSort decides the rest.
 //
 //     CSetSortDlg dialog(view);
 //     if (dialog.exec() == QDialog::Accepted)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/Error.h"
+#include "core/SqlFragment.h"
 #include "core/Text.h"
 #include "engine/FormatValue.h"
 
@@ -254,6 +255,9 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
     if (m_columns.empty() || m_bOpen) {
         return false;
     }
+    RequireSqlFragment(strOrderBy, "ORDER BY clause");
+    RequireSqlFragment(strHints, "Optimizer hints");
+    RequireSqlFragment(strWhere, "WHERE clause");
     if (!TrimmedAssign(m_strTable, strTable) || !TrimmedAssign(m_strDataField, strDataField) ||
         !TrimmedAssign(m_strOrderBy, strOrderBy) ||
         !TrimmedAssign(m_strOrderByFormat, strOrderByFormat)) {
@@ -299,6 +303,8 @@ bool CPageGrid::SetSort(const std::string& strOrderBy, const std::string& strOrd
         !TrimmedAssign(strNewFormat, strOrderByFormat)) {
         return false;
     }
+    RequireSqlFragment(strNewOrderBy, "ORDER BY clause");
+    RequireSqlFragment(strHints, "Optimizer hints");
     SettingsRestorer restorer({&m_strOrderBy, &m_strOrderByFormat, &m_strHints});
     m_strOrderBy = std::move(strNewOrderBy);
     m_strOrderByFormat = std::move(strNewFormat);
@@ -319,6 +325,7 @@ bool CPageGrid::SetFilter(const std::string& strWhere) {
     if (!m_bOpen) {
         return false;
     }
+    RequireSqlFragment(strWhere, "WHERE clause");
     SettingsRestorer restorer({&m_strWhere});
     TrimmedAssign(m_strWhere, strWhere);
     Refresh();

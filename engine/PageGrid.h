@@ -77,7 +77,9 @@ class CPageGrid {
     // leaves the values stored before it), sets the header and the iterator
     // bar, and shows the first page. False, with the view closed, when no
     // column was added, a table is open, or the table, data field, ORDER BY
-    // clause or ORDER BY format is empty. An error while the first page loads
+    // clause or ORDER BY format is empty. A typed ORDER BY clause, hints or
+    // WHERE clause that FindSqlFragmentFault refuses throws SqlFragmentError
+    // before anything is stored or sent. An error while the first page loads
     // propagates and leaves the view closed (bar removed), with the settings
     // and columns as stored, as a failed Open does.
     bool Open(const std::string& strTable, const std::string& strDataField,
@@ -89,12 +91,14 @@ class CPageGrid {
     bool IsOpen() const { return m_bOpen; }
     // Changes the sort and shows the current row at the bottom under it. False
     // (nothing stored) when closed or the clause or format is empty after
-    // trimming. An error while it loads restores the previous sort before it
-    // propagates.
+    // trimming. A refused clause or hints (FindSqlFragmentFault) throws
+    // SqlFragmentError with nothing stored or sent. An error while it loads
+    // restores the previous sort before it propagates.
     bool SetSort(const std::string& strOrderBy, const std::string& strOrderByFormat,
                  const std::string& strHints);
     // Changes the filter (empty: none) and reads the page again. False when
-    // closed. An error while it loads restores the previous filter before it
+    // closed; a refused clause (FindSqlFragmentFault) throws SqlFragmentError
+    // with nothing stored or sent. An error while it loads restores the previous filter before it
     // propagates.
     bool SetFilter(const std::string& strWhere);
     void GetSort(std::string& strOrderBy, std::string& strOrderByFormat,

@@ -23,6 +23,9 @@ void HandleCurrentException() {
     } catch (const ConversionError& error) {
         // The operation that met the value has been abandoned with the page as it was.
         ReportError(error);
+    } catch (const SqlFragmentError& error) {
+        // Refused before it was sent: the view kept its settings and page.
+        ReportError(error);
     } catch (const Error& error) {
         HandleFatalError(error);
     } catch (const std::exception& error) {

@@ -5,7 +5,8 @@
 
 namespace rowdeck {
 
-// Runs command. A ConversionError (a value a format cannot convert) is
+// Runs command. A ConversionError (a value a format cannot convert) and a
+// SqlFragmentError (typed SQL refused before it was sent) are
 // reported in the error dialog and the application goes on; a DatabaseError
 // and any other exception end the process after the report (exit code 1).
 // Every entry from the event loop into the table view goes through here:

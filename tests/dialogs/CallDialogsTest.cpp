@@ -1,6 +1,8 @@
 // Tests of the run-time call dialogs against a real table view over a real SQLite database.
 #include <sqlite3.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +167,48 @@ TEST_F(CallDialogsTest, SetFilterIsPresetWithTheViewsFilter) {
         PressKey(&dialog, Qt::Key_Return);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.GetWhere(), c.strFilter);
+    }
+}
+
+// Typed SQL that could end the query is refused by the dialog itself: the
+// message names what was found, the dialog stays open with the focus on the
+// field, and the text can be corrected and accepted.
+TEST_F(CallDialogsTest, SetSortAndSetFilterRefuseSqlThatCouldEndTheQuery) {
+    struct Case {
+        const char* pszField;
+        QString strTyped;
+        std::string strMessage;
+    } cases[] = {
+        {"whereEdit", "Id > 0 /*", "WHERE clause refused: it holds an unterminated comment (/*)"},
+        {"whereEdit", "Id > 0) OR (Id > 0",
+         "WHERE clause refused: it holds a \")\" without its \"(\""},
+        {"orderByEdit", "Id; DROP TABLE Employees", "ORDER BY clause refused: it holds a \";\""},
+        {"hintsEdit", "INDEXED BY EmployeesByName DELETE FROM Employees",
+         "Optimizer hints refused: it holds the statement keyword \"DELETE\""},
+    };
+    for (const Case& c : cases) {
+        const bool bFilter = std::string(c.pszField) == "whereEdit";
+        std::unique_ptr<QDialog> pDialog;
+        if (bFilter) {
+            pDialog = std::make_unique<CSetFilterDlg>(*m_pView);
+        } else {
+            pDialog = std::make_unique<CSetSortDlg>(*m_pView);
+        }
+        ShowAndActivate(pDialog.get());
+        auto* pField = Child<QLineEdit>(pDialog.get(), c.pszField);
+        pField->setFocus();
+        pField->setText(c.strTyped);
+        ShownError shown;
+        CloseNextError(&shown);
+        PressKey(pDialog.get(), Qt::Key_Return);
+        EXPECT_TRUE(shown.bShown) << c.strMessage;
+        EXPECT_EQ((LogEntry{shown.strMessage1, shown.strMessage2, shown.strMessage3}),
+                  (LogEntry{"", c.strMessage, ""}));
+        EXPECT_TRUE(pDialog->isVisible()) << c.strMessage;
+        EXPECT_EQ(pDialog->focusWidget(), pField);
+        pField->setText(bFilter ? "Salary > 0" : "Id");
+        PressKey(pDialog.get(), Qt::Key_Return);
+        EXPECT_EQ(pDialog->result(), QDialog::Accepted) << c.strMessage;
     }
 }
 
