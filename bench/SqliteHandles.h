@@ -1,23 +1,15 @@
-// Owners of the SQLite handles the benchmark opens itself (the engine's go through
-// CSQLiteTableDoc).
+// The checked open, prepare and exec of the SQLite handles the benchmark opens itself (the
+// engine's go through CSQLiteTableDoc).
 #pragma once
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-namespace rowdeck {
+#include "datasource/SqliteHandle.h"
 
-struct SqliteConnectionCloser {
-    void operator()(sqlite3* pDb) const noexcept { sqlite3_close_v2(pDb); }
-};
-struct SqliteStatementFinalizer {
-    void operator()(sqlite3_stmt* pStatement) const noexcept { sqlite3_finalize(pStatement); }
-};
-using SqliteConnection = std::unique_ptr<sqlite3, SqliteConnectionCloser>;
-using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>;
+namespace rowdeck {
 
 // Throws std::runtime_error with the connection's message when nCode is not
 // one of the two accepted codes; the benchmark stops on any SQLite failure.

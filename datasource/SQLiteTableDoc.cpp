@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
+#include "datasource/SqliteHandle.h"
 
 namespace rowdeck {
 
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kSource = "SQLite";
-
-struct ConnectionCloser {
-    void operator()(sqlite3* pDb) const noexcept { sqlite3_close_v2(pDb); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* pStatement) const noexcept { sqlite3_finalize(pStatement); }
-};
-using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
-using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 [[noreturn]] void ThrowError(sqlite3* pDb, int nCode) {
     std::string message = pDb != nullptr ? sqlite3_errmsg(pDb) : sqlite3_errstr(nCode);
@@ -53,13 +45,13 @@ bool IsOnlyBlanksAndSemicolons(const char* text) {
 }
 
 // Prepares the first statement of text; pTail receives what follows it.
-StatementHandle PrepareFirst(sqlite3* pDb, const std::string& text, int& nCode,
+SqliteStatement PrepareFirst(sqlite3* pDb, const std::string& text, int& nCode,
                              const char*& pTail) {
     sqlite3_stmt* pStatement = nullptr;
     pTail = nullptr;
     nCode =
         sqlite3_prepare_v2(pDb, text.c_str(), static_cast<int>(text.size()), &pStatement, &pTail);
-    return StatementHandle(pStatement);
+    return SqliteStatement(pStatement);
 }
 
 // query with " LIMIT rowCount" appended, prepared: with the limit in the
@@ -68,12 +60,12 @@ StatementHandle PrepareFirst(sqlite3* pDb, const std::string& text, int& nCode,
 // when that text is not exactly one statement (the query has a LIMIT of its
 // own, is no SELECT, ends in ';' ...) or is an EXPLAIN, whose listing the
 // clause would change; the caller then runs the query as given.
-StatementHandle PrepareWithLimit(sqlite3* pDb, const std::string& query, int rowCount) {
+SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query, int rowCount) {
     int nCode = SQLITE_OK;
     const char* pTail = nullptr;
     // pTail points into the text, so the text must outlive the checks below.
     const std::string limited = query + " LIMIT " + std::to_string(rowCount);
-    StatementHandle statement = PrepareFirst(pDb, limited, nCode, pTail);
+    SqliteStatement statement = PrepareFirst(pDb, limited, nCode, pTail);
     if (nCode != SQLITE_OK || !statement ||
         (pTail != nullptr && !IsOnlyBlanksAndSemicolons(pTail)) ||
         sqlite3_stmt_isexplain(statement.get()) != 0) {
@@ -84,10 +76,10 @@ StatementHandle PrepareWithLimit(sqlite3* pDb, const std::string& query, int row
 
 // query prepared as given; throws DatabaseError when it does not prepare or
 // is not exactly one statement (blanks and semicolons may follow it).
-StatementHandle PrepareAsGiven(sqlite3* pDb, const std::string& query) {
+SqliteStatement PrepareAsGiven(sqlite3* pDb, const std::string& query) {
     int nCode = SQLITE_OK;
     const char* pTail = nullptr;
-    StatementHandle statement = PrepareFirst(pDb, query, nCode, pTail);
+    SqliteStatement statement = PrepareFirst(pDb, query, nCode, pTail);
     if (nCode != SQLITE_OK) {
         ThrowError(pDb, nCode);
     }
@@ -128,8 +120,8 @@ Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
 }  // namespace
 
 struct CSQLiteTableDoc::Impl {
-    ConnectionHandle pDb;
-    StatementHandle pStatement;
+    SqliteConnection pDb;
+    SqliteStatement pStatement;
     std::vector<std::string> columnNames;  // lowercase, for case-insensitive lookup
     std::size_t nNextColumn = 0;           // tried first by the next lookup: after the last hit
     bool bUniqueNames = true;              // no two columns share a name
@@ -211,7 +203,7 @@ bool CSQLiteTableDoc::OpenQuery(const std::string& query, int rowCount, int /*cu
                                 int /*lockType*/, int /*cacheSize*/) {
     CloseQuery();
     sqlite3* pDb = m_pImpl->pDb.get();
-    StatementHandle statement;
+    SqliteStatement statement;
     if (rowCount > 0) {
         statement = PrepareWithLimit(pDb, query, rowCount);
     }

@@ -3,16 +3,13 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "datasource/SqliteHandle.h"
 
 namespace rowdeck::test {
 
 namespace {
-
-struct CloseDatabase {
-    void operator()(sqlite3* pDatabase) const { sqlite3_close(pDatabase); }
-};
 
 const char* const kSchema = R"sql(
 CREATE TABLE People (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Code TEXT, Salary REAL);
@@ -33,7 +30,7 @@ TestDatabase::TestDatabase() {
     m_strPath = m_folder.filePath("people.db").toStdString();
     sqlite3* pRaw = nullptr;
     const int nOpened = sqlite3_open(m_strPath.c_str(), &pRaw);
-    std::unique_ptr<sqlite3, CloseDatabase> pDatabase(pRaw);
+    SqliteConnection pDatabase(pRaw);
     if (nOpened != SQLITE_OK ||
         sqlite3_exec(pDatabase.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw std::runtime_error("cannot build " + m_strPath + ": " +

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "datasource/SqliteHandle.h"
 #include "tests/engine/PageGridFixture.h"
 
 namespace rowdeck {
@@ -81,16 +82,16 @@ std::string RandomTable(const TableCase& table) {
 
 // Ids of the rows that query selects, in its order.
 Page SelectIds(const std::string& strPath, const std::string& strQuery) {
-    sqlite3* pDb = nullptr;
-    sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* pStatement = nullptr;
-    sqlite3_prepare_v2(pDb, strQuery.c_str(), -1, &pStatement, nullptr);
+    sqlite3* pRawDb = nullptr;
+    sqlite3_open_v2(strPath.c_str(), &pRawDb, SQLITE_OPEN_READONLY, nullptr);
+    const SqliteConnection pDb(pRawDb);
+    sqlite3_stmt* pRawStatement = nullptr;
+    sqlite3_prepare_v2(pDb.get(), strQuery.c_str(), -1, &pRawStatement, nullptr);
+    const SqliteStatement pStatement(pRawStatement);
     Page ids;
-    while (sqlite3_step(pStatement) == SQLITE_ROW) {
-        ids.push_back(sqlite3_column_int(pStatement, 0));
+    while (sqlite3_step(pStatement.get()) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int(pStatement.get(), 0));
     }
-    sqlite3_finalize(pStatement);
-    sqlite3_close_v2(pDb);
     return ids;
 }
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "datasource/SqliteHandle.h"
+
 namespace rowdeck {
 
 class TestDatabase {
@@ -31,15 +33,15 @@ class TestDatabase {
 
     // Runs script on a connection of its own that may write.
     void Exec(const std::string& script) const {
-        sqlite3* pDb = nullptr;
-        int nCode = sqlite3_open_v2(m_strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* pRaw = nullptr;
+        int nCode = sqlite3_open_v2(m_strPath.c_str(), &pRaw, SQLITE_OPEN_READWRITE, nullptr);
+        const SqliteConnection pDb(pRaw);
         char* pMessage = nullptr;
         if (nCode == SQLITE_OK) {
-            nCode = sqlite3_exec(pDb, script.c_str(), nullptr, nullptr, &pMessage);
+            nCode = sqlite3_exec(pDb.get(), script.c_str(), nullptr, nullptr, &pMessage);
         }
         const std::string strMessage = pMessage != nullptr ? pMessage : sqlite3_errstr(nCode);
         sqlite3_free(pMessage);
-        sqlite3_close_v2(pDb);
         if (nCode != SQLITE_OK) {
             throw std::runtime_error("test script failed: " + strMessage);
         }

@@ -16,6 +16,7 @@
 
 #include "core/Error.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "datasource/SqliteHandle.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 #include "errors/ErrorLog.h"
@@ -28,24 +29,24 @@ namespace rowdeck {
 class CWriter {
   public:
     explicit CWriter(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(m_pDb);
+        sqlite3* pDb = nullptr;
+        const int nCode = sqlite3_open_v2(path.c_str(), &pDb,
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        m_pDb.reset(pDb);
+        if (nCode != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(pDb);
         }
     }
-    ~CWriter() { sqlite3_close_v2(m_pDb); }
-    CWriter(const CWriter&) = delete;
-    CWriter& operator=(const CWriter&) = delete;
 
     void Exec(const std::string& sql) {
         char* pMessage = nullptr;
-        int nCode = sqlite3_exec(m_pDb, sql.c_str(), nullptr, nullptr, &pMessage);
+        int nCode = sqlite3_exec(m_pDb.get(), sql.c_str(), nullptr, nullptr, &pMessage);
         EXPECT_EQ(nCode, SQLITE_OK) << sql << ": " << (pMessage != nullptr ? pMessage : "");
         sqlite3_free(pMessage);
     }
 
   private:
-    sqlite3* m_pDb = nullptr;
+    SqliteConnection m_pDb;
 };
 
 // SQL for T(Id INTEGER, Name TEXT, K) with rows 1..nRows: Id = i,
