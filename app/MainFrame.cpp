@@ -23,11 +23,15 @@ namespace rowdeck {
 
 namespace {
 
-constexpr int kTableCommands[] = {ID_TABLE_OPEN,   ID_TABLE_CLOSE,    ID_CALL_SEEKITEM,
-                                  ID_CALL_SETSORT, ID_CALL_SETFILTER, ID_CALL_ENABLEITERATORBAR};
-
 QString TextOf(int nId) {
     return QString::fromStdString(LoadString(nId));
+}
+
+// About belongs to the application object, which the frame may live without (tests).
+void ShowAbout() {
+    if (auto* pApp = qobject_cast<CRowdeckApp*>(QCoreApplication::instance())) {
+        pApp->OnAppAbout();
+    }
 }
 
 }  // namespace
@@ -42,6 +46,7 @@ CMainFrame::CMainFrame(CTableDoc& document, std::string strDefaultTitle, QWidget
     m_pCommands = std::make_unique<CTableCommands>(
         *m_pView, document, strDefaultTitle,
         [this](const std::string& strTitle) { SetDocumentTitle(strTitle); });
+    CreateCommands();
     CreateMenu();
     CreateAccelerators();
     CreateStatusBar();
@@ -54,6 +59,37 @@ CMainFrame::~CMainFrame() {
     m_pCommands.reset();
     m_pView.reset();
     m_pIteratorBar.reset();
+}
+
+// The command table: the six navigation commands go to the view, the table
+// commands to CTableCommands behind their enabling rules, Exit to the frame
+// and About to the application.
+void CMainFrame::CreateCommands() {
+    const auto isTableClosed = [this] { return m_pCommands->OnUpdateTableOpen(); };
+    const auto isTableOpen = [this] { return m_pCommands->OnUpdateTableCommand(); };
+    const auto view = [this](void (CPageGrid::*move)()) {
+        return Command{[this, move] { (m_pView.get()->*move)(); }, {}, true};
+    };
+    const auto table = [this](void (CTableCommands::*handler)(), std::function<bool()> isEnabled) {
+        return Command{[this, handler] { (m_pCommands.get()->*handler)(); }, std::move(isEnabled),
+                       true};
+    };
+    m_commands = {
+        {ID_PREV_ITEM, view(&CPageGrid::MovePrevItem)},
+        {ID_PREV_PAGE, view(&CPageGrid::MovePrevPage)},
+        {ID_HEAD, view(&CPageGrid::MoveHead)},
+        {ID_TAIL, view(&CPageGrid::MoveTail)},
+        {ID_NEXT_PAGE, view(&CPageGrid::MoveNextPage)},
+        {ID_NEXT_ITEM, view(&CPageGrid::MoveNextItem)},
+        {ID_TABLE_OPEN, table(&CTableCommands::OnTableOpen, isTableClosed)},
+        {ID_TABLE_CLOSE, table(&CTableCommands::OnTableClose, isTableOpen)},
+        {ID_CALL_SEEKITEM, table(&CTableCommands::OnCallSeekItem, isTableOpen)},
+        {ID_CALL_SETSORT, table(&CTableCommands::OnCallSetSort, isTableOpen)},
+        {ID_CALL_SETFILTER, table(&CTableCommands::OnCallSetFilter, isTableOpen)},
+        {ID_CALL_ENABLEITERATORBAR, table(&CTableCommands::OnCallEnableIteratorBar, isTableOpen)},
+        {ID_APP_EXIT, Command{[this] { close(); }, {}, false}},
+        {ID_APP_ABOUT, Command{ShowAbout, {}, false}},
+    };
 }
 
 void CMainFrame::CreateView(CTableDoc& document) {
@@ -172,107 +208,33 @@ QLabel* CMainFrame::GetIndicatorPane(int nIndicator) const {
     return it == m_indicators.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::IsTableCommand(int nCommand) const {
-    for (int nTableCommand : kTableCommands) {
-        if (nTableCommand == nCommand) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CMainFrame::IsEnabled(int nCommand) const {
-    return nCommand == ID_TABLE_OPEN ? m_pCommands->OnUpdateTableOpen()
-                                     : m_pCommands->OnUpdateTableCommand();
-}
-
 void CMainFrame::UpdateCommandUI() {
-    for (int nCommand : kTableCommands) {
-        m_actions[nCommand]->setEnabled(IsEnabled(nCommand));
+    for (const auto& [nCommand, command] : m_commands) {
+        if (command.isEnabled) {
+            m_actions[nCommand]->setEnabled(command.isEnabled());
+        }
     }
 }
 
 void CMainFrame::RunCommand(int nCommand) {
-    switch (nCommand) {
-        case ID_PREV_ITEM:
-        case ID_PREV_PAGE:
-        case ID_HEAD:
-        case ID_TAIL:
-        case ID_NEXT_PAGE:
-        case ID_NEXT_ITEM:
-            RunNavigation(nCommand);
-            return;
-        case ID_APP_EXIT:
-            close();
-            return;
-        case ID_APP_ABOUT:
-            if (auto* pApp = qobject_cast<CRowdeckApp*>(QCoreApplication::instance())) {
-                pApp->OnAppAbout();
-            }
-            return;
-        default:
-            if (IsTableCommand(nCommand)) {
-                RunTableCommand(nCommand);
-            }
-            // Anything else has no handler: nothing happens.
-            return;
+    const auto it = m_commands.find(nCommand);
+    if (it == m_commands.end()) {
+        return;  // no handler: nothing happens
     }
-}
-
-void CMainFrame::RunNavigation(int nCommand) {
-    RunGuarded([this, nCommand] {
-        switch (nCommand) {
-            case ID_PREV_ITEM:
-                m_pView->MovePrevItem();
-                break;
-            case ID_PREV_PAGE:
-                m_pView->MovePrevPage();
-                break;
-            case ID_HEAD:
-                m_pView->MoveHead();
-                break;
-            case ID_TAIL:
-                m_pView->MoveTail();
-                break;
-            case ID_NEXT_PAGE:
-                m_pView->MoveNextPage();
-                break;
-            default:
-                m_pView->MoveNextItem();
-                break;
-        }
-    });
-}
-
-void CMainFrame::RunTableCommand(int nCommand) {
+    const Command& command = it->second;
     // A command that is disabled at the moment it would run does not run.
-    if (!IsEnabled(nCommand)) {
+    if (command.isEnabled && !command.isEnabled()) {
         UpdateCommandUI();
         return;
     }
-    RunGuarded([this, nCommand] {
-        switch (nCommand) {
-            case ID_TABLE_OPEN:
-                m_pCommands->OnTableOpen();
-                break;
-            case ID_TABLE_CLOSE:
-                m_pCommands->OnTableClose();
-                break;
-            case ID_CALL_SEEKITEM:
-                m_pCommands->OnCallSeekItem();
-                break;
-            case ID_CALL_SETSORT:
-                m_pCommands->OnCallSetSort();
-                break;
-            case ID_CALL_SETFILTER:
-                m_pCommands->OnCallSetFilter();
-                break;
-            default:
-                m_pCommands->OnCallEnableIteratorBar();
-                break;
-        }
-    });
-    UpdateCommandUI();
+    if (!command.bGuarded) {
+        command.run();
+        return;
+    }
+    RunGuarded(command.run);
+    if (command.isEnabled) {
+        UpdateCommandUI();
+    }
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& strTitle) {

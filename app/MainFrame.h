@@ -1,6 +1,7 @@
 // CMainFrame: the main window: menu, keys, status bar, the table view and its iterator bar.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ class CTableDoc;
 // Commands are routed as in a document/view framework: the six navigation
 // commands to the view, the table commands to CTableCommands (each gated by
 // its enabling rule at the moment it would run), Exit to the frame and
-// About to the application. Every command runs through RunGuarded.
+// About to the application, all by one command table. Every command that
+// reaches the view runs through RunGuarded.
 //
 // The caption is the document title, a spaced dash and "Rowdeck"; just
 // "Rowdeck" while the document title is empty.
@@ -57,22 +59,30 @@ class CMainFrame : public QMainWindow {
     const std::string& GetDocumentTitle() const { return m_strTitle; }
 
   private:
+    // One row of the command table: what a command does and how it is routed.
+    struct Command {
+        std::function<void()> run;
+        // The enabling rule of a table command, asked at the moment it would
+        // run and by UpdateCommandUI; empty for commands that are always on.
+        std::function<bool()> isEnabled;
+        // Runs through RunGuarded: everything that reaches the view.
+        bool bGuarded = true;
+    };
+
+    void CreateCommands();
     void CreateView(CTableDoc& document);
     void CreateMenu();
     void CreateAccelerators();
     void CreateStatusBar();
     QAction* MakeAction(int nCommand, const char* pszText);
     QMenu* AddMenu(const char* pszTitle);
-    bool IsTableCommand(int nCommand) const;
-    bool IsEnabled(int nCommand) const;
-    void RunNavigation(int nCommand);
-    void RunTableCommand(int nCommand);
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
     std::unique_ptr<CIteratorBar> m_pIteratorBar;
     std::unique_ptr<CSQLPageGrid> m_pView;
     std::unique_ptr<CTableCommands> m_pCommands;
+    std::map<int, Command> m_commands;
     std::map<int, QAction*> m_actions;
     QLabel* m_pMessagePane = nullptr;
     std::map<int, QLabel*> m_indicators;
