@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/Error.h"
@@ -26,9 +25,13 @@ namespace {
 constexpr SQLSMALLINT kSqlServerTime2 = -154;
 constexpr SQLSMALLINT kSqlServerDateTimeOffset = -155;
 
-// Room per SQLGetData call for long text and binary values; longer ones are
-// read in pieces.
-constexpr std::size_t kPieceBytes = 4096;
+// Room of the first SQLGetData call for a variable-length value. A longer
+// value gets a buffer grown to its whole length (or doubled when the driver
+// cannot tell the length), so that a value of megabytes takes a few calls,
+// not thousands: some drivers convert the whole value again on every call.
+constexpr std::size_t kFirstReadBytes = 4096;
+// A buffer grown past this by one huge value is released when its cursor closes.
+constexpr std::size_t kKeptBufferBytes = 1 << 20;
 
 struct ResultColumn {
     std::string strName;
@@ -77,6 +80,9 @@ struct CSQLTableDoc::Impl {
     int nRowsRead = 0;
     std::vector<ResultColumn> columns;
     std::vector<Variant> row;
+    // Reused by every variable-length value; kept in wide units so that wide
+    // text is read in place, and seen as bytes for the other types.
+    std::vector<SQLWCHAR> valueBuffer;
 
     SQLHSTMT Statement() const { return statement.Get(); }
     SQLRETURN Check(SQLRETURN nReturn) const {
@@ -94,8 +100,12 @@ struct CSQLTableDoc::Impl {
     Variant ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType);
     template <typename T>
     bool ReadFixed(SQLUSMALLINT nColumn, SQLSMALLINT nCType, T& value);
-    bool ReadPieces(SQLUSMALLINT nColumn, SQLSMALLINT nCType, std::size_t nTerminator,
-                    std::vector<unsigned char>& data);
+    bool ReadLong(SQLUSMALLINT nColumn, SQLSMALLINT nCType, std::size_t nTerminator,
+                  std::size_t& nBytes);
+    void GrowValueBuffer(std::size_t nBytes);
+    const unsigned char* ValueBytes() const {
+        return reinterpret_cast<const unsigned char*>(valueBuffer.data());
+    }
     Variant ReadWideText(SQLUSMALLINT nColumn);
     Variant ReadDecimal(SQLUSMALLINT nColumn);
     Variant ReadBytes(SQLUSMALLINT nColumn);
@@ -206,6 +216,9 @@ void CSQLTableDoc::Impl::CloseCursor() {
     bEmpty = true;
     columns.clear();
     row.clear();
+    if (valueBuffer.size() * sizeof(SQLWCHAR) > kKeptBufferBytes) {
+        std::vector<SQLWCHAR>().swap(valueBuffer);
+    }
 }
 
 template <typename T>
@@ -215,53 +228,68 @@ bool CSQLTableDoc::Impl::ReadFixed(SQLUSMALLINT nColumn, SQLSMALLINT nCType, T& 
     return nIndicator != SQL_NULL_DATA;
 }
 
-// Reads a variable-length value in pieces into data; nTerminator is the size
-// of the terminator the driver writes after character data (0 for binary).
-// Returns false for SQL NULL.
-bool CSQLTableDoc::Impl::ReadPieces(SQLUSMALLINT nColumn, SQLSMALLINT nCType,
-                                    std::size_t nTerminator, std::vector<unsigned char>& data) {
-    std::vector<unsigned char> piece(kPieceBytes);
-    const std::size_t nRoom = piece.size() - nTerminator;
-    data.clear();
+// Makes the value buffer hold at least nBytes bytes.
+void CSQLTableDoc::Impl::GrowValueBuffer(std::size_t nBytes) {
+    const std::size_t nUnits = (nBytes + sizeof(SQLWCHAR) - 1) / sizeof(SQLWCHAR);
+    if (valueBuffer.size() < nUnits) {
+        valueBuffer.resize(nUnits);
+    }
+}
+
+// Reads a variable-length value into the value buffer; nBytes receives its
+// length. nTerminator is the size of the terminator the driver writes after
+// character data (0 for binary). A value that does not fit the first call is
+// continued in a buffer grown to the length the driver reports, or doubled
+// while it reports none. Returns false for SQL NULL.
+bool CSQLTableDoc::Impl::ReadLong(SQLUSMALLINT nColumn, SQLSMALLINT nCType, std::size_t nTerminator,
+                                  std::size_t& nBytes) {
+    GrowValueBuffer(kFirstReadBytes);
+    nBytes = 0;
     for (;;) {
+        const std::size_t nSpace = valueBuffer.size() * sizeof(SQLWCHAR) - nBytes;
+        const std::size_t nRoom = nSpace - nTerminator;
+        auto* pFree = reinterpret_cast<unsigned char*>(valueBuffer.data()) + nBytes;
         SQLLEN nIndicator = 0;
-        SQLRETURN nReturn = Check(SQLGetData(Statement(), nColumn, nCType, piece.data(),
-                                             static_cast<SQLLEN>(piece.size()), &nIndicator));
+        SQLRETURN nReturn = Check(SQLGetData(Statement(), nColumn, nCType, pFree,
+                                             static_cast<SQLLEN>(nSpace), &nIndicator));
         if (nReturn == SQL_NO_DATA) {
-            return true;  // the earlier pieces held all of it
+            return true;  // the earlier calls held all of it
         }
         if (nIndicator == SQL_NULL_DATA) {
             return false;
         }
-        bool bWhole = nIndicator != SQL_NO_TOTAL && static_cast<std::size_t>(nIndicator) <= nRoom;
-        std::size_t nBytes = bWhole ? static_cast<std::size_t>(nIndicator) : nRoom;
-        data.insert(data.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(nBytes));
-        if (nReturn == SQL_SUCCESS || bWhole) {
+        const bool bKnown = nIndicator != SQL_NO_TOTAL;
+        if (bKnown && static_cast<std::size_t>(nIndicator) <= nRoom) {
+            nBytes += static_cast<std::size_t>(nIndicator);
             return true;
         }
+        nBytes += nRoom;
+        if (nReturn == SQL_SUCCESS) {
+            return true;
+        }
+        // The indicator counts what was left before this call.
+        const std::size_t nStillMissing = bKnown ? static_cast<std::size_t>(nIndicator) - nRoom : 0;
+        const std::size_t nTotal = valueBuffer.size() * sizeof(SQLWCHAR);
+        GrowValueBuffer(bKnown ? nBytes + nStillMissing + nTerminator : 2 * nTotal);
     }
 }
 
 Variant CSQLTableDoc::Impl::ReadWideText(SQLUSMALLINT nColumn) {
-    std::vector<unsigned char> data;
-    if (!ReadPieces(nColumn, SQL_C_WCHAR, sizeof(SQLWCHAR), data)) {
+    std::size_t nBytes = 0;
+    if (!ReadLong(nColumn, SQL_C_WCHAR, sizeof(SQLWCHAR), nBytes)) {
         return Variant();
     }
-    std::vector<SQLWCHAR> units(data.size() / sizeof(SQLWCHAR));
-    if (!units.empty()) {
-        std::memcpy(units.data(), data.data(), units.size() * sizeof(SQLWCHAR));
-    }
-    return Variant::FromText(FromSqlWide(units.data(), units.size()));
+    return Variant::FromText(FromSqlWide(valueBuffer.data(), nBytes / sizeof(SQLWCHAR)));
 }
 
 // Exact numbers travel as their text. A value that is not a decimal number
 // (a dynamically typed column holding text) stays text.
 Variant CSQLTableDoc::Impl::ReadDecimal(SQLUSMALLINT nColumn) {
-    std::vector<unsigned char> data;
-    if (!ReadPieces(nColumn, SQL_C_CHAR, 1, data)) {
+    std::size_t nBytes = 0;
+    if (!ReadLong(nColumn, SQL_C_CHAR, 1, nBytes)) {
         return Variant();
     }
-    std::string text(data.begin(), data.end());
+    std::string text(reinterpret_cast<const char*>(ValueBytes()), nBytes);
     try {
         return Variant::FromDecimal(text);
     } catch (const ConversionError&) {
@@ -270,11 +298,11 @@ Variant CSQLTableDoc::Impl::ReadDecimal(SQLUSMALLINT nColumn) {
 }
 
 Variant CSQLTableDoc::Impl::ReadBytes(SQLUSMALLINT nColumn) {
-    std::vector<unsigned char> data;
-    if (!ReadPieces(nColumn, SQL_C_BINARY, 0, data)) {
+    std::size_t nBytes = 0;
+    if (!ReadLong(nColumn, SQL_C_BINARY, 0, nBytes)) {
         return Variant();
     }
-    return Variant::FromBytes(std::vector<std::uint8_t>(data.begin(), data.end()));
+    return Variant::FromBytes(std::vector<std::uint8_t>(ValueBytes(), ValueBytes() + nBytes));
 }
 
 Variant CSQLTableDoc::Impl::ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType) {

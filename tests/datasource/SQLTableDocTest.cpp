@@ -193,6 +193,29 @@ TEST_F(SQLTableDocTest, TextsAndBytesOfAnyLengthAndScript) {
     EXPECT_EQ(rows[1][1].GetBytes().size(), 9000u);
 }
 
+// One reused buffer reads every value: a value of megabytes, and the short
+// values read after it, come back whole and unmixed.
+TEST_F(SQLTableDocTest, AValueOfMegabytesAndTheShortValuesAfterIt) {
+    const std::string tail = "\xE4\xB8\xAD\xF0\x9F\x98\x80";  // 中😀, at the cut of no piece
+    const std::string huge = std::string(3 << 20, 'y') + tail;
+    Execute(
+        "CREATE TABLE Mixed (i INTEGER, t TEXT, b BLOB);"
+        "INSERT INTO Mixed VALUES (1, '" +
+        huge +
+        "', zeroblob(2097152));"
+        "INSERT INTO Mixed VALUES (2, 'short', x'0102');"
+        "INSERT INTO Mixed VALUES (3, NULL, NULL);");
+    auto rows = ReadAll("SELECT i, t, b FROM Mixed ORDER BY i", 0, {"t", "b"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].GetText().size(), huge.size());
+    EXPECT_EQ(rows[0][0], Variant::FromText(huge));
+    EXPECT_EQ(rows[0][1], Variant::FromBytes(std::vector<std::uint8_t>(2097152, 0)));
+    EXPECT_EQ(rows[1][0], Variant::FromText("short"));
+    EXPECT_EQ(rows[1][1], Variant::FromBytes({0x01, 0x02}));
+    EXPECT_TRUE(rows[2][0].IsEmpty());
+    EXPECT_TRUE(rows[2][1].IsEmpty());
+}
+
 // Every type name the driver lists in SQLGetTypeInfo, plus the declared
 // types it maps to another SQL type, with the Variant each value becomes.
 struct TypeCase {
