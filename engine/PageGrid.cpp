@@ -289,6 +289,7 @@ void CPageGrid::Close() {
     }
     m_columns.clear();
     m_rows.clear();
+    m_spareRows.clear();
     m_keys.clear();
 }
 
@@ -404,11 +405,14 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
     return strQuery;
 }
 
-CTableRow CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias) const {
-    CTableRow row;
-    row.listTexts.reserve(m_columns.size());
-    for (const ColumnEntry& column : m_columns) {
-        row.listTexts.push_back(column.format.Format(document.GetFieldValue(column.strField)));
+// Reads the current row into row, whose texts keep their storage from the
+// row it held before.
+void CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias,
+                        CTableRow& row) const {
+    row.listTexts.resize(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        m_columns[i].format.FormatInto(document.GetFieldValue(m_columns[i].strField),
+                                       row.listTexts[i]);
     }
     try {
         row.nData = document.GetFieldValue(m_strDataField).ToI4();
@@ -417,13 +421,28 @@ CTableRow CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlia
                               "Error changing type of field value:", "Format is %d");
     }
     row.varKey = document.GetFieldValue(strSortAlias);
+}
+
+void CPageGrid::ClearRows() {
+    for (CTableRow& row : m_rows) {
+        m_spareRows.push_back(std::move(row));
+    }
+    m_rows.clear();
+}
+
+CTableRow CPageGrid::TakeSpareRow() {
+    if (m_spareRows.empty()) {
+        return CTableRow();
+    }
+    CTableRow row = std::move(m_spareRows.back());
+    m_spareRows.pop_back();
     return row;
 }
 
 bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                          bool bClearFirst) {
     if (bClearFirst) {
-        m_rows.clear();
+        ClearRows();
     }
     // The data sources read a limit of 0 as "no limit": never hand them one.
     if (nRowCount <= 0) {
@@ -435,7 +454,8 @@ bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::
     document.OpenQuery(strQuery, nRowCount, 0, 1, 1);
     std::int32_t nRead = 0;
     while (nRead < nRowCount && document.IsEOF() == 0) {
-        CTableRow row = ReadRow(document, strSortAlias);
+        CTableRow row = TakeSpareRow();
+        ReadRow(document, strSortAlias, row);
         if (placement == Placement::Tail) {
             m_rows.push_back(std::move(row));
         } else {
@@ -457,12 +477,27 @@ void CPageGrid::WriteItem(int nItem, const std::vector<std::string>& texts, std:
     m_pList->SetItemData(nItem, nData);
 }
 
+// The items already on the list are rewritten in place and only the
+// difference in number is inserted or deleted: a page move changes texts, not
+// the list's structure.
 bool CPageGrid::FillList() {
-    m_pList->DeleteAllItems();
+    const int nRows = static_cast<int>(m_rows.size());
+    for (int nItem = m_pList->GetItemCount() - 1; nItem >= nRows; --nItem) {
+        m_pList->DeleteItem(nItem);
+    }
+    // A rewritten item starts without states, as an inserted one does.
+    for (unsigned nState : {LVIS_SELECTED, LVIS_FOCUSED}) {
+        const int nItem = m_pList->GetNextItem(-1, nState);
+        if (nItem != -1) {
+            m_pList->SetItemState(nItem, 0, nState);
+        }
+    }
     m_keys.clear();
     int nItem = 0;
     for (const CTableRow& row : m_rows) {
-        m_pList->InsertItem(nItem, std::string());
+        if (nItem >= m_pList->GetItemCount()) {
+            m_pList->InsertItem(nItem, std::string());
+        }
         WriteItem(nItem, row.listTexts, row.nData);
         m_keys[row.nData] = row.varKey;
         ++nItem;
@@ -529,7 +564,7 @@ CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& va
     const std::string strDirection = bForward ? "ASC" : "DESC";
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
 
-    m_rows.clear();
+    ClearRows();
     int nFound = 0;
     if (startRow != StartRow::Excluded) {
         const bool bStartFound = LoadRows(

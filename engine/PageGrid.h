@@ -219,11 +219,15 @@ class CPageGrid {
     std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
     void WriteItem(int nItem, const std::vector<std::string>& texts, std::int32_t nData);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
-    CTableRow ReadRow(CTableDoc& document, const std::string& strSortAlias) const;
+    void ReadRow(CTableDoc& document, const std::string& strSortAlias, CTableRow& row) const;
+    // Empties the page buffer, keeping its rows for the next load to read into.
+    void ClearRows();
+    CTableRow TakeSpareRow();
     CTableDoc& Document() const;
 
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
+    std::vector<CTableRow> m_spareRows;  // emptied from the page buffer, storage kept
     bool m_bIteratorBarShown = false;
 };
 

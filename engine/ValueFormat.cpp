@@ -74,14 +74,8 @@ std::string UsableFlags(std::string_view flags, char conversion) {
 // fields, huge numbers under %f) are written a second time into the heap.
 constexpr std::size_t kStackBufferSize = 256;
 
-// The text of a C string of at most nLength characters written by snprintf:
-// a character of code 0 ends it, as it ends printf's C string.
-std::string TextOf(const char* pText, std::size_t nLength) {
-    return std::string(pText, strnlen(pText, nLength));
-}
-
 template <typename Argument>
-std::string Print(const std::string& printfFormat, Argument argument) {
+void Print(const std::string& printfFormat, Argument argument, std::string& strText) {
     // The format was rebuilt by ValueFormat::Parse and takes exactly this one argument.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -89,28 +83,46 @@ std::string Print(const std::string& printfFormat, Argument argument) {
     char buffer[kStackBufferSize];
     const int nLength = std::snprintf(buffer, sizeof buffer, printfFormat.c_str(), argument);
     if (nLength <= 0) {
-        return {};
+        strText.clear();
+        return;
     }
+    // A character of code 0 ends the text, as it ends printf's C string.
     const auto nSize = static_cast<std::size_t>(nLength);
     if (nSize < sizeof buffer) {
-        return TextOf(buffer, nSize);
+        strText.assign(buffer, strnlen(buffer, nSize));
+        return;
     }
-    std::string text(nSize + 1, '\0');
-    std::snprintf(text.data(), text.size(), printfFormat.c_str(), argument);
+    strText.assign(nSize + 1, '\0');
+    std::snprintf(strText.data(), strText.size(), printfFormat.c_str(), argument);
 #pragma GCC diagnostic pop
-    text.resize(strnlen(text.data(), nSize));
-    return text;
+    strText.resize(strnlen(strText.data(), nSize));
 }
 
-std::string PrintSigned(std::int32_t nValue) {
+void PrintSigned(std::int32_t nValue, std::string& strText) {
     char buffer[16];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, nValue);
-    return std::string(buffer, result.ptr);
+    strText.assign(buffer, result.ptr);
 }
 
 // text as "%s" prints it: up to its first character of code 0.
-std::string PrintText(const std::string& strText) {
-    return strText.substr(0, strText.find('\0'));
+void PrintText(const std::string& strSource, std::string& strText) {
+    strText.assign(strSource, 0, strSource.find('\0'));
+}
+
+// The precision of a plain "%f" or "%.Nf" (no flags, no width), or -1.
+int PlainFixedPrecision(const std::string& printfFormat) {
+    if (printfFormat == "%f") {
+        return 6;
+    }
+    if (printfFormat.size() < 4 || printfFormat.compare(0, 2, "%.") != 0 ||
+        printfFormat.back() != 'f') {
+        return -1;
+    }
+    int nPrecision = 0;
+    const char* pEnd = printfFormat.data() + printfFormat.size() - 1;
+    const std::from_chars_result result =
+        std::from_chars(printfFormat.data() + 2, pEnd, nPrecision);
+    return result.ec == std::errc() && result.ptr == pEnd ? nPrecision : -1;
 }
 
 }  // namespace
@@ -123,10 +135,14 @@ ValueFormat::ValueFormat(const std::string& strFormat) : m_strFormat(strFormat) 
     }
     // printf writes an int under a plain %d exactly as to_chars does, and a
     // text under a plain %s up to its first character of code 0.
+    // std::to_chars writes a double in fixed notation exactly as printf's %.Nf does.
     if (m_strPrintfFormat == "%d") {
         m_shortcut = Shortcut::PlainSigned;
     } else if (m_strPrintfFormat == "%s") {
         m_shortcut = Shortcut::PlainText;
+    } else if (const int nPrecision = PlainFixedPrecision(m_strPrintfFormat); nPrecision >= 0) {
+        m_shortcut = Shortcut::PlainFixed;
+        m_nFixedPrecision = nPrecision;
     }
 }
 
@@ -213,43 +229,79 @@ bool ValueFormat::Parse() {
     return true;  // literal text only; the value is converted but not printed
 }
 
-std::string ValueFormat::FormatConverted(const Variant& value) const {
+void ValueFormat::FormatConverted(const Variant& value, std::string& strText) const {
     const std::string& printfFormat = m_strPrintfFormat;
     switch (m_shortcut) {
         case Shortcut::PlainSigned:
-            return PrintSigned(value.ToI4());
+            PrintSigned(value.ToI4(), strText);
+            return;
         case Shortcut::PlainText:
-            return value.GetType() == VariantType::Text ? PrintText(value.GetText())
-                                                        : PrintText(value.ToText());
+            if (value.GetType() == VariantType::Text) {
+                PrintText(value.GetText(), strText);
+            } else {
+                PrintText(value.ToText(), strText);
+            }
+            return;
+        case Shortcut::PlainFixed: {
+            char buffer[kStackBufferSize];
+            const double rValue = value.ToR8();
+            const std::to_chars_result result =
+                std::to_chars(buffer, buffer + sizeof buffer, rValue, std::chars_format::fixed,
+                              m_nFixedPrecision);
+            if (result.ec == std::errc()) {
+                strText.assign(buffer, result.ptr);
+                return;
+            }
+            Print(printfFormat, rValue, strText);  // longer than the stack buffer
+            return;
+        }
         case Shortcut::None:
             break;
     }
     switch (m_kind) {
         case ArgumentKind::Character:
-            return Print(printfFormat, static_cast<int>(value.ToUI1()));
+            Print(printfFormat, static_cast<int>(value.ToUI1()), strText);
+            return;
         case ArgumentKind::Signed:
-            return m_b64Bit ? Print(printfFormat, static_cast<long long>(value.ToI8()))
-                            : Print(printfFormat, static_cast<int>(value.ToI4()));
+            if (m_b64Bit) {
+                Print(printfFormat, static_cast<long long>(value.ToI8()), strText);
+            } else {
+                Print(printfFormat, static_cast<int>(value.ToI4()), strText);
+            }
+            return;
         case ArgumentKind::Unsigned:
-            return m_b64Bit ? Print(printfFormat, static_cast<unsigned long long>(value.ToI8()))
-                            : Print(printfFormat, static_cast<unsigned>(value.ToI4()));
+            if (m_b64Bit) {
+                Print(printfFormat, static_cast<unsigned long long>(value.ToI8()), strText);
+            } else {
+                Print(printfFormat, static_cast<unsigned>(value.ToI4()), strText);
+            }
+            return;
         case ArgumentKind::Floating:
-            return Print(printfFormat, value.ToR8());
+            Print(printfFormat, value.ToR8(), strText);
+            return;
         case ArgumentKind::Text:
             if (value.GetType() == VariantType::Text) {
-                return Print(printfFormat, value.GetText().c_str());
+                Print(printfFormat, value.GetText().c_str(), strText);
+            } else {
+                Print(printfFormat, value.ToText().c_str(), strText);
             }
-            return Print(printfFormat, value.ToText().c_str());
+            return;
     }
-    return {};
 }
 
 std::string ValueFormat::Format(const Variant& value) const {
+    std::string strText;
+    FormatInto(value, strText);
+    return strText;
+}
+
+void ValueFormat::FormatInto(const Variant& value, std::string& strText) const {
     if (!m_bValid) {
-        return kInvalidFormatText;
+        strText = kInvalidFormatText;
+        return;
     }
     try {
-        return FormatConverted(value);
+        FormatConverted(value, strText);
     } catch (const ConversionError& error) {
         throw ConversionError(error.Description(),
                               "Error changing type of field value:", "Format is " + m_strFormat);

@@ -24,20 +24,24 @@ class ValueFormat {
     // or "Overflow", "Error changing type of field value:", "Format is " +
     // the format) when the value cannot be converted.
     std::string Format(const Variant& value) const;
+    // The same, written into strText: a text reused cell after cell keeps
+    // its storage, so formatting a page allocates nothing for most cells.
+    void FormatInto(const Variant& value, std::string& strText) const;
 
   private:
     enum class ArgumentKind { Character, Signed, Unsigned, Floating, Text };
     // Formats whose output a plain conversion gives without printf.
-    enum class Shortcut { None, PlainSigned, PlainText };
+    enum class Shortcut { None, PlainSigned, PlainText, PlainFixed };
 
     static ArgumentKind KindOf(char conversion);
     bool Parse();
-    std::string FormatConverted(const Variant& value) const;
+    void FormatConverted(const Variant& value, std::string& strText) const;
 
     std::string m_strFormat;        // as given, for the error text
     std::string m_strPrintfFormat;  // literal text with "%%", then the rebuilt directive
     ArgumentKind m_kind = ArgumentKind::Text;
     Shortcut m_shortcut = Shortcut::None;
+    int m_nFixedPrecision = 6;  // digits after the point of PlainFixed
     bool m_b64Bit = false;
     bool m_bValid = false;
 };

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include "core/Error.h"
 #include "engine/ValueFormat.h"
 
@@ -154,6 +158,26 @@ TEST(FormatValueTest, ParsedFormatIsReusable) {
         }
     }
     EXPECT_EQ(ValueFormat().Format(Variant::FromI4(1)), kInvalidFormatText);
+}
+
+// Plain fixed formats take a shorter road than printf; they must write what printf writes.
+TEST(FormatValueTest, PlainFixedFormatsWriteWhatPrintfWrites) {
+    const double values[] = {0.0,     -0.0,   0.125,    0.375,     2.5,   -2.5,
+                             1e-7,    -0.004, 1.005,    1e15,      1e300, -1.25e-300,
+                             123.456, 0.1,    HUGE_VAL, -HUGE_VAL, NAN,   9007199254740993.0};
+    for (const char* pFormat : {"%f", "%.0f", "%.2f", "%.3f", "%.17f", "%.300f"}) {
+        for (double rValue : values) {
+            std::vector<char> expected(1024);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+            std::snprintf(expected.data(), expected.size(), pFormat, rValue);
+#pragma GCC diagnostic pop
+            std::string reused = "a text that was there before";
+            ValueFormat(pFormat).FormatInto(Variant::FromR8(rValue), reused);
+            EXPECT_EQ(reused, expected.data()) << pFormat << " on " << rValue;
+            EXPECT_EQ(FormatValue(Variant::FromR8(rValue), pFormat), expected.data());
+        }
+    }
 }
 
 TEST(FormatValueTest, AnUnconvertibleValueRaisesTheThreeTexts) {
