@@ -3,12 +3,29 @@
 
 #include <stdexcept>
 
+#include "datasource/ConnectionString.h"
+#include "datasource/SQLTableDoc.h"
+#include "datasource/SQLiteTableDoc.h"
+
 namespace rowdeck {
 
-EngineSession::EngineSession(const std::string& strPath, const SortKeySetup& key)
-    : m_pDocument(std::make_unique<CSQLiteTableDoc>(strPath)),
+std::unique_ptr<CTableDoc> EngineSession::OpenSource(const std::string& strPath, BenchSource source,
+                                                     COdbcConnection& connection) {
+    if (source == BenchSource::SQLite) {
+        return std::make_unique<CSQLiteTableDoc>(strPath);
+    }
+    std::string strConnection = "DRIVER={SQLite3}";
+    AppendConnectionAttribute(strConnection, "Database", strPath);
+    connection.Open(strConnection);
+    return std::make_unique<CSQLTableDoc>(connection);
+}
+
+EngineSession::EngineSession(const std::string& strPath, const SortKeySetup& key,
+                             BenchSource source)
+    : m_pDocument(OpenSource(strPath, source, m_connection)),
+      m_pCounter(std::make_unique<CountingTableDoc>(*m_pDocument)),
       m_list(kPageRows),
-      m_grid(&m_list, m_pDocument.get()) {
+      m_grid(&m_list, m_pCounter.get()) {
     for (const BenchTable::DisplayColumn& column : BenchTable::DisplayColumns()) {
         m_grid.AddColumn(column.pField, column.pFormat, column.pField, LVCFMT_LEFT, 80);
     }

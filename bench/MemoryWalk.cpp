@@ -2,8 +2,6 @@
 #include "bench/MemoryWalk.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchTable.h"
+#include "bench/ChildProcess.h"
 #include "bench/EngineSession.h"
 
 namespace rowdeck {
@@ -37,25 +36,6 @@ std::int64_t PeakKb() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;  // kB on Linux
 }
-
-// Closes a pipe end when it goes out of scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int nFd = -1) : m_nFd(nFd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_nFd; }
-    void Close() {
-        if (m_nFd >= 0) {
-            close(m_nFd);
-            m_nFd = -1;
-        }
-    }
-
-  private:
-    int m_nFd;
-};
 
 }  // namespace
 
@@ -90,37 +70,10 @@ int MemoryWalk::RunChild(const std::string& strPath, std::int64_t nRows) {
 }
 
 WalkFigures MemoryWalk::Measure(const std::string& strPath, std::int64_t nRows) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    FileDescriptor readEnd(fds[0]);
-    FileDescriptor writeEnd(fds[1]);
-    std::cout.flush();
-    std::cerr.flush();
-    const std::string strRows = std::to_string(nRows);
-    pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        dup2(writeEnd.Get(), STDOUT_FILENO);
-        readEnd.Close();
-        writeEnd.Close();
-        execl("/proc/self/exe", "rowdeck_bench", kChildFlag, strPath.c_str(), strRows.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    writeEnd.Close();
     std::string output;
-    char buffer[256];
-    ssize_t nRead = 0;
-    while ((nRead = read(readEnd.Get(), buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(nRead));
-    }
-    int nStatus = 0;
-    waitpid(pid, &nStatus, 0);
-    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0) {
+    try {
+        output = RunChildProcess({"/proc/self/exe", kChildFlag, strPath, std::to_string(nRows)});
+    } catch (const std::runtime_error&) {
         throw std::runtime_error("the memory walk over " + strPath + " failed");
     }
     WalkFigures figures;

@@ -19,8 +19,9 @@ void Expect(bool bCondition, const std::string& strWhat) {
 }
 
 MoveFigure Figure(const std::string& strMove, const std::string& strDepth, const Sampler& engine,
-                  const Sampler& raw) {
+                  const Sampler& raw, int nQueries) {
     MoveFigure figure;
+    figure.nQueries = nQueries;
     figure.strMove = strMove;
     figure.strDepth = strDepth;
     figure.dEngineUs = engine.MedianMicros();
@@ -69,9 +70,21 @@ MoveBench::MoveBench(const std::string& strPath, std::int64_t nRows, const SortK
 
 EngineSession& MoveBench::Session() {
     if (!m_pSession) {
-        m_pSession = std::make_unique<EngineSession>(m_strPath, m_key);
+        m_pSession = std::make_unique<EngineSession>(m_strPath, m_key, m_options.source);
     }
     return *m_pSession;
+}
+
+const std::vector<std::string>& MoveBench::AllDepths() {
+    static const std::vector<std::string> depths = {"start", "middle", "end", "cliff"};
+    return depths;
+}
+
+// The rank of the row with the largest Id (the last row inserted), kept far
+// enough from both ends for a page on either side of it.
+std::int64_t MoveBench::CliffRank() {
+    const std::int64_t nRank = m_places.RankOf(m_places.PlaceOfData(m_nRows));
+    return std::clamp<std::int64_t>(nRank, 2 * kPage, m_nRows - 2 * kPage - 1);
 }
 
 bool MoveBench::Wanted(const std::vector<std::string>& labels, const std::string& strLabel) const {
@@ -81,7 +94,10 @@ bool MoveBench::Wanted(const std::vector<std::string>& labels, const std::string
 MoveBench::Depth MoveBench::MakeDepth(const std::string& strLabel) {
     Depth depth;
     depth.strLabel = strLabel;
-    depth.nRank = strLabel == "start" ? 100 : strLabel == "middle" ? m_nRows / 2 : m_nRows - 100;
+    depth.nRank = strLabel == "start"    ? 100
+                  : strLabel == "middle" ? m_nRows / 2
+                  : strLabel == "end"    ? m_nRows - 100
+                                         : CliffRank();
     const std::vector<RowPlace> window = m_places.PlacesFrom(depth.nRank - kPage + 1, 2 * kPage);
     depth.top = window[0];
     depth.shiftedTop = window[1];
@@ -97,9 +113,17 @@ MoveFigures MoveBench::Run() {
     figures.key = m_key;
     figures.strKeysetPlan = m_raw.DescribeKeysetPlan();
     figures.strSkipReason = m_options.strSkipReason;
+    figures.source = m_options.source;
     MeasureEnds(figures);
-    for (const char* pLabel : {"start", "middle", "end"}) {
-        MeasureAtDepth(MakeDepth(pLabel), figures);
+    for (const std::string& strLabel : AllDepths()) {
+        if (!Wanted(m_options.depths, strLabel) && !Wanted(m_options.offsetDepths, strLabel)) {
+            for (const char* pMove : {"GotoItem", "MoveNextPage", "MovePrevPage", "MoveNextItem",
+                                      "MovePrevItem", "SeekItem", "Refresh"}) {
+                Skip(pMove, strLabel, figures);
+            }
+            continue;
+        }
+        MeasureAtDepth(MakeDepth(strLabel), figures);
     }
     return figures;
 }
@@ -120,15 +144,22 @@ void MoveBench::MeasureEnds(MoveFigures& figures) {
         return;
     }
     const double dBudget = m_options.dBudgetSeconds;
-    CPageGrid& grid = Session().Grid();
+    EngineSession& session = Session();
+    CPageGrid& grid = session.Grid();
+    session.TakeQueryCount();
+    grid.MoveHead();
+    const int nHeadQueries = session.TakeQueryCount();
     Sampler head = TimeAlone(dBudget, [&] { grid.MoveHead(); });
-    Expect(Session().FirstData() == m_places.Head(1).last.nData, "MoveHead");
+    Expect(session.FirstData() == m_places.Head(1).last.nData, "MoveHead");
+    session.TakeQueryCount();
+    grid.MoveTail();
+    const int nTailQueries = session.TakeQueryCount();
     Sampler tail = TimeAlone(dBudget, [&] { grid.MoveTail(); });
-    Expect(Session().LastData() == m_places.Tail(1).last.nData, "MoveTail");
+    Expect(session.LastData() == m_places.Tail(1).last.nData, "MoveTail");
     Sampler rawHead = TimeAlone(dBudget, [&] { m_raw.Head(kPage); });
     Sampler rawTail = TimeAlone(dBudget, [&] { m_raw.Tail(kPage); });
-    figures.moves.push_back(Figure("MoveHead", "start", head, rawHead));
-    figures.moves.push_back(Figure("MoveTail", "end", tail, rawTail));
+    figures.moves.push_back(Figure("MoveHead", "start", head, rawHead, nHeadQueries));
+    figures.moves.push_back(Figure("MoveTail", "end", tail, rawTail, nTailQueries));
 }
 
 void MoveBench::MeasureAtDepth(const Depth& depth, MoveFigures& figures) {
@@ -147,10 +178,12 @@ void MoveBench::MeasureAtDepth(const Depth& depth, MoveFigures& figures) {
             Session().ShowPageEndingAt(depth.bottom);
         }
         MeasureItemMoves(depth, figures);
+        MeasureRefresh(depth, figures);
         MeasureSeek(depth, figures);
     } else {
         Skip("MoveNextItem", depth.strLabel, figures);
         Skip("MovePrevItem", depth.strLabel, figures);
+        Skip("Refresh", depth.strLabel, figures);
         Skip("SeekItem", depth.strLabel, figures);
     }
     if (Wanted(m_options.offsetDepths, depth.strLabel)) {
@@ -164,6 +197,9 @@ void MoveBench::MeasureGoto(const Depth& depth, MoveFigures& figures) {
     const RowPlace& target = depth.bottom;
     EngineSession& session = Session();
     const std::int32_t nData = static_cast<std::int32_t>(target.nData);
+    session.TakeQueryCount();
+    session.Grid().GotoItem(target.varKey, nData);
+    const int nQueries = session.TakeQueryCount();
     Sampler engine = TimeAlone(dBudget, [&] { session.Grid().GotoItem(target.varKey, nData); });
     Expect(session.FirstData() == depth.top.nData && session.LastData() == target.nData,
            "GotoItem at " + depth.strLabel);
@@ -171,7 +207,7 @@ void MoveBench::MeasureGoto(const Depth& depth, MoveFigures& figures) {
     // so (k, d + 1) is the place just after it.
     const RowPlace justAfter{target.varKey, target.nData + 1};
     Sampler raw = TimeAlone(dBudget, [&] { m_raw.Before(justAfter, kPage); });
-    figures.moves.push_back(Figure("GotoItem", depth.strLabel, engine, raw));
+    figures.moves.push_back(Figure("GotoItem", depth.strLabel, engine, raw, nQueries));
 }
 
 // A forward move pressed on the last row and the backward move pressed on the
@@ -197,10 +233,14 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
     Sampler next(dBudget);
     Sampler prev(dBudget);
     bool bChecked = false;
+    int nNextQueries = -1;
+    int nPrevQueries = -1;
+    session.TakeQueryCount();
     while (WantsAnotherTurn(next, prev)) {
         session.SelectLast();
         next.Time([&] { (grid.*pair.next)(); });
         if (!bChecked) {
+            nNextQueries = session.TakeQueryCount();
             Expect(session.FirstData() == pair.nFirstAfterNext &&
                        session.LastData() == pair.nLastAfterNext,
                    std::string(pair.pNextName) + " at " + depth.strLabel);
@@ -208,6 +248,7 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
         session.SelectFirst();
         prev.Time([&] { (grid.*pair.prev)(); });
         if (!bChecked) {
+            nPrevQueries = session.TakeQueryCount();
             Expect(
                 session.FirstData() == depth.top.nData && session.LastData() == depth.bottom.nData,
                 std::string(pair.pPrevName) + " at " + depth.strLabel);
@@ -216,8 +257,8 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
     }
     Sampler rawNext = TimeAlone(dBudget, [&] { m_raw.After(pair.rawNextFrom, pair.nRawRows); });
     Sampler rawPrev = TimeAlone(dBudget, [&] { m_raw.Before(pair.rawPrevFrom, pair.nRawRows); });
-    figures.moves.push_back(Figure(pair.pNextName, depth.strLabel, next, rawNext));
-    figures.moves.push_back(Figure(pair.pPrevName, depth.strLabel, prev, rawPrev));
+    figures.moves.push_back(Figure(pair.pNextName, depth.strLabel, next, rawNext, nNextQueries));
+    figures.moves.push_back(Figure(pair.pPrevName, depth.strLabel, prev, rawPrev, nPrevQueries));
 }
 
 // Page Down from the page that ends at rank p, then Page Up back to it.
@@ -253,9 +294,13 @@ Variant MoveBench::SeekValue(const RowPlace& place) const {
 void MoveBench::MeasureSeek(const Depth& depth, MoveFigures& figures) {
     const double dBudget = m_options.dBudgetSeconds;
     const Variant value = SeekValue(depth.bottom);
-    CPageGrid& grid = Session().Grid();
+    EngineSession& session = Session();
+    CPageGrid& grid = session.Grid();
     CTableRow found;
     bool bFound = false;
+    session.TakeQueryCount();
+    grid.SeekItem(value, found);
+    const int nQueries = session.TakeQueryCount();
     Sampler engine = TimeAlone(dBudget, [&] { bFound = grid.SeekItem(value, found); });
     // A text seek is a prefix, whose first match is the first row at or
     // after it; a number is found by equality.
@@ -268,7 +313,25 @@ void MoveBench::MeasureSeek(const Depth& depth, MoveFigures& figures) {
                       : TimeAlone(dBudget, [&] { expected = m_raw.Equal(depth.bottom.varKey, 1); });
     Expect(bFound && expected.nRows == 1 && found.nData == expected.last.nData,
            "SeekItem at " + depth.strLabel);
-    figures.moves.push_back(Figure("SeekItem", depth.strLabel, engine, raw));
+    figures.moves.push_back(Figure("SeekItem", depth.strLabel, engine, raw, nQueries));
+}
+
+// Refresh on the page that ends at rank p reads the same page again from its
+// first row; the raw query reads the rows from that row on.
+void MoveBench::MeasureRefresh(const Depth& depth, MoveFigures& figures) {
+    const double dBudget = m_options.dBudgetSeconds;
+    EngineSession& session = Session();
+    CPageGrid& grid = session.Grid();
+    session.SelectFirst();
+    session.TakeQueryCount();
+    grid.Refresh();
+    const int nQueries = session.TakeQueryCount();
+    Sampler engine = TimeAlone(dBudget, [&] { grid.Refresh(); });
+    Expect(session.FirstData() == depth.top.nData && session.LastData() == depth.bottom.nData,
+           "Refresh at " + depth.strLabel);
+    const RowPlace justBefore{depth.top.varKey, depth.top.nData - 1};
+    Sampler raw = TimeAlone(dBudget, [&] { m_raw.After(justBefore, kPage); });
+    figures.moves.push_back(Figure("Refresh", depth.strLabel, engine, raw, nQueries));
 }
 
 // The page after rank p, read by OFFSET and by keyset.

@@ -14,10 +14,13 @@
 namespace rowdeck {
 
 // Measures one table file under one sort key: MoveHead, MoveTail, and at a
-// depth near the start, the middle and the end MoveNextPage, MovePrevPage,
-// MoveNextItem, MovePrevItem, GotoItem and SeekItem, each next to the raw
-// keyset query that reads the same rows, and the OFFSET page next to the
-// keyset page. Every move is checked once to have shown the expected rows.
+// depth near the start, the middle and the end, and at the row with the
+// largest data value (the "cliff": continuing a run from it once scanned the
+// rest of the index), MoveNextPage, MovePrevPage, MoveNextItem, MovePrevItem,
+// GotoItem, SeekItem and Refresh, each next to the raw keyset query that
+// reads the same rows, and the OFFSET page next to the keyset page. Every
+// move is checked once to have shown the expected rows, and the queries it
+// opened are counted once.
 class MoveBench {
   public:
     struct Options {
@@ -26,10 +29,14 @@ class MoveBench {
         bool bEnds = true;            // MoveHead and MoveTail
         bool bPageMoves = true;       // MoveNextPage, MovePrevPage and GotoItem
         bool bItemMoves = true;       // MoveNextItem, MovePrevItem and SeekItem
-        std::vector<std::string> depths = {"start", "middle", "end"};
+        std::vector<std::string> depths = {"start", "middle", "end", "cliff"};
         std::vector<std::string> offsetDepths = {"start", "middle", "end"};
         std::string strSkipReason;  // shown for what the options leave out
+        BenchSource source = BenchSource::SQLite;
     };
+
+    // The depths, in the order of the report.
+    static const std::vector<std::string>& AllDepths();
 
     MoveBench(const std::string& strPath, std::int64_t nRows, const SortKeySetup& key,
               Options options);
@@ -59,6 +66,8 @@ class MoveBench {
     void MeasurePageMoves(const Depth& depth, MoveFigures& figures);
     void MeasureItemMoves(const Depth& depth, MoveFigures& figures);
     void MeasureSeek(const Depth& depth, MoveFigures& figures);
+    void MeasureRefresh(const Depth& depth, MoveFigures& figures);
+    std::int64_t CliffRank();
     void MeasureOffset(const Depth& depth, MoveFigures& figures);
     void Skip(const std::string& strMove, const std::string& strDepth, MoveFigures& figures);
     Variant SeekValue(const RowPlace& place) const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchTable.h"
+#include "bench/EngineSession.h"
 
 namespace rowdeck {
 
@@ -18,6 +19,7 @@ struct MoveFigure {
     double dRawUs = 0.0;
     int nEngineSamples = 0;
     int nRawSamples = 0;
+    int nQueries = -1;      // queries the engine opened for one move; -1: not counted
     bool bMeasured = true;  // false: skipped (too slow for the time budget)
 };
 
@@ -32,6 +34,7 @@ struct OffsetFigure {
 struct MoveFigures {
     std::int64_t nRows = 0;
     SortKeySetup key;
+    BenchSource source = BenchSource::SQLite;
     std::string strKeysetPlan;
     std::string strSkipReason;  // why some moves were not measured, if any were left out
     std::vector<MoveFigure> moves;

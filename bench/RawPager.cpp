@@ -22,6 +22,9 @@ RawPager::RawPager(const std::string& strPath, const SortKeySetup& key)
     m_pOffset = PrepareSqlite(pDb, strSelect + strAscending + " LIMIT ?1 OFFSET ?2");
     m_pEqual =
         PrepareSqlite(pDb, strSelect + " WHERE (" + k + ") = ?1" + strAscending + " LIMIT ?2");
+    m_pOfData = PrepareSqlite(pDb, strSelect + " WHERE Id = ?1");
+    m_pRank = PrepareSqlite(pDb, "SELECT count(*) FROM " + std::string(BenchTable::kTable) + " " +
+                                     key.strHints + " WHERE ((" + k + "), Id) < (?1, ?2)");
     m_nKeyColumn = sqlite3_column_count(m_pHead.get()) - 1;  // the computed column comes last
     m_nDataColumn = 0;                                       // Id is the first column
 }
@@ -80,6 +83,26 @@ std::vector<RowPlace> RawPager::PlacesFrom(std::int64_t nOffset, int nCount) {
                                  std::to_string(nOffset));
     }
     return places;
+}
+
+RowPlace RawPager::PlaceOfData(std::int64_t nData) {
+    sqlite3_bind_int64(m_pOfData.get(), 1, nData);
+    RawResult result = Run(m_pOfData.get());
+    if (result.nRows != 1) {
+        throw std::runtime_error("no row with Id " + std::to_string(nData));
+    }
+    return result.last;
+}
+
+std::int64_t RawPager::RankOf(const RowPlace& place) {
+    sqlite3_stmt* pStatement = m_pRank.get();
+    BindKey(pStatement, 1, place.varKey);
+    sqlite3_bind_int64(pStatement, 2, place.nData);
+    const int nCode = sqlite3_step(pStatement);
+    const std::int64_t nRank = sqlite3_column_int64(pStatement, 0);
+    sqlite3_reset(pStatement);
+    CheckSqlite(m_pDb.get(), nCode, "count", SQLITE_ROW);
+    return nRank;
 }
 
 std::string RawPager::DescribeKeysetPlan() {

@@ -45,6 +45,10 @@ class RawPager {
     RowPlace PlaceAt(std::int64_t nOffset);
     // The places of nCount rows from rank nOffset on; throws when the table is shorter.
     std::vector<RowPlace> PlacesFrom(std::int64_t nOffset, int nCount);
+    // The place of the row whose Id is nData; throws when there is none.
+    RowPlace PlaceOfData(std::int64_t nData);
+    // The number of rows before place in browse order (a count over the index).
+    std::int64_t RankOf(const RowPlace& place);
 
     // Sum of what was read, so that the reads cannot be optimised away.
     std::uint64_t GetChecksum() const { return m_nChecksum; }
@@ -63,6 +67,8 @@ class RawPager {
     SqliteStatement m_pBefore;
     SqliteStatement m_pOffset;
     SqliteStatement m_pEqual;
+    SqliteStatement m_pOfData;
+    SqliteStatement m_pRank;
     int m_nKeyColumn = 0;
     int m_nDataColumn = 0;
     std::uint64_t m_nChecksum = 0;

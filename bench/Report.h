@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BigCellBench.h"
 #include "bench/MemoryWalk.h"
 #include "bench/MoveFigures.h"
 
@@ -26,6 +27,10 @@ class Report {
     void AddBuild(const TableBuild& build) { m_builds.push_back(build); }
     void AddFigures(MoveFigures figures) { m_figures.push_back(std::move(figures)); }
     void AddWalk(const WalkFigures& walk) { m_walks.push_back(walk); }
+    void SetBigCell(const BigCellFigures& bigCell) {
+        m_bigCell = bigCell;
+        m_bHasBigCell = true;
+    }
     void SetRunSeconds(double dSeconds) { m_dRunSeconds = dSeconds; }
     void SetBudgetSeconds(double dSeconds) { m_dBudgetSeconds = dSeconds; }
 
@@ -33,6 +38,17 @@ class Report {
 
   private:
     void WriteHeader(std::ostream& out) const;
+    void WriteGoals(std::ostream& out) const;
+    void WriteGoalMoveRatios(std::ostream& out) const;
+    void WriteGoalDepthRatios(std::ostream& out) const;
+    void WriteGoalSingles(std::ostream& out) const;
+    void WriteGoalQueryCounts(std::ostream& out) const;
+    void WriteGoalOdbc(std::ostream& out) const;
+    void WriteGoalBigCell(std::ostream& out) const;
+    const MoveFigures* FindFigures(std::int64_t nRows, const std::string& strLabel,
+                                   BenchSource source) const;
+    // The figures of the SQLite source with an index, in the order of the goal tables.
+    std::vector<const MoveFigures*> IndexedColumns() const;
     void WriteMoveRatios(std::ostream& out, std::int64_t nRows, bool bIndexed) const;
     void WriteOffsetRatios(std::ostream& out) const;
     void WriteDepthRatios(std::ostream& out, std::int64_t nRows, bool bIndexed) const;
@@ -46,6 +62,8 @@ class Report {
     std::vector<TableBuild> m_builds;
     std::vector<MoveFigures> m_figures;
     std::vector<WalkFigures> m_walks;
+    BigCellFigures m_bigCell;
+    bool m_bHasBigCell = false;
     double m_dRunSeconds = 0.0;
     double m_dBudgetSeconds = 0.0;
 };

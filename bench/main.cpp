@@ -2,12 +2,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchTable.h"
+#include "bench/BigCellBench.h"
+#include "bench/ChildProcess.h"
 #include "bench/MemoryWalk.h"
 #include "bench/MoveBench.h"
 #include "bench/ProfileLoop.h"
@@ -99,6 +103,37 @@ MoveBench::Options PlanFor(std::int64_t nRows, const SortKeySetup& key, const Co
     return options;
 }
 
+// The moves over ODBC, on the SQLite3 driver and the same file: at the middle,
+// for one key of each kind of run, set against the SQLite source's figures.
+MoveBench::Options OdbcPlan(const CommandLine& line) {
+    MoveBench::Options options;
+    options.dBudgetSeconds =
+        line.dBudgetSeconds > 0.0 ? line.dBudgetSeconds : (line.bQuick ? 0.02 : 0.04);
+    options.depths = {"middle"};
+    options.offsetDepths = {};
+    options.source = BenchSource::Odbc;
+    options.strSkipReason = "over ODBC, measured at the middle only (and MoveHead, MoveTail)";
+    return options;
+}
+
+// The key presses on the Qt list come from rowdeck_view_bench, built next to
+// this program when the window layer is part of the build.
+void MeasureViewKeys(const std::string& strBigCellPath, double dBudget, BigCellFigures& figures) {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "rowdeck_view_bench";
+    if (!std::filesystem::exists(program)) {
+        figures.strViewNote = "rowdeck_view_bench was not built (the build has no window layer)";
+        return;
+    }
+    std::istringstream fields(
+        RunChildProcess({program.string(), strBigCellPath, std::to_string(dBudget)}));
+    fields >> figures.dViewDownUs >> figures.dViewHomeUs;
+    if (!fields) {
+        figures.dViewDownUs = -1.0;
+        figures.strViewNote = "rowdeck_view_bench printed no figures";
+    }
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -129,6 +164,28 @@ int Run(const CommandLine& line) {
             std::cerr << "bench: " << nRows << " rows, " << key.strLabel << ": "
                       << SecondsSince(start) << " s" << std::endl;
         }
+    }
+    for (std::int64_t nRows : sizes) {
+        const std::string strPath = BenchTable::FileName(line.strCacheDir, nRows);
+        for (const SortKeySetup& key : BenchTable::SortKeys()) {
+            if (!key.bIndexed || (key.strOrderBy != "UText" && key.strOrderBy != "DNum")) {
+                continue;
+            }
+            auto start = std::chrono::steady_clock::now();
+            MoveBench bench(strPath, nRows, key, OdbcPlan(line));
+            report.AddFigures(bench.Run());
+            std::cerr << "bench: " << nRows << " rows, " << key.strLabel
+                      << " over ODBC: " << SecondsSince(start) << " s" << std::endl;
+        }
+    }
+    {
+        auto start = std::chrono::steady_clock::now();
+        const double dBudget = line.bQuick ? 0.2 : 0.5;
+        const std::string strBigCellPath = BigCellBench::EnsureBuilt(line.strCacheDir);
+        BigCellFigures bigCell = BigCellBench::Measure(strBigCellPath, dBudget);
+        MeasureViewKeys(strBigCellPath, dBudget, bigCell);
+        report.SetBigCell(bigCell);
+        std::cerr << "bench: the 5 MB cell: " << SecondsSince(start) << " s" << std::endl;
     }
     for (std::int64_t nRows : sizes) {
         auto start = std::chrono::steady_clock::now();

@@ -17,10 +17,11 @@ for arg in "$@"; do
   esac
 done
 
-# An optimised build of only what the benchmark needs: no window layer, no tests.
+# An optimised build of only what the benchmark needs: no tests, and of the
+# window layer only the list that rowdeck_view_bench presses keys on.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DROWDECK_BUILD_GUI=OFF -DROWDECK_BUILD_TESTS=OFF -DROWDECK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target rowdeck_bench
+  -DROWDECK_BUILD_GUI=ON -DROWDECK_BUILD_TESTS=OFF -DROWDECK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target rowdeck_bench rowdeck_view_bench
 
 mkdir -p "$cache"
 echo "bench: tables in $cache ($(df -h --output=avail "$cache" | tail -n 1 | tr -d ' ') free)" >&2

@@ -1,0 +1,42 @@
+// CountingTableDoc: passes every call on to a real data source and counts the queries it opens.
+#pragma once
+
+#include <string>
+
+#include "datasource/TableDoc.h"
+
+namespace rowdeck {
+
+// The benchmark's view reads through this, so that the number of queries a
+// move issues can be reported next to its time. Costs one virtual call more
+// per operation, the same for every move.
+class CountingTableDoc : public CTableDoc {
+  public:
+    explicit CountingTableDoc(CTableDoc& document) : m_document(document) {}
+
+    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
+                   int cacheSize) override {
+        ++m_nQueries;
+        return m_document.OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
+    }
+    void CloseQuery() override { m_document.CloseQuery(); }
+    Variant GetFieldValue(const std::string& fieldName) override {
+        return m_document.GetFieldValue(fieldName);
+    }
+    int IsBOF() override { return m_document.IsBOF(); }
+    int IsEOF() override { return m_document.IsEOF(); }
+    int MoveNext() override { return m_document.MoveNext(); }
+
+    // The queries opened since the last call.
+    int TakeQueryCount() {
+        const int nQueries = m_nQueries;
+        m_nQueries = 0;
+        return nQueries;
+    }
+
+  private:
+    CTableDoc& m_document;
+    int m_nQueries = 0;
+};
+
+}  // namespace rowdeck
