@@ -8,6 +8,7 @@
 
 #include "app/MainFrame.h"
 #include "app/SQLPageGrid.h"
+#include "errors/CommandGuard.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ModalDriver.h"
@@ -181,6 +182,31 @@ TEST_F(BrowsingTest, ValueThatCannotBeConvertedIsReportedAndSurvived) {
     EXPECT_EQ(Current(), kRows - 1);
     PressKey(Qt::Key_End);
     EXPECT_EQ(LastShown(), TestDatabase::kRows);
+}
+
+// A failed Open (its first page meets a data field it cannot convert, or its
+// filter is refused before it is sent) is reported and leaves the view closed
+// and empty: the next Open shows exactly its own columns.
+TEST_F(BrowsingTest, FailedOpenLeavesNoColumnsBehind) {
+    TableSetup textDataField = PeopleSetup();
+    textDataField.strDataField = "Name";
+    TableSetup openComment = PeopleSetup();
+    openComment.strWhere = "ID > 7 /*";
+    for (const TableSetup& failing : {textDataField, openComment}) {
+        ModalDriver driver;
+        driver.Then(Accept());
+        RunGuarded([this, &failing] { Open(failing); });
+        EXPECT_EQ(driver.Pending(), 0) << "the failure is reported";
+        EXPECT_FALSE(View().IsOpen());
+        EXPECT_FALSE(View().IsIteratorBarShown());
+        EXPECT_EQ(List().GetColumnCount(), 0);
+        EXPECT_EQ(List().GetItemCount(), 0);
+    }
+    Open(PeopleSetup());
+    ASSERT_TRUE(View().IsOpen());
+    EXPECT_EQ(List().GetColumnCount(), 3);
+    EXPECT_EQ(List().GetItemText(0, 1), "Person 00001");
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 }  // namespace
