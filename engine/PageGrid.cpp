@@ -349,6 +349,9 @@ void CPageGrid::GetFilter(std::string& strWhere) const {
 
 bool CPageGrid::EnableIteratorBar(bool bShow) {
     m_bIteratorBarShown = m_hooks.enableIteratorBar ? m_hooks.enableIteratorBar(bShow) : bShow;
+    // The frame laid itself out while the bar was being made, before it
+    // counted as shown, so the resize it caused sized nothing: size it now.
+    SizeIteratorBar();
     return m_bIteratorBarShown;
 }
 

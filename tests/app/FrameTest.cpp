@@ -121,6 +121,25 @@ TEST_F(FrameTest, IteratorButtonsShareTheViewHeight) {
     }
 }
 
+// The rule holds as soon as the bar appears, by Open or by
+// EnableIteratorBar, before any resize of the window.
+TEST_F(FrameTest, IteratorButtonsFollowTheRuleFromTheFirstPaint) {
+    CIteratorBar& bar = m_pFrame->GetIteratorBar();
+    const auto expectRule = [this, &bar] {
+        ASSERT_TRUE(bar.IsShown());
+        const QSize rule(31, CPageGrid::IteratorButtonHeight(List().GetClientRect().nBottom));
+        for (int nCommand : CIteratorBar::kCommands) {
+            EXPECT_EQ(bar.GetToolBar()->widgetForAction(bar.GetAction(nCommand))->size(), rule);
+        }
+    };
+    Open(PeopleSetup(0, true));
+    expectRule();
+    View().EnableIteratorBar(false);
+    View().EnableIteratorBar(true);
+    QCoreApplication::processEvents();
+    expectRule();
+}
+
 TEST_F(FrameTest, OpenAndCloseShowAndRemoveTheBar) {
     Open(PeopleSetup(0, false));
     EXPECT_FALSE(m_pFrame->GetIteratorBar().IsShown());

@@ -286,8 +286,9 @@ TEST_F(SettingsTest, HooksAreCalled) {
     m_grid.MoveNextPage();  // last row current now
     m_grid.MoveNextPage();
     m_grid.Close();
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"show", "wait", "done", "size", "wait", "done", "hide"}));
+    // A bar that appears is sized at once, before the first page loads.
+    EXPECT_EQ(calls, (std::vector<std::string>{"show", "size", "wait", "done", "size", "wait",
+                                               "done", "hide"}));
 }
 
 TEST(IteratorBarTest, ButtonHeight) {
