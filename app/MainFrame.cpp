@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "core/Text.h"
+#include "engine/FormatPresets.h"
 #include "errors/CommandGuard.h"
 #include "res/StringTable.h"
 #include "view/IteratorBar.h"
@@ -88,6 +91,7 @@ void CMainFrame::CreateCommands() {
         {ID_CALL_SETFILTER, table(&CTableCommands::OnCallSetFilter, isTableOpen)},
         {ID_CALL_ENABLEITERATORBAR, table(&CTableCommands::OnCallEnableIteratorBar, isTableOpen)},
         {ID_APP_EXIT, Command{[this] { close(); }, {}, false}},
+        {ID_EDIT_COPY, Command{[this] { CopyCurrentRow(); }, {}, false}},
         {ID_APP_ABOUT, Command{ShowAbout, {}, false}},
     };
 }
@@ -114,6 +118,7 @@ void CMainFrame::CreateView(CTableDoc& document) {
         RunGuarded([&] { bHandled = m_pView->OnKeyDown(nVirtualKey, nRepeatCount); });
         return bHandled;
     });
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CMainFrame::OnHeaderClicked);
     m_pList->setFocus();
 }
 
@@ -134,26 +139,26 @@ QMenu* CMainFrame::AddMenu(const char* pszTitle) {
 }
 
 void CMainFrame::CreateMenu() {
-    QMenu* pTable = AddMenu("Table");
-    pTable->addAction(MakeAction(ID_TABLE_OPEN, "Open..."));
-    pTable->addAction(MakeAction(ID_TABLE_CLOSE, "Close"));
+    QMenu* pTable = AddMenu("&Table");
+    pTable->addAction(MakeAction(ID_TABLE_OPEN, "&Open..."));
+    pTable->addAction(MakeAction(ID_TABLE_CLOSE, "&Close"));
     pTable->addSeparator();
-    pTable->addAction(MakeAction(ID_APP_EXIT, "Exit"));
+    pTable->addAction(MakeAction(ID_APP_EXIT, "E&xit"));
 
-    QMenu* pCall = AddMenu("Call Function");
-    pCall->addAction(MakeAction(ID_CALL_SEEKITEM, "SeekItem..."));
+    QMenu* pCall = AddMenu("&Call Function");
+    pCall->addAction(MakeAction(ID_CALL_SEEKITEM, "S&eekItem..."));
     pCall->addSeparator();
-    pCall->addAction(MakeAction(ID_CALL_SETSORT, "SetSort..."));
-    pCall->addAction(MakeAction(ID_CALL_SETFILTER, "SetFilter..."));
+    pCall->addAction(MakeAction(ID_CALL_SETSORT, "Set&Sort..."));
+    pCall->addAction(MakeAction(ID_CALL_SETFILTER, "Set&Filter..."));
     pCall->addSeparator();
-    pCall->addAction(MakeAction(ID_CALL_ENABLEITERATORBAR, "EnableIteratorBar..."));
+    pCall->addAction(MakeAction(ID_CALL_ENABLEITERATORBAR, "Enable&IteratorBar..."));
 
     QMenu* pHelp = AddMenu("&Help");
     pHelp->addAction(MakeAction(ID_APP_ABOUT, "&About Rowdeck..."));
 }
 
-// The accelerator table. Copy, cut, paste and undo have no handler anywhere,
-// so their keys are taken and do nothing (the list would otherwise copy).
+// The accelerator table. Copy copies the current row; cut, paste and undo
+// have no handler anywhere, so their keys are taken and do nothing.
 void CMainFrame::CreateAccelerators() {
     m_actions[ID_TABLE_OPEN]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actions[ID_CALL_SEEKITEM]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -176,6 +181,17 @@ void CMainFrame::CreateAccelerators() {
         pAction->setShortcutContext(Qt::WindowShortcut);
         addAction(pAction);
     }
+    // F10 opens the menu bar on its first menu, as the Alt key does.
+    auto* pMenuKey = new QAction(this);
+    pMenuKey->setObjectName(QStringLiteral("menuBarKey"));
+    pMenuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    pMenuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(pMenuKey, &QAction::triggered, this, [this] {
+        if (!menuBar()->actions().isEmpty()) {
+            menuBar()->setActiveAction(menuBar()->actions().first());
+        }
+    });
+    addAction(pMenuKey);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -184,6 +200,10 @@ void CMainFrame::CreateStatusBar() {
     m_pMessagePane = new QLabel(TextOf(AFX_IDS_IDLEMESSAGE), pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     pStatusBar->addWidget(m_pMessagePane, 1);
+    m_pSortPane = new QLabel(pStatusBar);
+    m_pSortPane->setObjectName(QStringLiteral("sortPane"));
+    m_pSortPane->setTextFormat(Qt::PlainText);
+    pStatusBar->addPermanentWidget(m_pSortPane);
     for (int nIndicator : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto* pPane = new QLabel(TextOf(nIndicator), pStatusBar);
         pPane->setObjectName(QStringLiteral("indicator%1").arg(nIndicator));
@@ -213,6 +233,62 @@ void CMainFrame::UpdateCommandUI() {
         if (command.isEnabled) {
             m_actions[nCommand]->setEnabled(command.isEnabled());
         }
+    }
+    UpdateSortIndicator();
+    UpdateStatusPanes();
+}
+
+// The arrow stands on the column whose field is the whole ORDER BY clause.
+void CMainFrame::UpdateSortIndicator() {
+    QHeaderView* pHeader = m_pList->header();
+    std::string strOrderBy, strFormat, strHints;
+    m_pView->GetSort(strOrderBy, strFormat, strHints);
+    const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
+    int nSorted = -1;
+    for (std::size_t j = 0; m_pView->IsOpen() && j < columns.size(); ++j) {
+        if (EqualsIgnoringCase(columns[j].strField, strOrderBy)) {
+            nSorted = static_cast<int>(j);
+            break;
+        }
+    }
+    pHeader->setSortIndicatorShown(nSorted >= 0);
+    pHeader->setSortIndicator(nSorted, Qt::AscendingOrder);
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    if (!m_pView->IsOpen()) {
+        m_pSortPane->clear();
+        m_pSortPane->hide();
+        return;
+    }
+    std::string strOrderBy, strFormat, strHints, strWhere;
+    m_pView->GetSort(strOrderBy, strFormat, strHints);
+    m_pView->GetFilter(strWhere);
+    const QString strFilter =
+        strWhere.empty() ? QStringLiteral("none") : QString::fromStdString(strWhere).simplified();
+    m_pSortPane->setText(QStringLiteral("Sort: %1   Filter: %2")
+                             .arg(QString::fromStdString(strOrderBy).simplified(), strFilter));
+    m_pSortPane->show();
+}
+
+void CMainFrame::OnHeaderClicked(int nColumn) {
+    const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
+    if (!m_pView->IsOpen() || (m_pView->GetFlags() & TBLV_FIXEDCOLUMNS) || nColumn < 0 ||
+        nColumn >= static_cast<int>(columns.size())) {
+        return;
+    }
+    const ColumnEntry& column = columns[static_cast<std::size_t>(nColumn)];
+    // Hints name an index of the old sort; the new one goes without them.
+    const std::string strField = column.strField;
+    const std::string strFormat = SortFormatForColumn(column.strFormat);
+    RunGuarded([&] { m_pView->SetSort(strField, strFormat, std::string()); });
+    UpdateCommandUI();
+}
+
+void CMainFrame::CopyCurrentRow() {
+    const int nCurrent = m_pView->GetCurrentItem();
+    if (m_pView->IsOpen() && nCurrent >= 0) {
+        CReportListView::CopyToClipboard(m_pList->RowsText(nCurrent, nCurrent, '\t'));
     }
 }
 

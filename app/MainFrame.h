@@ -48,12 +48,20 @@ class CMainFrame : public QMainWindow {
     QAction* GetAction(int nCommand) const;
     // The status bar's message pane ("Ready") and the indicator panes by string number.
     QLabel* GetMessagePane() const { return m_pMessagePane; }
+    // The pane that shows the sort and the filter of the open table.
+    QLabel* GetSortPane() const { return m_pSortPane; }
     QLabel* GetIndicatorPane(int nIndicator) const;
 
     // Runs command nCommand as a menu item, key or button would.
     void RunCommand(int nCommand);
-    // Applies the enabling rules to the table commands.
+    // Applies the enabling rules to the table commands; refreshes the sort
+    // indicator and the status panes.
     void UpdateCommandUI();
+    // A click on header section nColumn: sorts by the column's field with a
+    // format fitting its type. Nothing while closed or with Fixed Columns.
+    void OnHeaderClicked(int nColumn);
+    // Copies the current row, as tab-separated text with headings.
+    void CopyCurrentRow();
 
     void SetDocumentTitle(const std::string& strTitle);
     const std::string& GetDocumentTitle() const { return m_strTitle; }
@@ -76,6 +84,8 @@ class CMainFrame : public QMainWindow {
     void CreateStatusBar();
     QAction* MakeAction(int nCommand, const char* pszText);
     QMenu* AddMenu(const char* pszTitle);
+    void UpdateSortIndicator();
+    void UpdateStatusPanes();
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
@@ -85,6 +95,7 @@ class CMainFrame : public QMainWindow {
     std::map<int, Command> m_commands;
     std::map<int, QAction*> m_actions;
     QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pSortPane = nullptr;
     std::map<int, QLabel*> m_indicators;
 };
 

@@ -43,6 +43,15 @@ class ListControl {
     virtual int GetItemCount() const = 0;
     virtual bool SetItemText(int nItem, int nColumn, const std::string& strText) = 0;
     virtual std::string GetItemText(int nItem, int nColumn) const = 0;
+    // Marks the cell as holding SQL NULL (its text stays what the format made
+    // of it), so that a list can show NULL apart from an empty text. A list
+    // that cannot show the difference keeps the default, which ignores it.
+    virtual bool SetItemNull(int nItem, int nColumn, bool bNull) {
+        (void)nItem;
+        (void)nColumn;
+        (void)bNull;
+        return false;
+    }
     virtual bool SetItemData(int nItem, std::int32_t nData) = 0;
     // 0 for an index out of range (item -1 included).
     virtual std::int32_t GetItemData(int nItem) const = 0;

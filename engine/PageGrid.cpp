@@ -413,9 +413,11 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
 void CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias,
                         CTableRow& row) const {
     row.listTexts.resize(m_columns.size());
+    row.nullCells.assign(m_columns.size(), false);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        m_columns[i].format.FormatInto(document.GetFieldValue(m_columns[i].strField),
-                                       row.listTexts[i]);
+        const Variant value = document.GetFieldValue(m_columns[i].strField);
+        m_columns[i].format.FormatInto(value, row.listTexts[i]);
+        row.nullCells[i] = value.IsEmpty();
     }
     try {
         row.nData = document.GetFieldValue(m_strDataField).ToI4();
@@ -473,11 +475,13 @@ bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::
 
 // ---- Page buffer ----
 
-void CPageGrid::WriteItem(int nItem, const std::vector<std::string>& texts, std::int32_t nData) {
-    for (std::size_t j = 0; j < texts.size(); ++j) {
-        m_pList->SetItemText(nItem, static_cast<int>(j), texts[j]);
+void CPageGrid::WriteItem(int nItem, const CTableRow& row) {
+    for (std::size_t j = 0; j < row.listTexts.size(); ++j) {
+        m_pList->SetItemText(nItem, static_cast<int>(j), row.listTexts[j]);
+        m_pList->SetItemNull(nItem, static_cast<int>(j),
+                             j < row.nullCells.size() && row.nullCells[j]);
     }
-    m_pList->SetItemData(nItem, nData);
+    m_pList->SetItemData(nItem, row.nData);
 }
 
 // The items already on the list are rewritten in place and only the
@@ -501,7 +505,7 @@ bool CPageGrid::FillList() {
         if (nItem >= m_pList->GetItemCount()) {
             m_pList->InsertItem(nItem, std::string());
         }
-        WriteItem(nItem, row.listTexts, row.nData);
+        WriteItem(nItem, row);
         m_keys[row.nData] = row.varKey;
         ++nItem;
     }
@@ -517,7 +521,7 @@ void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
     m_keys.erase(DataOfItem(nLeaving));
     m_pList->DeleteItem(nLeaving);
     m_pList->InsertItem(nArriving, std::string());
-    WriteItem(nArriving, row.listTexts, row.nData);
+    WriteItem(nArriving, row);
     m_keys[row.nData] = row.varKey;
     if (nSelected != -1 && nSelected == nFocused) {
         m_pList->SetItemState(nSelected, kCurrentState, kCurrentState);

@@ -217,7 +217,7 @@ class CPageGrid {
     int ItemsOnOpenPage() const;
     Variant KeyOfItem(int nItem) const;
     std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
-    void WriteItem(int nItem, const std::vector<std::string>& texts, std::int32_t nData);
+    void WriteItem(int nItem, const CTableRow& row);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
     void ReadRow(CTableDoc& document, const std::string& strSortAlias, CTableRow& row) const;
     // Empties the page buffer, keeping its rows for the next load to read into.

@@ -9,7 +9,7 @@
 
 namespace rowdeck {
 
-// A value type: copies carry all three members.
+// A value type: copies carry all members.
 struct CTableRow {
     // The row's data field as a 32-bit integer (0 for SQL NULL); it identifies
     // the row on screen and becomes the list item's data.
@@ -19,6 +19,8 @@ struct CTableRow {
     Variant varKey;
     // One formatted cell text per display column, in column order.
     std::vector<std::string> listTexts;
+    // Per display column, whether its value was SQL NULL.
+    std::vector<bool> nullCells;
 };
 
 }  // namespace rowdeck

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QColor>
+#include <QFont>
 #include <QSize>
 
 #include "engine/ListControl.h"
@@ -23,9 +25,20 @@ QVariant CReportListModel::data(const QModelIndex& index, int nRole) const {
     if (!index.isValid() || !IsItem(index.row()) || !IsColumn(index.column())) {
         return QVariant();
     }
+    const bool bNull = IsItemNull(index.row(), index.column());
     switch (nRole) {
         case Qt::DisplayRole:
-            return QString::fromStdString(GetItemText(index.row(), index.column()));
+            return bNull ? QString::fromLatin1(kNullText)
+                         : ShownText(GetItemText(index.row(), index.column()));
+        case Qt::ForegroundRole:
+            return bNull ? QVariant(QColor(Qt::gray)) : QVariant();
+        case Qt::FontRole:
+            if (bNull) {
+                QFont font;
+                font.setItalic(true);
+                return font;
+            }
+            return QVariant();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 m_columns[static_cast<std::size_t>(index.column())].alignment);
@@ -34,6 +47,27 @@ QVariant CReportListModel::data(const QModelIndex& index, int nRole) const {
         default:
             return QVariant();
     }
+}
+
+QString CReportListModel::Prefix(const std::string& strText, int nMaxChars) {
+    // Four bytes hold any character, so this many bytes hold the characters
+    // wanted; a character cut at the end lies past them and is dropped.
+    const std::size_t nBytes = std::min(strText.size(), static_cast<std::size_t>(nMaxChars) * 4);
+    QString strPrefix = QString::fromUtf8(strText.data(), static_cast<qsizetype>(nBytes));
+    if (strPrefix.size() > nMaxChars || nBytes < strText.size()) {
+        strPrefix.truncate(nMaxChars);
+        strPrefix += QStringLiteral("\u2026");
+    }
+    return strPrefix;
+}
+
+QString CReportListModel::ShownText(const std::string& strText) {
+    QString strShown = Prefix(strText, kMaxShownChars);
+    strShown.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5"));
+    strShown.replace(QLatin1Char('\n'), QStringLiteral("\u21B5"));
+    strShown.replace(QLatin1Char('\r'), QStringLiteral("\u21B5"));
+    strShown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return strShown;
 }
 
 QVariant CReportListModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const {
@@ -65,6 +99,7 @@ void CReportListModel::InsertColumn(int nColumn, const std::string& strHeading, 
                      Column{QString::fromStdString(strHeading), AlignmentOf(nAlignment)});
     for (Item& item : m_items) {
         item.texts.insert(item.texts.begin() + nColumn, std::string());
+        item.nulls.insert(item.nulls.begin() + nColumn, false);
     }
     endInsertColumns();
 }
@@ -74,6 +109,7 @@ void CReportListModel::RemoveColumn(int nColumn) {
     m_columns.erase(m_columns.begin() + nColumn);
     for (Item& item : m_items) {
         item.texts.erase(item.texts.begin() + nColumn);
+        item.nulls.erase(item.nulls.begin() + nColumn);
     }
     endRemoveColumns();
 }
@@ -82,6 +118,7 @@ void CReportListModel::InsertItem(int nItem, const std::string& strText) {
     beginInsertRows(QModelIndex(), nItem, nItem);
     Item item;
     item.texts.resize(m_columns.size());
+    item.nulls.resize(m_columns.size());
     if (!item.texts.empty()) {
         item.texts[0] = strText;
     }
@@ -109,6 +146,24 @@ void CReportListModel::SetItemText(int nItem, int nColumn, const std::string& st
 
 const std::string& CReportListModel::GetItemText(int nItem, int nColumn) const {
     return m_items[static_cast<std::size_t>(nItem)].texts[static_cast<std::size_t>(nColumn)];
+}
+
+void CReportListModel::SetItemNull(int nItem, int nColumn, bool bNull) {
+    std::vector<bool>& nulls = m_items[static_cast<std::size_t>(nItem)].nulls;
+    if (nulls[static_cast<std::size_t>(nColumn)] == bNull) {
+        return;
+    }
+    nulls[static_cast<std::size_t>(nColumn)] = bNull;
+    const QModelIndex cell = index(nItem, nColumn);
+    emit dataChanged(cell, cell);
+}
+
+bool CReportListModel::IsItemNull(int nItem, int nColumn) const {
+    return m_items[static_cast<std::size_t>(nItem)].nulls[static_cast<std::size_t>(nColumn)];
+}
+
+std::string CReportListModel::GetHeading(int nColumn) const {
+    return m_columns[static_cast<std::size_t>(nColumn)].strHeading.toStdString();
 }
 
 void CReportListModel::SetItemData(int nItem, std::int32_t nData) {

@@ -13,6 +13,11 @@ namespace rowdeck {
 // with one text per column and one 32-bit item data. Every row has the same
 // height, given by the view (SizeHintRole), so the view's row geometry is
 // exact whether or not a row exists. Column widths live in the view's header.
+//
+// The texts are kept whole (copy and export read them); what is drawn is a
+// readable form of them: SQL NULL as a dimmed "NULL", line breaks as a
+// visible mark, and at most the first kMaxShownChars characters, so that no
+// page waits on laying out a huge text.
 class CReportListModel : public QAbstractTableModel {
   public:
     explicit CReportListModel(QObject* pParent = nullptr);
@@ -20,6 +25,16 @@ class CReportListModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int nRole) const override;
+    // The characters of a text that a cell draws; longer texts end in an ellipsis.
+    static constexpr int kMaxShownChars = 2000;
+    // What a cell draws for a NULL value.
+    static constexpr const char* kNullText = "NULL";
+    // The first nMaxChars characters of a UTF-8 text, with an ellipsis when
+    // there were more; only that prefix is decoded.
+    static QString Prefix(const std::string& strText, int nMaxChars);
+    // The text as a cell draws it (its first characters, line breaks marked).
+    static QString ShownText(const std::string& strText);
+
     QVariant headerData(int nSection, Qt::Orientation orientation, int nRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -33,6 +48,9 @@ class CReportListModel : public QAbstractTableModel {
     void RemoveAllItems();
     void SetItemText(int nItem, int nColumn, const std::string& strText);
     const std::string& GetItemText(int nItem, int nColumn) const;
+    void SetItemNull(int nItem, int nColumn, bool bNull);
+    bool IsItemNull(int nItem, int nColumn) const;
+    std::string GetHeading(int nColumn) const;
     void SetItemData(int nItem, std::int32_t nData);
     std::int32_t GetItemData(int nItem) const;
     int FindItemByData(std::int32_t nData, int nStart) const;
@@ -49,6 +67,7 @@ class CReportListModel : public QAbstractTableModel {
     };
     struct Item {
         std::vector<std::string> texts;  // one per column
+        std::vector<bool> nulls;         // one per column: SQL NULL
         std::int32_t nData = 0;
     };
 

@@ -3,14 +3,21 @@
 #include "view/ReportListView.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
+#include "engine/DelimitedText.h"
 #include "engine/PageGrid.h"
 #include "view/ListHeader.h"
 #include "view/ReportListModel.h"
@@ -33,7 +40,7 @@ CReportListView::CReportListView(QWidget* pParent)
     setHeader(new CListHeader(this));
     setModel(m_pModel);
     SetUpPresentation();
-    KeepScrollBarsAtRest();
+    KeepScrollBarAtRest();
 }
 
 CReportListView::~CReportListView() = default;
@@ -49,7 +56,8 @@ void CReportListView::SetUpPresentation() {
     setAlternatingRowColors(false);
     setWordWrap(false);
     setAutoScroll(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QHeaderView* pHeader = header();
@@ -74,16 +82,16 @@ void CReportListView::SetUpPresentation() {
 }
 
 // The item view sets its scroll ranges whenever its layout changes; holding
-// them at zero keeps the first row at the top and the first column at the left.
-void CReportListView::KeepScrollBarsAtRest() {
-    for (QScrollBar* pBar : {verticalScrollBar(), horizontalScrollBar()}) {
-        connect(pBar, &QScrollBar::rangeChanged, pBar, [pBar](int nMin, int nMax) {
-            if (nMin != 0 || nMax != 0) {
-                pBar->setRange(0, 0);
-            }
-        });
-        pBar->setRange(0, 0);
-    }
+// the vertical one at zero keeps the first row at the top. The horizontal
+// range is the item view's own: the columns past the right edge.
+void CReportListView::KeepScrollBarAtRest() {
+    QScrollBar* pBar = verticalScrollBar();
+    connect(pBar, &QScrollBar::rangeChanged, pBar, [pBar](int nMin, int nMax) {
+        if (nMin != 0 || nMax != 0) {
+            pBar->setRange(0, 0);
+        }
+    });
+    pBar->setRange(0, 0);
 }
 
 int CReportListView::VirtualKeyOf(int nQtKey) {
@@ -114,7 +122,18 @@ int CReportListView::GetHeaderHeight() const {
 }
 
 int CReportListView::HeightForRows(int nRows) const {
-    return 2 * frameWidth() + GetHeaderHeight() + nRows * m_nRowHeight + m_nRowHeight / 2;
+    const int nScrollBar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+    return 2 * frameWidth() + GetHeaderHeight() + nRows * m_nRowHeight + m_nRowHeight / 2 +
+           nScrollBar;
+}
+
+std::string CReportListView::GetHeading(int nColumn) const {
+    return m_pModel->IsColumn(nColumn) ? m_pModel->GetHeading(nColumn) : std::string();
+}
+
+bool CReportListView::IsItemNull(int nItem, int nColumn) const {
+    return m_pModel->IsItem(nItem) && m_pModel->IsColumn(nColumn) &&
+           m_pModel->IsItemNull(nItem, nColumn);
 }
 
 // ---- Columns ----
@@ -203,6 +222,14 @@ std::string CReportListView::GetItemText(int nItem, int nColumn) const {
     return m_pModel->GetItemText(nItem, nColumn);
 }
 
+bool CReportListView::SetItemNull(int nItem, int nColumn, bool bNull) {
+    if (!m_pModel->IsItem(nItem) || !m_pModel->IsColumn(nColumn)) {
+        return false;
+    }
+    m_pModel->SetItemNull(nItem, nColumn, bNull);
+    return true;
+}
+
 bool CReportListView::SetItemData(int nItem, std::int32_t nData) {
     if (!m_pModel->IsItem(nItem)) {
         return false;
@@ -273,9 +300,10 @@ int CReportListView::GetNextItem(int nStart, unsigned nFlags) const {
 
 // ---- Geometry ----
 
+// The rows lie in the viewport, between the header and the horizontal scroll
+// bar when there is one.
 int CReportListView::GetCountPerPage() const {
-    const int nRowsHeight = contentsRect().height() - GetHeaderHeight();
-    return std::max(nRowsHeight, 0) / m_nRowHeight;
+    return std::max(GetClientRect().nBottom - GetHeaderHeight(), 0) / m_nRowHeight;
 }
 
 ListRect CReportListView::GetItemRect(int nItem) const {
@@ -287,7 +315,10 @@ ListRect CReportListView::GetItemRect(int nItem) const {
 }
 
 ListRect CReportListView::GetClientRect() const {
-    return ListRect{0, 0, contentsRect().width(), contentsRect().height()};
+    const QRect viewportArea = viewport()->geometry();
+    const int nBottom = std::min(viewportArea.bottom() + 1, contentsRect().bottom() + 1);
+    return ListRect{0, 0, viewportArea.width(),
+                    std::max(nBottom - contentsRect().top(), GetHeaderHeight())};
 }
 
 void CReportListView::EnableHeader(bool bEnable) {
@@ -330,7 +361,8 @@ void CReportListView::PaintGridlines() {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 0));
     const int nBottom = viewport()->height() - 1;
-    const int nOffset = viewport()->x() - contentsRect().x();
+    // Client x to viewport x: the frame, and the columns scrolled out at the left.
+    const int nOffset = viewport()->x() - contentsRect().x() + horizontalOffset();
     for (int x : positions) {
         painter.drawLine(x - nOffset, 0, x - nOffset, nBottom);
     }
@@ -343,8 +375,114 @@ void CReportListView::resizeEvent(QResizeEvent* pEvent) {
     }
 }
 
+// A notch is 120 eighths of a degree; finer wheels add up to notches. A wheel
+// turned sideways (or with Alt, which turns it sideways) scrolls the columns.
 void CReportListView::wheelEvent(QWheelEvent* pEvent) {
-    pEvent->ignore();
+    const QPoint delta = pEvent->angleDelta();
+    if (std::abs(delta.x()) > std::abs(delta.y()) || (pEvent->modifiers() & Qt::AltModifier)) {
+        QTreeView::wheelEvent(pEvent);
+        return;
+    }
+    pEvent->accept();
+    if (!m_keyHandler) {
+        return;
+    }
+    constexpr int kNotch = 120;
+    const bool bPage = pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    m_nWheelDelta += delta.y();
+    while (std::abs(m_nWheelDelta) >= kNotch) {
+        const bool bUp = m_nWheelDelta > 0;
+        m_nWheelDelta += bUp ? -kNotch : kNotch;
+        const int nVirtualKey = bPage ? (bUp ? VK_PRIOR : VK_NEXT) : (bUp ? VK_UP : VK_DOWN);
+        m_keyHandler(nVirtualKey, 1);
+    }
+}
+
+// ---- Readable cells and copying ----
+
+QString CReportListView::ToolTipText(int nItem, int nColumn) const {
+    if (!m_pModel->IsItem(nItem) || !m_pModel->IsColumn(nColumn) || IsItemNull(nItem, nColumn)) {
+        return QString();
+    }
+    const std::string& strText = m_pModel->GetItemText(nItem, nColumn);
+    const bool bMultiLine = strText.find_first_of("\r\n") != std::string::npos;
+    // The delegate leaves a margin on either side of the text.
+    const int nMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int nRoom = GetColumnWidth(nColumn) - 2 * nMargin;
+    const bool bCut = strText.size() > static_cast<std::size_t>(CReportListModel::kMaxShownChars) ||
+                      fontMetrics().horizontalAdvance(CReportListModel::ShownText(strText)) > nRoom;
+    return bCut || bMultiLine ? CReportListModel::Prefix(strText, kMaxTipChars) : QString();
+}
+
+bool CReportListView::viewportEvent(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip) {
+        return QTreeView::viewportEvent(pEvent);
+    }
+    auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const QModelIndex index = indexAt(pHelp->pos());
+    const QString strTip = index.isValid() ? ToolTipText(index.row(), index.column()) : QString();
+    if (strTip.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(pHelp->globalPos(), strTip, viewport(), visualRect(index));
+    }
+    return true;
+}
+
+std::string CReportListView::CellText(int nItem, int nColumn) const {
+    return IsItemNull(nItem, nColumn) ? std::string() : GetItemText(nItem, nColumn);
+}
+
+std::string CReportListView::RowsText(int nFirst, int nLast, char cSeparator) const {
+    const char* pszLineEnd = cSeparator == ',' ? "\r\n" : "\n";
+    std::vector<std::string> fields(static_cast<std::size_t>(GetColumnCount()));
+    for (int j = 0; j < GetColumnCount(); ++j) {
+        fields[static_cast<std::size_t>(j)] = GetHeading(j);
+    }
+    std::string strText = DelimitedLine(fields, cSeparator, pszLineEnd);
+    for (int i = std::max(nFirst, 0); i <= nLast && i < GetItemCount(); ++i) {
+        for (int j = 0; j < GetColumnCount(); ++j) {
+            fields[static_cast<std::size_t>(j)] = CellText(i, j);
+        }
+        strText += DelimitedLine(fields, cSeparator, pszLineEnd);
+    }
+    return strText;
+}
+
+void CReportListView::CopyToClipboard(const std::string& strText) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(strText));
+}
+
+std::unique_ptr<QMenu> CReportListView::CreateContextMenu(const QPoint& pos) {
+    const QModelIndex index = indexAt(pos);
+    const int nItem = index.isValid() ? index.row() : GetNextItem(-1, LVNI_SELECTED);
+    const int nColumn = index.isValid() ? index.column() : -1;
+    const int nLast = GetItemCount() - 1;
+    auto pMenu = std::make_unique<QMenu>(this);
+    const auto add = [&](const char* pszName, const char* pszText, bool bEnabled,
+                         std::function<std::string()> text) {
+        QAction* pAction = pMenu->addAction(QString::fromUtf8(pszText));
+        pAction->setObjectName(QString::fromUtf8(pszName));
+        pAction->setEnabled(bEnabled);
+        connect(pAction, &QAction::triggered, this, [text] { CopyToClipboard(text()); });
+    };
+    add("copyCell", "Copy &Cell", nItem >= 0 && nColumn >= 0,
+        [=] { return CellText(nItem, nColumn); });
+    add("copyRow", "Copy &Row", nItem >= 0, [=] { return RowsText(nItem, nItem, '\t'); });
+    add("copyPage", "Copy &Page", nLast >= 0, [=] { return RowsText(0, nLast, '\t'); });
+    pMenu->addSeparator();
+    add("copyRowCsv", "Copy Row as CS&V", nItem >= 0, [=] { return RowsText(nItem, nItem, ','); });
+    add("copyPageCsv", "Copy Page as C&SV", nLast >= 0, [=] { return RowsText(0, nLast, ','); });
+    return pMenu;
+}
+
+// From the mouse the position is the viewport's; from the keyboard there is
+// no cell, and the current row is copied.
+void CReportListView::contextMenuEvent(QContextMenuEvent* pEvent) {
+    const QPoint pos =
+        pEvent->reason() == QContextMenuEvent::Mouse ? pEvent->pos() : QPoint(-1, -1);
+    std::unique_ptr<QMenu> pMenu = CreateContextMenu(pos);
+    pMenu->exec(pEvent->globalPos());
 }
 
 }  // namespace rowdeck

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,24 @@
 
 #include "engine/ListControl.h"
 
+class QMenu;
+
 namespace rowdeck {
 
 class CReportListModel;
 
 // A report-mode list: one header over columns of texts, full-row single
-// selection that stays visible without the focus, and no scrolling at all:
-// it shows the rows that fit from the first one, has no scroll bars, and
-// ignores every request to scroll. The header always spans the client width.
+// selection that stays visible without the focus, and no vertical scrolling:
+// it shows the rows that fit from the first one and ignores every request to
+// scroll up or down. Columns wider than the window scroll sideways under a
+// horizontal scroll bar, the header and the gridlines with them; the bar's
+// height is not part of the client area, so the rows that fit are those above
+// it. The header always spans the client width.
+//
+// The mouse wheel moves the current row as the arrow keys do (one notch, one
+// row; with Ctrl or Shift, a page), through the key handler. A cell cut off
+// by its column shows its text in a tooltip; the context menu copies a cell,
+// the row or the page.
 //
 // Client coordinates have their origin at the top left of the area inside
 // the frame; the header is part of the client area, the rows start below it.
@@ -47,6 +58,25 @@ class CReportListView : public QTreeView, public ListControl {
 
     int GetRowHeight() const { return m_nRowHeight; }
     int GetHeaderHeight() const;
+    // The heading of column nColumn; empty out of range.
+    std::string GetHeading(int nColumn) const;
+    bool IsItemNull(int nItem, int nColumn) const;
+    // The cell's tooltip: its text (up to kMaxTipChars characters) when the
+    // column cuts it off or it has line breaks, else empty.
+    QString ToolTipText(int nItem, int nColumn) const;
+    static constexpr int kMaxTipChars = 4000;
+
+    // Clipboard texts. A cell is its text alone; rows come as a heading line
+    // and one line per row, separated by cSeparator ('\t' or ','), quoted
+    // where needed, NULL as an empty field. nLast is inclusive.
+    std::string CellText(int nItem, int nColumn) const;
+    std::string RowsText(int nFirst, int nLast, char cSeparator) const;
+    // Puts strText on the system clipboard.
+    static void CopyToClipboard(const std::string& strText);
+    // The context menu for the cell at pos (viewport coordinates): Copy Cell,
+    // Copy Row, Copy Page, Copy Row as CSV, Copy Page as CSV; the row under
+    // the mouse, or the current row, is the one copied.
+    std::unique_ptr<QMenu> CreateContextMenu(const QPoint& pos);
     // The widget's outer height at which exactly nRows rows fit whole and the
     // next row is cut in half.
     int HeightForRows(int nRows) const;
@@ -63,6 +93,7 @@ class CReportListView : public QTreeView, public ListControl {
     int GetItemCount() const override;
     bool SetItemText(int nItem, int nColumn, const std::string& strText) override;
     std::string GetItemText(int nItem, int nColumn) const override;
+    bool SetItemNull(int nItem, int nColumn, bool bNull) override;
     bool SetItemData(int nItem, std::int32_t nData) override;
     std::int32_t GetItemData(int nItem) const override;
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;
@@ -83,10 +114,12 @@ class CReportListView : public QTreeView, public ListControl {
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
   private:
     void SetUpPresentation();
-    void KeepScrollBarsAtRest();
+    void KeepScrollBarAtRest();
     void PaintGridlines();
     QModelIndex IndexOf(int nItem) const;
     int TotalColumnWidth() const;
@@ -96,6 +129,7 @@ class CReportListView : public QTreeView, public ListControl {
     KeyHandler m_keyHandler;
     GridlineSource m_gridlineSource;
     std::function<void()> m_resizeHandler;
+    int m_nWheelDelta = 0;  // eighths of a degree not yet turned into a move
 };
 
 }  // namespace rowdeck

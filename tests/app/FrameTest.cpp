@@ -302,17 +302,18 @@ TEST_F(FrameTest, SetSortAndSetFilterThroughTheirDialogs) {
     EXPECT_EQ(driver.Pending(), 0);
 }
 
-// Copy, cut, paste and undo have keys but no handler: nothing happens.
-TEST_F(FrameTest, EditKeysDoNothing) {
+// Cut, paste and undo have keys but no handler: nothing happens.
+TEST_F(FrameTest, EditKeysOtherThanCopyDoNothing) {
     Open(PeopleSetup());
     View().SetCurrentItem(3);
     QGuiApplication::clipboard()->setText("before");
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{Qt::Key_C, Qt::ControlModifier},      {Qt::Key_V, Qt::ControlModifier},
-                {Qt::Key_X, Qt::ControlModifier},      {Qt::Key_Z, Qt::ControlModifier},
-                {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+    } keys[] = {{Qt::Key_V, Qt::ControlModifier},
+                {Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_Z, Qt::ControlModifier},
+                {Qt::Key_Insert, Qt::ShiftModifier},
                 {Qt::Key_Delete, Qt::ShiftModifier}};
     ModalDriver driver;
     for (const auto& k : keys) {
@@ -343,18 +344,18 @@ TEST_F(FrameTest, MenuAsTheResourceListsIt) {
                                                  : "\t" + pItem->shortcut().toString()));
         }
     }
-    const QStringList expected = {"[Table]",
-                                  "Open...\tCtrl+O",
-                                  "Close",
+    const QStringList expected = {"[&Table]",
+                                  "&Open...\tCtrl+O",
+                                  "&Close",
                                   "-",
-                                  "Exit\tAlt+X",
-                                  "[Call Function]",
-                                  "SeekItem...\tCtrl+F",
+                                  "E&xit\tAlt+X",
+                                  "[&Call Function]",
+                                  "S&eekItem...\tCtrl+F",
                                   "-",
-                                  "SetSort...",
-                                  "SetFilter...",
+                                  "Set&Sort...",
+                                  "Set&Filter...",
                                   "-",
-                                  "EnableIteratorBar...",
+                                  "Enable&IteratorBar...",
                                   "[&Help]",
                                   "&About Rowdeck..."};
     EXPECT_EQ(shown, expected);

@@ -1,0 +1,56 @@
+// FormatPresets: a value's type, or a column format's conversion, to a default format.
+#include "engine/FormatPresets.h"
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace rowdeck {
+
+namespace {
+
+bool FitsIn32Bits(std::int64_t n) {
+    return n >= std::numeric_limits<std::int32_t>::min() &&
+           n <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+std::string FormatForValue(const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::Bool:
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+            return "%d";
+        case VariantType::I8:
+            return FitsIn32Bits(value.GetI8()) ? "%d" : "%lld";
+        case VariantType::R4:
+        case VariantType::R8:
+            return "%g";
+        default:
+            // Exact decimals keep every digit as text; dates read as ISO text.
+            return "%s";
+    }
+}
+
+std::string SortFormatForColumn(const std::string& strColumnFormat) {
+    const std::size_t nPercent = strColumnFormat.find('%');
+    const std::string_view directive = nPercent == std::string::npos
+                                           ? std::string_view()
+                                           : std::string_view(strColumnFormat).substr(nPercent);
+    const char conversion = directive.empty() ? '\0' : directive.back();
+    if (std::string_view("diouxXc").find(conversion) != std::string_view::npos &&
+        conversion != '\0') {
+        const bool b64Bit = directive.find("ll") != std::string_view::npos ||
+                            directive.find("I64") != std::string_view::npos;
+        return b64Bit ? "%lld" : "%d";
+    }
+    if (std::string_view("eEfgG").find(conversion) != std::string_view::npos &&
+        conversion != '\0') {
+        return "%.17g";
+    }
+    return "%s";
+}
+
+}  // namespace rowdeck
