@@ -23,11 +23,14 @@ std::string CCatalogue::FieldsQuery(const std::string& strTable) {
 }
 
 std::vector<std::string> CCatalogue::TableNames() const {
-    return ReadNames(kTablesQuery);
+    std::vector<std::string> names;
+    return m_pDataSource->ReadTableNames(names) ? names : ReadNames(kTablesQuery);
 }
 
 std::vector<std::string> CCatalogue::FieldNames(const std::string& strTable) const {
-    return ReadNames(FieldsQuery(strTable));
+    std::vector<std::string> names;
+    return m_pDataSource->ReadFieldNames(strTable, names) ? names
+                                                          : ReadNames(FieldsQuery(strTable));
 }
 
 std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {

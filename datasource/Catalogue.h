@@ -9,9 +9,11 @@ namespace rowdeck {
 class CTableDoc;
 
 // Asks a data source for its user tables and for the fields of one table.
-// The questions are written against SQL Server's system tables SysObjects
-// and SysColumns; CSQLiteTableDoc answers them through the TEMP views of
-// kSQLiteViews, defined here beside the queries they must match.
+// A data source with a catalogue of its own answers through CTableDoc's
+// ReadTableNames and ReadFieldNames (ODBC's SQLTables and SQLColumns for a
+// DBMS other than SQL Server); otherwise the questions are these queries on
+// SQL Server's system tables SysObjects and SysColumns, which CSQLiteTableDoc
+// answers through the TEMP views of kSQLiteViews, defined here beside them.
 class CCatalogue {
   public:
     // The user tables, ordered by name.

@@ -121,6 +121,15 @@ std::string COdbcConnection::GetDbmsName() const {
     return reinterpret_cast<const char*>(name);
 }
 
+std::string COdbcConnection::GetIdentifierQuoteChar() const {
+    SQLHDBC dbc = m_pImpl->connection.Get();
+    SQLCHAR quote[16] = {};
+    SQLSMALLINT nLength = 0;
+    CheckOdbc(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &nLength),
+              SQL_HANDLE_DBC, dbc);
+    return reinterpret_cast<const char*>(quote);
+}
+
 void* COdbcConnection::GetNativeHandle() const noexcept {
     return m_pImpl->bOpen ? m_pImpl->connection.Get() : nullptr;
 }

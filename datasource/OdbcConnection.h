@@ -41,6 +41,10 @@ class COdbcConnection {
     // SQLGetInfo(SQL_DBMS_NAME) of the open connection, e.g. "Microsoft SQL Server".
     std::string GetDbmsName() const;
 
+    // SQLGetInfo(SQL_IDENTIFIER_QUOTE_CHAR) of the open connection: the
+    // character that quotes identifiers, or a blank when the DBMS has none.
+    std::string GetIdentifierQuoteChar() const;
+
     // The connection's SQLHDBC, for data sources that make their statements
     // on it; null when not open.
     void* GetNativeHandle() const noexcept;

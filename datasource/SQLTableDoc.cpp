@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
 #include "datasource/OdbcText.h"
+#include "datasource/QueryDialect.h"
 #include "errors/FatalError.h"
 
 namespace rowdeck {
@@ -70,6 +72,10 @@ Variant IntegerVariant(SQLSMALLINT nType, SQLBIGINT nValue) {
 struct CSQLTableDoc::Impl {
     enum class State { Closed, OnRow, AtEnd };
 
+    explicit Impl(CQueryDialect dialectOfConnection) : dialect(std::move(dialectOfConnection)) {}
+
+    CQueryDialect dialect;
+    SQLHDBC dbc = SQL_NULL_HANDLE;
     COdbcStatementHandle statement;
     bool bRowCountPrefix = false;
     // Texts and names through the W functions (see Execute).
@@ -96,6 +102,11 @@ struct CSQLTableDoc::Impl {
     std::string NarrowColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType);
     bool FetchRow();
     void CloseCursor();
+
+    std::string CurrentCatalog() const;
+    std::string CurrentSchema();
+    std::string SearchPattern(const std::string& name) const;
+    std::vector<std::string> ReadCatalogueColumn(std::size_t nColumn);
 
     Variant ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType);
     template <typename T>
@@ -373,15 +384,31 @@ Variant CSQLTableDoc::Impl::ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType) 
     }
 }
 
-CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection) : m_pImpl(std::make_unique<Impl>()) {
+namespace {
+
+SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
     auto dbc = static_cast<SQLHDBC>(connection.GetNativeHandle());
     if (dbc == SQL_NULL_HANDLE) {
         throw DatabaseError("The database connection is not open", "", "");
     }
+    return dbc;
+}
+
+CQueryDialect DialectOf(const COdbcConnection& connection) {
+    OpenHandleOf(connection);
+    return CQueryDialect::ForDbms(connection.GetDbmsName(), connection.GetIdentifierQuoteChar());
+}
+
+}  // namespace
+
+CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
+    : m_pImpl(std::make_unique<Impl>(DialectOf(connection))) {
+    SQLHDBC dbc = OpenHandleOf(connection);
     SQLHANDLE statement = SQL_NULL_HANDLE;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc);
+    m_pImpl->dbc = dbc;
     m_pImpl->statement.Reset(statement);
-    m_pImpl->bRowCountPrefix = IsRowCountDbms(connection.GetDbmsName());
+    m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
 }
 
@@ -398,7 +425,7 @@ bool CSQLTableDoc::OpenQuery(const std::string& query, int rowCount, int /*curso
             throw DatabaseError("The row count of a query must not be negative",
                                 "Row count " + std::to_string(rowCount), "");
         }
-        if (!impl.bRowCountPrefix) {
+        if (impl.dialect.GetRowLimitStyle() == RowLimitStyle::StatementAttribute) {
             // Not every driver honours the attribute; the count of rows read
             // below keeps the limit either way, so a refusal is ignored.
             SQLSetStmtAttr(impl.Statement(), SQL_ATTR_MAX_ROWS,
@@ -476,25 +503,157 @@ bool CSQLTableDoc::UsesRowCountPrefix() const {
 }
 
 std::string CSQLTableDoc::StatementText(const std::string& query, int rowCount) const {
-    return m_pImpl->bRowCountPrefix ? BuildRowCountText(rowCount, query) : query;
+    return m_pImpl->dialect.LimitedText(query, rowCount);
 }
 
 std::string CSQLTableDoc::BuildRowCountText(int rowCount, const std::string& query) {
-    char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "SET ROWCOUNT %d\n\r", rowCount);
-    return prefix + query;
+    return CQueryDialect::BuildRowCountText(rowCount, query);
 }
 
 bool CSQLTableDoc::IsRowCountDbms(const std::string& dbmsName) {
-    const std::string name = ToLowerAscii(dbmsName);
-    // Microsoft reports "Microsoft SQL Server"; Sybase "SQL Server" (old
-    // servers), "Adaptive Server Enterprise" or a name with "Sybase".
-    for (const char* known : {"sql server", "sybase", "adaptive server"}) {
-        if (name.find(known) != std::string::npos) {
-            return true;
+    return CQueryDialect::IsRowCountDbms(dbmsName);
+}
+
+const CQueryDialect& CSQLTableDoc::GetDialect() const {
+    return m_pImpl->dialect;
+}
+
+std::string CSQLTableDoc::QuoteAlias(const std::string& alias) const {
+    return m_pImpl->dialect.QuoteAlias(alias);
+}
+
+std::string CSQLTableDoc::GetDefaultHints() const {
+    return m_pImpl->dialect.DefaultHints();
+}
+
+// ---- Catalogue through ODBC ----
+
+// SQL_ATTR_CURRENT_CATALOG: the database the connection works in.
+std::string CSQLTableDoc::Impl::CurrentCatalog() const {
+    std::vector<SQLCHAR> name(256);
+    SQLINTEGER nLength = 0;
+    for (;;) {
+        SQLRETURN nReturn = SQLGetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, name.data(),
+                                              static_cast<SQLINTEGER>(name.size()), &nLength);
+        if (!SQL_SUCCEEDED(nReturn) || nLength < 0) {
+            return "";  // a driver without catalogs
+        }
+        if (static_cast<std::size_t>(nLength) < name.size()) {
+            return std::string(name.begin(), name.begin() + nLength);
+        }
+        name.resize(static_cast<std::size_t>(nLength) + 1);
+    }
+}
+
+// ODBC has no question for the current schema; PostgreSQL answers it in SQL.
+// Empty: every schema of the catalog (MariaDB and MySQL have none).
+std::string CSQLTableDoc::Impl::CurrentSchema() {
+    const std::string query = dialect.CurrentSchemaQuery();
+    if (query.empty()) {
+        return "";
+    }
+    Execute(query);
+    std::string schema;
+    if (SkipColumnlessResults()) {
+        DescribeColumns();
+        if (FetchRow() && !row.empty() && !row[0].IsEmpty()) {
+            schema = row[0].ToText();
         }
     }
-    return false;
+    CloseCursor();
+    return schema;
+}
+
+// name as a catalogue search pattern that matches only itself: '_' and '%'
+// (and the escape itself) behind the driver's search-pattern escape.
+std::string CSQLTableDoc::Impl::SearchPattern(const std::string& name) const {
+    SQLCHAR escape[8] = {};
+    SQLSMALLINT nLength = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &nLength)) ||
+        escape[0] == '\0') {
+        return name;
+    }
+    const char cEscape = static_cast<char>(escape[0]);
+    std::string pattern;
+    for (char c : name) {
+        if (c == '_' || c == '%' || c == cEscape) {
+            pattern += cEscape;
+        }
+        pattern += c;
+    }
+    return pattern;
+}
+
+// Reads column nColumn (1-based) of every row of the catalogue result now on
+// the statement, then closes it.
+std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nColumn) {
+    std::vector<std::string> values;
+    DescribeColumns();
+    while (FetchRow()) {
+        const Variant& value = row.at(nColumn - 1);
+        values.push_back(value.IsEmpty() ? std::string() : value.ToText());
+    }
+    CloseCursor();
+    return values;
+}
+
+namespace {
+
+// Text for a catalogue function's argument: null for "not given".
+SQLCHAR* CatalogueArgument(std::string& text) {
+    return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(text.data());
+}
+
+}  // namespace
+
+bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
+    Impl& impl = *m_pImpl;
+    if (impl.dialect.IsSqlServer()) {
+        return false;
+    }
+    try {
+        impl.CloseCursor();
+        std::string catalog = impl.CurrentCatalog();
+        std::string schema = impl.SearchPattern(impl.CurrentSchema());
+        std::string allTables = "%";
+        std::string types = "TABLE,VIEW";
+        impl.Check(SQLTables(impl.Statement(), CatalogueArgument(catalog), SQL_NTS,
+                             CatalogueArgument(schema), SQL_NTS, CatalogueArgument(allTables),
+                             SQL_NTS, CatalogueArgument(types), SQL_NTS));
+        // TABLE_NAME is the third column of SQLTables' result.
+        names = impl.ReadCatalogueColumn(3);
+        std::sort(names.begin(), names.end());
+        return true;
+    } catch (const DatabaseError& error) {
+        HandleComError(error);
+    }
+}
+
+bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
+    Impl& impl = *m_pImpl;
+    if (impl.dialect.IsSqlServer()) {
+        return false;
+    }
+    names.clear();
+    if (strTable.empty()) {
+        return true;
+    }
+    try {
+        impl.CloseCursor();
+        std::string catalog = impl.CurrentCatalog();
+        std::string schema = impl.SearchPattern(impl.CurrentSchema());
+        std::string table = impl.SearchPattern(strTable);
+        std::string allColumns = "%";
+        impl.Check(SQLColumns(impl.Statement(), CatalogueArgument(catalog), SQL_NTS,
+                              CatalogueArgument(schema), SQL_NTS, CatalogueArgument(table), SQL_NTS,
+                              CatalogueArgument(allColumns), SQL_NTS));
+        // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
+        names = impl.ReadCatalogueColumn(4);
+        return true;
+    } catch (const DatabaseError& error) {
+        HandleComError(error);
+    }
 }
 
 void CSQLTableDoc::HandleComError(const DatabaseError& error) {

@@ -10,12 +10,16 @@
 namespace rowdeck {
 
 class COdbcConnection;
+class CQueryDialect;
 class DatabaseError;
 
 // Runs each query text on one statement handle of the connection, reused for
-// every query. With SQL Server or Sybase the row limit travels in the text
-// ("SET ROWCOUNT n" in front of it); with any other DBMS it is the statement
-// attribute SQL_ATTR_MAX_ROWS. Each fetched row is read once into a buffer,
+// every query. The connection's CQueryDialect writes the row limit into the
+// text ("SET ROWCOUNT n" in front of it on SQL Server and Sybase, LIMIT or
+// FETCH FIRST after it where the DBMS takes them), so the server stops at the
+// rows asked for; a DBMS the dialect does not know gets the statement
+// attribute SQL_ATTR_MAX_ROWS. On a DBMS other than SQL Server the catalogue
+// comes from ODBC's SQLTables and SQLColumns. Each fetched row is read once into a buffer,
 // so columns can be asked for in any order and more than once. Every ODBC
 // failure inside the six operations is fatal: it goes to HandleComError.
 class CSQLTableDoc : public CTableDoc {
@@ -41,6 +45,16 @@ class CSQLTableDoc : public CTableDoc {
     int IsEOF() override;
     // 1 while a row is current after the move, 0 at the end.
     int MoveNext() override;
+
+    // SQLTables (tables and views) and SQLColumns in the current catalog and,
+    // on PostgreSQL, the current schema; false on SQL Server and Sybase, whose
+    // catalogue queries answer. A driver failure is fatal.
+    bool ReadTableNames(std::vector<std::string>& names) override;
+    bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
+    std::string QuoteAlias(const std::string& alias) const override;
+    std::string GetDefaultHints() const override;
+
+    const CQueryDialect& GetDialect() const;
 
     // True when the connected DBMS takes its row limit as "SET ROWCOUNT".
     bool UsesRowCountPrefix() const;

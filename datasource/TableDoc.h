@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/Text.h"
 #include "core/Variant.h"
 
 namespace rowdeck {
@@ -29,6 +31,27 @@ class CTableDoc {
     virtual int IsEOF() = 0;
     // Nonzero while a row is current after the move, 0 at the end.
     virtual int MoveNext() = 0;
+
+    // The data source's own catalogue, for a DBMS whose catalogue the
+    // catalogue queries of CCatalogue cannot reach: fills names with the tables
+    // and views of the current catalog and schema, ordered by name, exactly as
+    // the DBMS spells them, and returns true. False (names untouched): the
+    // catalogue queries answer for this data source.
+    virtual bool ReadTableNames(std::vector<std::string>& /*names*/) { return false; }
+    // The same for the fields of strTable (a name as ReadTableNames gives it),
+    // in their catalogue order; none for an unknown table.
+    virtual bool ReadFieldNames(const std::string& /*strTable*/,
+                                std::vector<std::string>& /*names*/) {
+        return false;
+    }
+
+    // alias written as the name of a computed result column.
+    virtual std::string QuoteAlias(const std::string& alias) const {
+        return QuoteSqlLiteral(alias);
+    }
+    // The optimizer hints the Open Table dialog starts from; empty where the
+    // DBMS has no table hints.
+    virtual std::string GetDefaultHints() const { return "(INDEX = )"; }
 };
 
 }  // namespace rowdeck

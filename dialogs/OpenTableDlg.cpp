@@ -28,7 +28,6 @@ namespace rowdeck {
 
 namespace {
 
-constexpr const char* kHintsTemplate = "(INDEX = )";
 constexpr int kDefaultColumnWidth = 128;
 
 QListWidget* MakeList(const char* pszName, QWidget* pParent) {
@@ -217,7 +216,8 @@ void COpenTableDlg::SetInitialState() {
     }
     SelectRow(m_pTables, 0);
     m_pOrderByFormat->setText("%");
-    m_pHints->setText(kHintsTemplate);
+    // SQL Server's "(INDEX = )" template, empty where the DBMS has no table hints.
+    m_pHints->setText(QString::fromStdString(m_pDataSource->GetDefaultHints()));
     m_pGridlines->setChecked(true);
     m_pIteratorBar->setChecked(true);
     for (QWidget* pControl : m_lockedControls) {
@@ -336,7 +336,8 @@ void COpenTableDlg::accept() {
         Refuse("Bad ORDER BY format", m_pOrderByFormat);
         return;
     }
-    if (!m_pHints->isModified()) {
+    // A template left as it was offered is refused; an empty offer is no template.
+    if (!m_pHints->isModified() && !m_pHints->text().isEmpty()) {
         Refuse("Bad Optimizer Hints", m_pHints);
         return;
     }

@@ -372,10 +372,14 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
                                   const std::string& strDataOperator, std::int32_t nDataValue,
                                   const std::string& strKeyFunction) const {
     const std::string strKey = "(" + m_strOrderBy + ")";
-    // The alias is a string literal, so an apostrophe in the clause is doubled;
-    // the column still comes back named "Sort by (" + clause + ")".
-    std::string strQuery = "SELECT *, " + strKey + " AS " + QuoteSqlLiteral("Sort by " + strKey) +
-                           " FROM " + m_strTable;
+    // The data source writes the alias as its DBMS takes it (a string literal
+    // on SQL Server and SQLite, a quoted name elsewhere); the column still
+    // comes back named "Sort by (" + clause + ")".
+    const std::string strAlias = "Sort by " + strKey;
+    std::string strQuery =
+        "SELECT *, " + strKey + " AS " +
+        (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
+        " FROM " + m_strTable;
     if (!m_strHints.empty()) {
         strQuery += " " + CloseLineComment(m_strHints);
     }

@@ -297,10 +297,10 @@ TEST_F(SQLTableDocTest, TheTypeTableCoversEveryTypeTheDriverLists) {
     EXPECT_GT(nListed, 10);
 }
 
-TEST_F(SQLTableDocTest, OtherDbmsGetTheLimitAsAnAttributeAndTheTextUnchanged) {
+TEST_F(SQLTableDocTest, SQLiteGetsTheLimitWrittenAfterTheSelect) {
     EXPECT_EQ(m_connection.GetDbmsName(), "SQLite");
     EXPECT_FALSE(m_pDoc->UsesRowCountPrefix());
-    EXPECT_EQ(m_pDoc->StatementText("SELECT n FROM Big", 25), "SELECT n FROM Big");
+    EXPECT_EQ(m_pDoc->StatementText("SELECT n FROM Big", 25), "SELECT n FROM Big LIMIT 25");
 }
 
 TEST(SQLTableDocRowCountTest, SqlServerAndSybaseGetSetRowcountInFrontOfTheText) {

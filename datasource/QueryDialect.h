@@ -1,0 +1,71 @@
+// CQueryDialect: what differs from one DBMS to the next in the texts an ODBC data source runs.
+#pragma once
+
+#include <string>
+
+namespace rowdeck {
+
+// How a query is kept to its row count.
+enum class RowLimitStyle {
+    RowCountPrefix,      // "SET ROWCOUNT n" in front of the text (SQL Server, Sybase)
+    LimitClause,         // " LIMIT n" after it (PostgreSQL, MySQL, MariaDB, SQLite ...)
+    FetchFirstClause,    // " FETCH FIRST n ROWS ONLY" after it (Oracle, DB2, Derby ...)
+    StatementAttribute,  // only SQL_ATTR_MAX_ROWS, for a DBMS this table does not know
+};
+
+// The dialect of one connection, chosen from the DBMS name the driver reports
+// (SQL_DBMS_NAME) and the driver's identifier quote (SQL_IDENTIFIER_QUOTE_CHAR).
+// SQL Server keeps the texts it always had: SET ROWCOUNT, aliases as string
+// literals, its system tables for the catalogue and its table hints.
+class CQueryDialect {
+  public:
+    static CQueryDialect ForDbms(const std::string& dbmsName, const std::string& identifierQuote);
+
+    // SQL Server or Sybase, whose drivers speak TDS.
+    bool IsSqlServer() const { return m_style == RowLimitStyle::RowCountPrefix; }
+    RowLimitStyle GetRowLimitStyle() const { return m_style; }
+
+    // The text that runs query with at most rowCount rows (0: no limit). The
+    // clause styles write the limit only after a query that begins with SELECT
+    // (any other text runs as given; the data source still reads no more than
+    // rowCount rows).
+    std::string LimitedText(const std::string& query, int rowCount) const;
+
+    // alias as the name of a result column: a string literal on SQL Server (and
+    // where the driver has no identifier quote), else in the identifier quotes
+    // with an inner quote doubled.
+    std::string QuoteAlias(const std::string& alias) const;
+
+    // The hints the Open Table dialog offers to start from: SQL Server's
+    // "(INDEX = )" template, empty where the DBMS has no table hints.
+    std::string DefaultHints() const;
+
+    // SQL that gives the current schema, for a DBMS whose catalogue has
+    // schemas but no ODBC question for the current one (PostgreSQL); empty
+    // otherwise.
+    std::string CurrentSchemaQuery() const {
+        return m_bCurrentSchemaQuery ? "SELECT current_schema()" : "";
+    }
+
+    // The identifier quote of the driver; empty when it has none.
+    const std::string& IdentifierQuote() const { return m_strQuote; }
+
+    // "SET ROWCOUNT %d\n\r" with rowCount, then query: the words, a line feed,
+    // a carriage return and the query, nothing between.
+    static std::string BuildRowCountText(int rowCount, const std::string& query);
+
+    // True for the names SQL Server and Sybase servers report as SQL_DBMS_NAME.
+    static bool IsRowCountDbms(const std::string& dbmsName);
+
+  private:
+    CQueryDialect(RowLimitStyle style, std::string quote, bool bCurrentSchemaQuery = false)
+        : m_style(style),
+          m_strQuote(std::move(quote)),
+          m_bCurrentSchemaQuery(bCurrentSchemaQuery) {}
+
+    RowLimitStyle m_style;
+    std::string m_strQuote;
+    bool m_bCurrentSchemaQuery;
+};
+
+}  // namespace rowdeck

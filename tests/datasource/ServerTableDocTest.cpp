@@ -1,0 +1,189 @@
+// CSQLTableDoc on real PostgreSQL and MariaDB servers: the row limit in the statement, aliases in
+// the driver's quotes, and the catalogue through SQLTables and SQLColumns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datasource/Catalogue.h"
+#include "datasource/OdbcConnection.h"
+#include "datasource/QueryDialect.h"
+#include "datasource/SQLTableDoc.h"
+#include "tests/common/SharedTestServers.h"
+
+namespace rowdeck::test {
+namespace {
+
+struct ServerCase {
+    const char* pName;
+    std::function<CTestDatabaseServer&()> server;
+    // The DBMS's identifier quote, for the set-up statements.
+    char cQuote;
+    // A second schema of the same catalog (PostgreSQL) whose tables must not
+    // be listed; empty where the DBMS has none.
+    const char* pOtherSchemaSetUp;
+};
+
+std::vector<std::string> ReadColumn(CTableDoc& doc, const std::string& field) {
+    std::vector<std::string> values;
+    while (doc.IsEOF() == 0) {
+        values.push_back(doc.GetFieldValue(field).ToText());
+        doc.MoveNext();
+    }
+    doc.CloseQuery();
+    return values;
+}
+
+class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
+  protected:
+    void SetUp() override {
+        CTestDatabaseServer& server = GetParam().server();
+        if (!SetUpDone(server.Name())) {
+            CreateTables(server);
+        }
+        m_connection.Open(server.ConnectionString());
+        m_pDoc = std::make_unique<CSQLTableDoc>(m_connection);
+    }
+
+    void TearDown() override {
+        m_pDoc.reset();
+        m_connection.Close();
+    }
+
+    std::string Quoted(const std::string& name) const {
+        const char q = GetParam().cQuote;
+        return q + name + q;
+    }
+
+    // Each server's tables are made once per binary.
+    static bool SetUpDone(const std::string& name) {
+        static std::vector<std::string> done;
+        for (const std::string& each : done) {
+            if (each == name) {
+                return true;
+            }
+        }
+        done.push_back(name);
+        return false;
+    }
+
+    void CreateTables(CTestDatabaseServer& server) const {
+        server.Execute("CREATE TABLE Numbers (Id INTEGER PRIMARY KEY, Name VARCHAR(20))");
+        server.Execute("INSERT INTO Numbers SELECT n, CONCAT('n', n) FROM (" + Series(1000) +
+                       ") AS s");
+        server.Execute("CREATE TABLE " + Quoted("Order Items") + " (" + Quoted("Item Id") +
+                       " INTEGER, " + Quoted("Mixed Case") + " VARCHAR(5), zeta INTEGER)");
+        server.Execute("CREATE TABLE a_b (only_a_b INTEGER)");
+        server.Execute("CREATE TABLE aXb (only_aXb INTEGER)");
+        server.Execute("CREATE VIEW Named AS SELECT Id, Name FROM Numbers WHERE Id < 10");
+        if (*GetParam().pOtherSchemaSetUp != '\0') {
+            server.Execute(GetParam().pOtherSchemaSetUp);
+            server.Execute("CREATE TABLE elsewhere.Hidden (h INTEGER)");
+        }
+    }
+
+    // A derived table of the integers 1..nCount in column n.
+    std::string Series(int nCount) const {
+        if (GetParam().cQuote == '"') {
+            return "SELECT generate_series(1, " + std::to_string(nCount) + ") AS n";
+        }
+        return "SELECT seq AS n FROM seq_1_to_" + std::to_string(nCount);
+    }
+
+    COdbcConnection m_connection;
+    std::unique_ptr<CSQLTableDoc> m_pDoc;
+};
+
+TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
+    EXPECT_EQ(m_pDoc->GetDialect().GetRowLimitStyle(), RowLimitStyle::LimitClause);
+    const std::string query = "SELECT Id FROM Numbers ORDER BY Id";
+    EXPECT_EQ(m_pDoc->StatementText(query, 25), query + " LIMIT 25");
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 25, 0, 1, 1));
+    std::vector<std::string> ids = ReadColumn(*m_pDoc, "Id");
+    ASSERT_EQ(ids.size(), 25u);
+    EXPECT_EQ(ids.front(), "1");
+    EXPECT_EQ(ids.back(), "25");
+    // No limit: every row.
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 0, 0, 1, 1));
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Id").size(), 1000u);
+}
+
+TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
+    const std::string alias = "Sort by (Name)";
+    const std::string query = "SELECT *, (Name) AS " + m_pDoc->QuoteAlias(alias) +
+                              " FROM Numbers WHERE Id < 4 ORDER BY (Name) DESC, Id DESC";
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 2, 0, 1, 1));
+    EXPECT_EQ(ReadColumn(*m_pDoc, alias), (std::vector<std::string>{"n3", "n2"}));
+    EXPECT_EQ(m_pDoc->GetDefaultHints(), "");
+}
+
+TEST_P(ServerTableDocTest, TheCatalogueListsTablesAndViewsOfTheCurrentSchemaByName) {
+    CCatalogue catalogue(*m_pDoc);
+    std::vector<std::string> tables = catalogue.TableNames();
+    std::vector<std::string> expected = {"Named", "Numbers", "Order Items", "aXb", "a_b"};
+    if (GetParam().cQuote == '"') {
+        // PostgreSQL folds unquoted names to lower case; the catalogue gives
+        // them as the DBMS keeps them.
+        expected = {"Order Items", "a_b", "axb", "named", "numbers"};
+    }
+    EXPECT_EQ(tables, expected);
+}
+
+TEST_P(ServerTableDocTest, TheFieldsComeInTheirDeclaredOrderForExactlyTheTableNamed) {
+    CCatalogue catalogue(*m_pDoc);
+    std::vector<std::string> fields = catalogue.FieldNames("Order Items");
+    EXPECT_EQ(fields, (std::vector<std::string>{"Item Id", "Mixed Case", "zeta"}));
+    // '_' is no wildcard here: a_b's fields only, not aXb's.
+    EXPECT_EQ(catalogue.FieldNames("a_b"), (std::vector<std::string>{"only_a_b"}));
+    EXPECT_TRUE(catalogue.FieldNames("No Such Table").empty());
+    EXPECT_TRUE(catalogue.FieldNames("").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTableDocTest,
+                         ::testing::Values(ServerCase{"PostgreSQL", SharedPostgresServer, '"',
+                                                      "CREATE SCHEMA elsewhere"},
+                                           ServerCase{"MariaDB", SharedMariaDbServer, '`', ""}),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
+    struct Case {
+        const char* pDbms;
+        const char* pQuote;
+        std::string expectedText;
+        std::string expectedAlias;
+        std::string expectedHints;
+    };
+    const std::string query = "SELECT * FROM T ORDER BY (a) ASC, id ASC";
+    const Case cases[] = {
+        {"Microsoft SQL Server", "\"", "SET ROWCOUNT 25\n\r" + query, "'it''s \"x\"'",
+         "(INDEX = )"},
+        {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", ""},
+        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", ""},
+        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", ""},
+        {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", ""},
+        {"Oracle", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", ""},
+        {"DB2/LINUXX8664", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", ""},
+        {"Some DBMS", " ", query, "'it''s \"x\"'", ""},
+    };
+    for (const Case& c : cases) {
+        CQueryDialect dialect = CQueryDialect::ForDbms(c.pDbms, c.pQuote);
+        EXPECT_EQ(dialect.LimitedText(query, 25), c.expectedText) << c.pDbms;
+        EXPECT_EQ(dialect.QuoteAlias("it's \"x\""), c.expectedAlias) << c.pDbms;
+        EXPECT_EQ(dialect.DefaultHints(), c.expectedHints) << c.pDbms;
+    }
+}
+
+TEST(QueryDialectTest, OnlyASelectGetsALimitClauseAndZeroMeansNoLimit) {
+    CQueryDialect dialect = CQueryDialect::ForDbms("PostgreSQL", "\"");
+    EXPECT_EQ(dialect.LimitedText("SELECT 1", 0), "SELECT 1");
+    EXPECT_EQ(dialect.LimitedText("  select\n1", 3), "  select\n1 LIMIT 3");
+    EXPECT_EQ(dialect.LimitedText("SELECTED", 3), "SELECTED");
+    EXPECT_EQ(dialect.LimitedText("SHOW search_path", 3), "SHOW search_path");
+    EXPECT_EQ(CQueryDialect::ForDbms("SQL Server", "\"").LimitedText("Q", 0),
+              "SET ROWCOUNT 0\n\rQ");
+}
+
+}  // namespace
+}  // namespace rowdeck::test
