@@ -20,6 +20,7 @@
 #include "dialogs/DialogParts.h"
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
+#include "dialogs/SingleSelectionList.h"
 #include "engine/PageGrid.h"
 #include "errors/CommandGuard.h"
 #include "errors/ui/ErrorDlg.h"
@@ -31,9 +32,8 @@ namespace {
 constexpr int kDefaultColumnWidth = 128;
 
 QListWidget* MakeList(const char* pszName, QWidget* pParent) {
-    auto* pList = new QListWidget(pParent);
+    auto* pList = new CSingleSelectionList(pParent);
     pList->setObjectName(pszName);
-    pList->setSelectionMode(QAbstractItemView::SingleSelection);
     pList->setSortingEnabled(false);
     return pList;
 }
@@ -323,6 +323,12 @@ void COpenTableDlg::accept() {
     }
     if (m_pColumns->count() == 0) {
         Refuse("Add some columns", m_pAddColumn);
+        return;
+    }
+    if (m_setup.strTable.empty()) {
+        // Columns without a table: a database without tables, or a table
+        // whose name is empty; no query could name it.
+        Refuse("Select a table", m_pSelectTable);
         return;
     }
     m_setup.strOrderBy = m_pOrderBy->text().toStdString();

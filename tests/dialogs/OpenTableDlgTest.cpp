@@ -463,6 +463,73 @@ TEST_F(OpenTableDlgTest, LeavingABadOrderByFormatKeepsTheFocus) {
     EXPECT_EQ(Focus(), Get("hintsEdit"));
 }
 
+// Ctrl+click, Ctrl+Space and a click below the last entry never leave a list
+// without a selected entry, so Select Table always hands on a table name.
+TEST_F(OpenTableDlgTest, TheListsKeepTheirSelectedEntry) {
+    SelectTable("Employees");
+    AddColumn("Name");
+    for (const char* pszList : {"tablesList", "fieldsList", "columnsList"}) {
+        auto* pList = Get<QListWidget>(pszList);
+        ASSERT_EQ(pList->selectedItems().size(), 1) << pszList;
+        QListWidgetItem* pSelected = pList->selectedItems().front();
+        const QPoint center = pList->visualItemRect(pSelected).center();
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::ControlModifier, center);
+        EXPECT_EQ(pList->selectedItems(), QList<QListWidgetItem*>{pSelected}) << pszList;
+        pList->setFocus();
+        QTest::keyClick(pList, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_EQ(pList->selectedItems(), QList<QListWidgetItem*>{pSelected}) << pszList;
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                          QPoint(center.x(), pList->viewport()->height() - 2));
+        EXPECT_EQ(pList->selectedItems().size(), 1) << pszList;
+    }
+    Pick("tablesList", "Employees");
+    QTest::mouseClick(Get<QListWidget>("tablesList")->viewport(), Qt::LeftButton,
+                      Qt::ControlModifier,
+                      Get<QListWidget>("tablesList")
+                          ->visualItemRect(Get<QListWidget>("tablesList")->currentItem())
+                          .center());
+    Click("selectTableButton");
+    Pick("fieldsList", "Id");
+    Click("dataFieldButton");
+    Retype("orderByEdit", "Name");
+    Retype("orderByFormatEdit", "%s");
+    Retype("hintsEdit", "");
+    Click("okButton");
+    ASSERT_EQ(m_pDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_pDialog->GetSetup().strTable, "Employees");
+}
+
+// A clause or hints that could end the query is refused by OK, naming what it
+// holds, with the focus on its field; nothing is handed back.
+TEST_F(OpenTableDlgTest, OkRefusesSqlThatCouldEndTheQuery) {
+    const struct {
+        const char* pszEdit;
+        const char* pszTyped;
+        std::string strMessage;
+    } cases[] = {
+        {"whereEdit", "Id > 7 /*", "WHERE clause refused: it holds an unterminated comment (/*)"},
+        {"whereEdit", "Id > 0) OR (Id > 0",
+         "WHERE clause refused: it holds a \")\" without its \"(\""},
+        {"orderByEdit", "Name; DROP TABLE Employees", "ORDER BY clause refused: it holds a \";\""},
+        {"hintsEdit", "INDEXED BY EmployeesByName EXEC x",
+         "Optimizer hints refused: it holds the statement keyword \"EXEC\""},
+    };
+    FillAllButHints();
+    for (const auto& c : cases) {
+        Retype("hintsEdit", "");
+        Retype("orderByEdit", "Name");
+        Retype("whereEdit", "");
+        Retype(c.pszEdit, c.pszTyped);
+        ShownError shown;
+        CloseNextError(&shown);
+        Click("okButton");
+        EXPECT_EQ((LogEntry{shown.strMessage1, shown.strMessage2, shown.strMessage3}),
+                  (LogEntry{"", c.strMessage, ""}));
+        EXPECT_TRUE(m_pDialog->isVisible()) << c.strMessage;
+        EXPECT_EQ(Focus(), Get(c.pszEdit)) << c.strMessage;
+    }
+}
+
 TEST_F(OpenTableDlgTest, EnterAsOkHandsEverythingBack) {
     FillAllButHints();
     AddColumn("Salary", "%.2f ");
