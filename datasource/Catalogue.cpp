@@ -1,6 +1,7 @@
 // CCatalogue: runs the catalogue queries through a data source and reads the names they return.
 #include "datasource/Catalogue.h"
 
+#include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/TableDoc.h"
 
@@ -22,6 +23,17 @@ std::string CCatalogue::FieldsQuery(const std::string& strTable) {
            QuoteSqlLiteral(strTable) + " AND Columns.Id = Objects.Id";
 }
 
+std::string CCatalogue::SampleRowQuery(const std::string& strTable) {
+    std::string strQuoted = "\"";
+    for (char c : strTable) {
+        strQuoted += c;
+        if (c == '"') {
+            strQuoted += '"';
+        }
+    }
+    return "SELECT * FROM " + strQuoted + "\"";
+}
+
 std::vector<std::string> CCatalogue::TableNames() const {
     std::vector<std::string> names;
     return m_pDataSource->ReadTableNames(names) ? names : ReadNames(kTablesQuery);
@@ -31,6 +43,22 @@ std::vector<std::string> CCatalogue::FieldNames(const std::string& strTable) con
     std::vector<std::string> names;
     return m_pDataSource->ReadFieldNames(strTable, names) ? names
                                                           : ReadNames(FieldsQuery(strTable));
+}
+
+std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
+                                           const std::vector<std::string>& fields) const {
+    std::vector<Variant> values(fields.size());
+    try {
+        m_pDataSource->OpenQuery(SampleRowQuery(strTable), 1, kForwardOnly, kReadOnly, kCacheSize);
+        for (std::size_t i = 0; i < fields.size() && m_pDataSource->IsEOF() == 0; ++i) {
+            values[i] = m_pDataSource->GetFieldValue(fields[i]);
+        }
+        m_pDataSource->CloseQuery();
+    } catch (const Error&) {
+        m_pDataSource->CloseQuery();
+        return std::vector<Variant>(fields.size());
+    }
+    return values;
 }
 
 std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {

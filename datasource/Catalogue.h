@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Variant.h"
+
 namespace rowdeck {
 
 class CTableDoc;
@@ -33,6 +35,9 @@ class CCatalogue {
     // The fields of strTable in catalogue order; the name is sent as an SQL
     // string literal, so any text is safe.
     static std::string FieldsQuery(const std::string& strTable);
+    // The first row of strTable, for the types of its values; the name is
+    // written as a quoted identifier (inner double quotes doubled).
+    static std::string SampleRowQuery(const std::string& strTable);
 
     // dataSource must outlive the catalogue; no query may be open on it
     // while a question runs.
@@ -43,6 +48,11 @@ class CCatalogue {
     std::vector<std::string> TableNames() const;
     // strTable's field names in catalogue order; empty for an unknown table.
     std::vector<std::string> FieldNames(const std::string& strTable) const;
+    // The values of fields in the first row of strTable, one per field:
+    // empty variants when the table has no row or the data source refuses
+    // the question (a type is a hint, never a reason to fail).
+    std::vector<Variant> SampleRow(const std::string& strTable,
+                                   const std::vector<std::string>& fields) const;
 
   private:
     // The values of column Name of the rows of strQuery, in the order they come.

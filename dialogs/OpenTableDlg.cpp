@@ -21,6 +21,7 @@
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
 #include "dialogs/SingleSelectionList.h"
+#include "engine/FormatPresets.h"
 #include "engine/PageGrid.h"
 #include "errors/CommandGuard.h"
 #include "errors/ui/ErrorDlg.h"
@@ -102,6 +103,7 @@ void COpenTableDlg::BuildLists(QGridLayout* pGrid) {
     m_pDataFieldBox->setReadOnly(true);
     m_pAddColumn = MakeButton("Add ->*", "addColumnButton", this);
     m_pRemoveColumn = MakeButton("<- Remove", "removeColumnButton", this);
+    m_pAddAll = MakeButton("Add All", "addAllButton", this);
     QLabel* pColumnsLabel = MakePlainLabel("Columns", this);
     m_pColumns = MakeList("columnsList", this);
     m_pColumnFormat = MakeButton("Column Format...", "columnFormatButton", this);
@@ -112,6 +114,7 @@ void COpenTableDlg::BuildLists(QGridLayout* pGrid) {
     pMoves->addStretch();
     pMoves->addWidget(m_pAddColumn);
     pMoves->addWidget(m_pRemoveColumn);
+    pMoves->addWidget(m_pAddAll);
     pMoves->addStretch();
 
     pGrid->addWidget(pTablesLabel, 0, 0);
@@ -124,8 +127,9 @@ void COpenTableDlg::BuildLists(QGridLayout* pGrid) {
     pGrid->addWidget(m_pColumns, 1, 3);
     pGrid->addWidget(m_pColumnFormat, 2, 3);
 
-    m_lockedControls = {pFieldsLabel,    m_pFields,     m_pDataField, m_pDataFieldBox, m_pAddColumn,
-                        m_pRemoveColumn, pColumnsLabel, m_pColumns,   m_pColumnFormat};
+    m_lockedControls = {pFieldsLabel, m_pFields,       m_pDataField, m_pDataFieldBox,
+                        m_pAddColumn, m_pRemoveColumn, m_pAddAll,    pColumnsLabel,
+                        m_pColumns,   m_pColumnFormat};
 }
 
 void COpenTableDlg::BuildSettings(QGridLayout* pGrid) {
@@ -188,10 +192,10 @@ void COpenTableDlg::BuildSettings(QGridLayout* pGrid) {
 
 void COpenTableDlg::SetTabOrder() {
     const std::vector<QWidget*> order = {
-        m_pTables,        m_pSelectTable,  m_pFields,  m_pDataField,    m_pDataFieldBox,
-        m_pAddColumn,     m_pRemoveColumn, m_pColumns, m_pColumnFormat, m_pOrderBy,
-        m_pOrderByFormat, m_pHints,        m_pWhere,   m_pFixedColumns, m_pGridlines,
-        m_pIteratorBar,   m_pOK,           m_pCancel};
+        m_pTables,    m_pSelectTable,   m_pFields, m_pDataField, m_pDataFieldBox,
+        m_pAddColumn, m_pRemoveColumn,  m_pAddAll, m_pColumns,   m_pColumnFormat,
+        m_pOrderBy,   m_pOrderByFormat, m_pHints,  m_pWhere,     m_pFixedColumns,
+        m_pGridlines, m_pIteratorBar,   m_pOK,     m_pCancel};
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -204,6 +208,8 @@ void COpenTableDlg::ConnectHandlers() {
     connect(m_pAddColumn, &QPushButton::clicked, this, &COpenTableDlg::OnAddColumn);
     connect(m_pFields, &QListWidget::itemDoubleClicked, this, &COpenTableDlg::OnAddColumn);
     connect(m_pRemoveColumn, &QPushButton::clicked, this, &COpenTableDlg::OnRemoveColumn);
+    connect(m_pAddAll, &QPushButton::clicked, this, &COpenTableDlg::OnAddAllColumns);
+    connect(m_pOrderBy, &QLineEdit::textEdited, this, &COpenTableDlg::OnOrderByEdited);
     connect(m_pColumnFormat, &QPushButton::clicked, this, &COpenTableDlg::OnColumnFormat);
     connect(m_pColumns, &QListWidget::itemDoubleClicked, this, &COpenTableDlg::OnColumnFormat);
     connect(m_pOK, &QPushButton::clicked, this, &COpenTableDlg::accept);
@@ -243,6 +249,13 @@ void COpenTableDlg::OnSelectTable() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
     }
+    const std::vector<Variant> sample = CCatalogue(*m_pDataSource).SampleRow(strTable, fields);
+    m_presetFormats.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string strField = fields[i];
+        TrimRight(strField);
+        m_presetFormats[ToLowerAscii(strField)] = FormatForValue(sample[i]);
+    }
     SelectRow(m_pFields, 0);
     for (QWidget* pControl : m_lockedControls) {
         pControl->setEnabled(true);
@@ -262,17 +275,48 @@ void COpenTableDlg::OnAddColumn() {
     }
     std::string strName = m_pFields->item(nRow)->text().toStdString();
     TrimRight(strName);
-    ColumnDescriptor column{strName, "%", strName, LVCFMT_LEFT, kDefaultColumnWidth};
+    ColumnDescriptor column{strName, PresetFormatOf(strName), strName, LVCFMT_LEFT,
+                            kDefaultColumnWidth};
     CColumnFormatDlg format(column);
     if (format.exec() != Accepted) {
         return;
     }
-    m_setup.columns.push_back(format.GetColumn());
+    MoveToColumns(nRow, format.GetColumn());
+    SelectRow(m_pFields, nRow);
+}
+
+void COpenTableDlg::OnAddAllColumns() {
+    while (m_pFields->count() > 0) {
+        std::string strName = m_pFields->item(0)->text().toStdString();
+        TrimRight(strName);
+        MoveToColumns(0, ColumnDescriptor{strName, PresetFormatOf(strName), strName, LVCFMT_LEFT,
+                                          kDefaultColumnWidth});
+    }
+}
+
+void COpenTableDlg::MoveToColumns(int nRow, const ColumnDescriptor& column) {
+    m_setup.columns.push_back(column);
     QListWidgetItem* pField = m_pFields->takeItem(nRow);
-    m_pColumns->addItem(MakeItem(QString::fromStdString(strName), PositionOf(pField)));
+    m_pColumns->addItem(MakeItem(QString::fromStdString(column.strField), PositionOf(pField)));
     delete pField;
     SelectRow(m_pColumns, m_pColumns->count() - 1);
-    SelectRow(m_pFields, nRow);
+}
+
+std::string COpenTableDlg::PresetFormatOf(const std::string& strField) const {
+    const auto found = m_presetFormats.find(ToLowerAscii(strField));
+    return found != m_presetFormats.end() ? found->second : std::string("%s");
+}
+
+// Typing a field name as the ORDER BY clause presets its format, until the
+// user types a format of their own (setText clears the modified flag).
+void COpenTableDlg::OnOrderByEdited() {
+    if (m_pOrderByFormat->isModified()) {
+        return;
+    }
+    std::string strOrderBy(TrimBlanks(m_pOrderBy->text().toStdString()));
+    const auto found = m_presetFormats.find(ToLowerAscii(strOrderBy));
+    m_pOrderByFormat->setText(
+        QString::fromStdString(found != m_presetFormats.end() ? found->second : "%"));
 }
 
 void COpenTableDlg::OnRemoveColumn() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ class FocusCheck;
 //         for (const ColumnDescriptor& c : setup.columns) view.AddColumn(...);
 //         view.Open(setup.strTable, setup.strDataField, ...);
 //     }
+//
+// Each field gets a format fitting the type of its value in the table's
+// first row ("%d", "%g", "%s"): Add -> opens the Column Format dialog on it,
+// Add All adds every field with it, and an ORDER BY clause that is a field
+// name sets the ORDER BY format to it while the user has not typed one.
 //
 // Every entry of Fields and Columns carries, as item data (Qt::UserRole), the
 // field's 0-based position in the last fields query, so Fields stays in
@@ -73,6 +79,12 @@ class COpenTableDlg : public QDialog {
     void OnSelectTable();
     void OnDataField();
     void OnAddColumn();
+    void OnAddAllColumns();
+    // Moves Fields entry nRow to the end of Columns, with column as its descriptor.
+    void MoveToColumns(int nRow, const ColumnDescriptor& column);
+    // The preset format of a field of the selected table ("%s" when unknown).
+    std::string PresetFormatOf(const std::string& strField) const;
+    void OnOrderByEdited();
     void OnRemoveColumn();
     void OnColumnFormat();
     bool IsOrderByFormatAcceptable() const;
@@ -89,6 +101,7 @@ class COpenTableDlg : public QDialog {
     QLineEdit* m_pDataFieldBox = nullptr;
     QPushButton* m_pAddColumn = nullptr;
     QPushButton* m_pRemoveColumn = nullptr;
+    QPushButton* m_pAddAll = nullptr;
     QListWidget* m_pColumns = nullptr;
     QPushButton* m_pColumnFormat = nullptr;
     QGroupBox* m_pClauses = nullptr;
@@ -104,6 +117,8 @@ class COpenTableDlg : public QDialog {
     // Everything that is disabled until the first Select Table.
     std::vector<QWidget*> m_lockedControls;
     FocusCheck* m_pFocusCheck = nullptr;
+    // The selected table's fields, lower case, and their preset formats.
+    std::map<std::string, std::string> m_presetFormats;
 };
 
 }  // namespace rowdeck

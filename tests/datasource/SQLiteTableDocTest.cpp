@@ -95,6 +95,23 @@ TEST_F(SQLiteTableDocTest, CatalogueQueriesListUserTablesAndTheirColumns) {
     EXPECT_TRUE(catalogue.FieldNames("NotATable").empty());
 }
 
+// The first row's values tell the fields' types; a table without rows, or one the data source
+// refuses, tells nothing and fails nothing.
+TEST_F(SQLiteTableDocTest, CatalogueSampleRowGivesTheFirstRowsValues) {
+    const CCatalogue catalogue(Doc());
+    const std::vector<Variant> values = catalogue.SampleRow("Employees", {"EmployeeID", "Name"});
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].GetType(), VariantType::I8);
+    EXPECT_EQ(values[1].GetType(), VariantType::Text);
+    for (const char* pszTable : {"Empty", "NotATable", "x\" OR 1"}) {
+        const std::vector<Variant> none = catalogue.SampleRow(pszTable, {"ID", "Name"});
+        ASSERT_EQ(none.size(), 2u) << pszTable;
+        EXPECT_TRUE(none[0].IsEmpty() && none[1].IsEmpty()) << pszTable;
+    }
+    EXPECT_EQ(CCatalogue::SampleRowQuery("a\"b"), "SELECT * FROM \"a\"\"b\"");
+    EXPECT_EQ(catalogue.TableNames().size(), 4u) << "the data source still answers";
+}
+
 TEST_F(SQLiteTableDocTest, EmptyResult) {
     EXPECT_FALSE(Doc().OpenQuery("SELECT * FROM Empty", 0, 0, 1, 1));
     EXPECT_NE(Doc().IsEOF(), 0);

@@ -36,6 +36,7 @@ void MakeDatabase(const std::string& strPath, const char* pszSql) {
 
 constexpr const char* kSampleSql =
     "CREATE TABLE Employees(Id INTEGER, Name TEXT, Salary REAL, Dept TEXT);"
+    "INSERT INTO Employees VALUES (1, 'Ann', 1500.5, NULL);"
     "CREATE TABLE Depts(Code TEXT, Title TEXT);"
     "CREATE TABLE \"O'Brien\"(Pint INTEGER, Stout TEXT);"
     "CREATE VIEW Rich AS SELECT * FROM Employees WHERE Salary > 1000;"
@@ -263,15 +264,51 @@ TEST_F(OpenTableDlgTest, AddMakesTheDescriptorThroughColumnFormat) {
         shown.strFormat = Child<QLineEdit>(pFormat, "fieldFormatEdit")->text().toStdString();
         shown.strHeading = Child<QLineEdit>(pFormat, "headingEdit")->text().toStdString();
         shown.nWidth = Child<QLineEdit>(pFormat, "widthEdit")->text().toInt();
-        PressKey(pFormat, Qt::Key_Return);  // Enter at once: the format stays "%"
+        PressKey(pFormat, Qt::Key_Return);  // Enter at once: the preset format stays
     });
     Pick("fieldsList", "Salary");
     Click("addColumnButton");
-    EXPECT_EQ(shown, (ColumnDescriptor{"Salary", "%", "Salary", LVCFMT_LEFT, 128}));
+    EXPECT_EQ(shown, (ColumnDescriptor{"Salary", "%g", "Salary", LVCFMT_LEFT, 128}));
     ASSERT_EQ(m_pDialog->GetSetup().columns.size(), 1u);
     EXPECT_EQ(m_pDialog->GetSetup().columns[0], shown);
     EXPECT_EQ(Get<QListWidget>("columnsList")->currentRow(), 0);
     EXPECT_EQ(Get<QListWidget>("fieldsList")->currentItem()->text(), "Dept");
+}
+
+// The first row's values pick the formats: an integer "%d", a real "%g", a text "%s", and a NULL
+// or a table without rows "%s".
+TEST_F(OpenTableDlgTest, AddAllAddsEveryFieldWithAFormatFittingItsType) {
+    SelectTable("Employees");
+    Click("addAllButton");
+    EXPECT_EQ(Texts("fieldsList"), std::vector<std::string>());
+    EXPECT_EQ(Texts("columnsList"), (std::vector<std::string>{"Id", "Name", "Salary", "Dept"}));
+    EXPECT_EQ(m_pDialog->GetSetup().columns,
+              (std::vector<ColumnDescriptor>{{"Id", "%d", "Id", LVCFMT_LEFT, 128},
+                                             {"Name", "%s", "Name", LVCFMT_LEFT, 128},
+                                             {"Salary", "%g", "Salary", LVCFMT_LEFT, 128},
+                                             {"Dept", "%s", "Dept", LVCFMT_LEFT, 128}}));
+    RemoveColumn("Salary");
+    EXPECT_EQ(Texts("fieldsList"), std::vector<std::string>{"Salary"});
+
+    SelectTable("O'Brien");  // no rows
+    Click("addAllButton");
+    EXPECT_EQ(m_pDialog->GetSetup().columns.back(),
+              (ColumnDescriptor{"Stout", "%s", "Stout", LVCFMT_LEFT, 128}));
+    EXPECT_EQ(m_pDialog->GetSetup().columns[3].strFormat, "%s") << "Pint has no value to tell";
+}
+
+TEST_F(OpenTableDlgTest, OrderByAFieldNamePresetsItsFormatUntilOneIsTyped) {
+    SelectTable("Employees");
+    auto* pFormat = Get<QLineEdit>("orderByFormatEdit");
+    Retype("orderByEdit", "id");
+    EXPECT_EQ(pFormat->text(), "%d");
+    Retype("orderByEdit", "Salary ");
+    EXPECT_EQ(pFormat->text(), "%g");
+    Retype("orderByEdit", "Salary * 2");
+    EXPECT_EQ(pFormat->text(), "%") << "an expression has no preset";
+    Retype("orderByFormatEdit", "%.1f");
+    Retype("orderByEdit", "Name");
+    EXPECT_EQ(pFormat->text(), "%.1f") << "a typed format stays";
 }
 
 TEST_F(OpenTableDlgTest, CancelledColumnFormatAddsNothing) {
@@ -349,7 +386,9 @@ TEST_F(OpenTableDlgTest, OkChecksInOrderAndLogsEachRefusal) {
              Retype("orderByEdit", "   ");
          },
          "Fill ORDER BY clause", "orderByEdit"},
-        {[this] { Retype("orderByEdit", "Name"); }, "Bad ORDER BY format", "orderByFormatEdit"},
+        // An expression, not a field name: the format keeps its bare "%".
+        {[this] { Retype("orderByEdit", "Upper(Name)"); }, "Bad ORDER BY format",
+         "orderByFormatEdit"},
         {[this] { Retype("orderByFormatEdit", "%s"); }, "Bad Optimizer Hints", "hintsEdit"},
     };
     for (const Step& step : steps) {
@@ -594,16 +633,16 @@ TEST_F(OpenTableDlgTest, TabVisitsTheControlsInOrder) {
     Get<QLineEdit>("orderByFormatEdit")->setText("%s");  // so the focus may leave it
     Get("tablesList")->setFocus();
     std::vector<std::string> visited;
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < 19; ++i) {
         visited.push_back(Focus()->objectName().toStdString());
         PressKey(m_pDialog.get(), Qt::Key_Tab);
     }
     EXPECT_EQ(visited, (std::vector<std::string>{
                            "tablesList", "selectTableButton", "fieldsList", "dataFieldButton",
-                           "dataFieldEdit", "addColumnButton", "removeColumnButton", "columnsList",
-                           "columnFormatButton", "orderByEdit", "orderByFormatEdit", "hintsEdit",
-                           "whereEdit", "fixedColumnsCheck", "gridlinesCheck", "iteratorBarCheck",
-                           "okButton", "cancelButton"}));
+                           "dataFieldEdit", "addColumnButton", "removeColumnButton", "addAllButton",
+                           "columnsList", "columnFormatButton", "orderByEdit", "orderByFormatEdit",
+                           "hintsEdit", "whereEdit", "fixedColumnsCheck", "gridlinesCheck",
+                           "iteratorBarCheck", "okButton", "cancelButton"}));
     EXPECT_EQ(Focus(), Get("tablesList"));
 }
 
