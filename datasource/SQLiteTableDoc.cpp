@@ -17,7 +17,6 @@ namespace rowdeck {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kSource = "SQLite";
 
 [[noreturn]] void ThrowError(sqlite3* pDb, int nCode) {
@@ -171,7 +170,7 @@ struct CSQLiteTableDoc::Impl {
     }
 };
 
-CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path)
+CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path, std::chrono::milliseconds busyTimeout)
     : m_strPath(path), m_pImpl(std::make_unique<Impl>()) {
     sqlite3* pDb = nullptr;
     // NOMUTEX: a document is only ever used by the thread that made it (the
@@ -184,7 +183,7 @@ CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path)
         ThrowError(pDb, nCode);
     }
     sqlite3_extended_result_codes(pDb, 1);
-    sqlite3_busy_timeout(pDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(pDb, static_cast<int>(busyTimeout.count()));
     // Reading the schema here makes a file that is not a database fail now, not later.
     nCode = sqlite3_exec(pDb, CCatalogue::kSQLiteViews, nullptr, nullptr, nullptr);
     if (nCode != SQLITE_OK) {

@@ -1,6 +1,7 @@
 // CSQLiteTableDoc: the embedded default data source, an SQLite file opened read-only.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,13 @@ namespace rowdeck {
 // with sqlite3_errmsg, sqlite3_errstr and "SQLite" as its three texts.
 class CSQLiteTableDoc : public CTableDoc {
   public:
+    // How long a query waits for a lock another connection holds before it
+    // fails with "database is locked".
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
     // Opens path; throws DatabaseError when it is missing or not a database.
-    explicit CSQLiteTableDoc(const std::string& path);
+    explicit CSQLiteTableDoc(const std::string& path,
+                             std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     ~CSQLiteTableDoc() override;
 
     CSQLiteTableDoc(const CSQLiteTableDoc&) = delete;

@@ -6,6 +6,7 @@
 # build-bench/bench-results.md.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=${ROWDECK_JOBS:-$(nproc)}  # parallel jobs: all cores unless ROWDECK_JOBS says
 build=${ROWDECK_BENCH_BUILD_DIR:-$root/build-bench}
 cache=${ROWDECK_BENCH_CACHE:-$root/build/bench-cache}
 
@@ -21,7 +22,7 @@ done
 # window layer only the list that rowdeck_view_bench presses keys on.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DROWDECK_BUILD_GUI=ON -DROWDECK_BUILD_TESTS=OFF -DROWDECK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target rowdeck_bench rowdeck_view_bench
+cmake --build "$build" --parallel "$jobs" --target rowdeck_bench rowdeck_view_bench
 
 mkdir -p "$cache"
 echo "bench: tables in $cache ($(df -h --output=avail "$cache" | tail -n 1 | tr -d ' ') free)" >&2

@@ -11,6 +11,7 @@
 # build-fuzz/logs/. Installs clang and libclang-rt-14-dev when missing.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=${ROWDECK_JOBS:-$(nproc)}  # parallel jobs: all cores unless ROWDECK_JOBS says
 build=${ROWDECK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-600}
 shift || true
@@ -32,7 +33,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROWDECK_FUZZ=ON -DROWDECK_BUILD_TESTS=OFF \
   -DROWDECK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target rowdeck_fuzzers
+cmake --build "$build" --parallel "$jobs" --target rowdeck_fuzzers
 
 if (($#)); then
   targets=("$@")

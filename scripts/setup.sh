@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prepares a Debian machine to build, test and run Rowdeck: installs the missing
+# Prepares a Debian machine to build (g++ and clang), test and run Rowdeck: installs the missing
 # packages (the PostgreSQL and MariaDB servers among them: the tests start their
 # own on loopback) and registers the ODBC drivers (scripts/register-odbc-driver.sh).
 # Safe to run again: a second run changes nothing.
@@ -12,6 +12,7 @@ packages=(
   postgresql mariadb-server odbc-postgresql odbc-mariadb
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

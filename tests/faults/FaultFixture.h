@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +95,7 @@ class FaultTest : public ::testing::Test {
             CWriter writer(m_strPath);
             writer.Exec(script);
         }
-        m_pSource = std::make_unique<CSQLiteTableDoc>(m_strPath);
+        m_pSource = std::make_unique<CSQLiteTableDoc>(m_strPath, m_busyTimeout);
         m_pGrid = std::make_unique<CPageGrid>(&m_list, m_pSource.get());
         m_pGrid->AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
         m_pGrid->AddColumn("Name", "%s", "Name", LVCFMT_LEFT, 100);
@@ -155,6 +156,8 @@ class FaultTest : public ::testing::Test {
     CWorkingDirectory m_directory;
     std::string m_strPath;
     MemoryListControl m_list{kRowsPerPage};
+    // The source's busy time-out; a lock test shortens it before OpenTable.
+    std::chrono::milliseconds m_busyTimeout = CSQLiteTableDoc::kDefaultBusyTimeout;
     std::unique_ptr<CSQLiteTableDoc> m_pSource;
     std::unique_ptr<CPageGrid> m_pGrid;
 };

@@ -52,6 +52,8 @@ TEST_F(SQLiteFaultTest, FileTruncatedIsFatal) {
 }
 
 TEST_F(SQLiteFaultTest, WriterHoldingAnExclusiveLockTimesOut) {
+    // The wait itself is SQLite's; a short one proves the same behaviour.
+    m_busyTimeout = std::chrono::milliseconds(100);
     OpenTable(NumberedTable(100));
     CWriter writer(m_strPath);
     writer.Exec("BEGIN EXCLUSIVE; UPDATE T SET Name = 'changed' WHERE Id = 50;");
