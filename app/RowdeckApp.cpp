@@ -2,6 +2,7 @@
 #include "app/RowdeckApp.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QAbstractEventDispatcher>
 #include <QCommandLineParser>
@@ -13,10 +14,12 @@
 #include "app/MainFrame.h"
 #include "app/SQLPageGrid.h"
 #include "core/Error.h"
+#include "datasource/ConnectionString.h"
 #include "datasource/LoginLoop.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "datasource/SecureWipe.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ConnectingDlg.h"
 #include "dialogs/LoginDlg.h"
@@ -41,9 +44,16 @@ void SetApplicationNames() {
 void SetUpParser(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Browses one table of a database page by page. Started with FILE it opens that "
-        "SQLite database; started without one it logs in to SQL Server."));
+        "SQLite database; with --odbc it logs in to that ODBC data source; started without "
+        "either it logs in to SQL Server."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("odbc"),
+        QStringLiteral("Log in to any ODBC data source: a DSN (\"DSN=name\") or a DSN-less "
+                       "string (\"DRIVER={PostgreSQL Unicode};SERVER=host;DATABASE=db;UID=me\"). "
+                       "Without PWD in it the login dialog asks for the password."),
+        QStringLiteral("CONNECTION STRING")));
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An SQLite database file to open (read-only)."),
                                  QStringLiteral("[FILE]"));
@@ -51,7 +61,8 @@ void SetUpParser(QCommandLineParser& parser) {
 
 }  // namespace
 
-CRowdeckApp::CRowdeckApp(int& argc, char** argv) : QApplication(argc, argv) {
+CRowdeckApp::CRowdeckApp(int& argc, char** argv)
+    : QApplication(argc, argv), m_argc(argc), m_argv(argv) {
     SetApplicationNames();
     setWindowIcon(QIcon(QStringLiteral(":/res/rowdeck.png")));
     SetErrorReporter([](const Error& error) { CErrorDlg::Show(error); });
@@ -97,6 +108,16 @@ CommandLine CRowdeckApp::ParseCommandLine() {
     if (!files.isEmpty()) {
         commandLine.strFile = files.front().toStdString();
     }
+    if (parser.isSet(QStringLiteral("odbc"))) {
+        if (!files.isEmpty()) {
+            std::fprintf(stderr, "%s: give either FILE or --odbc, not both\n",
+                         qPrintable(applicationName()));
+            std::exit(1);
+        }
+        commandLine.bOdbc = true;
+        commandLine.strConnectionString = parser.value(QStringLiteral("odbc")).toStdString();
+        BlankArgumentsWithPassword();
+    }
     return commandLine;
 }
 
@@ -125,17 +146,44 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
     return true;
 }
 
+// The argument that holds the connection string ("--odbc=..." or the one
+// after "--odbc") is overwritten in place when the string names a password.
+void CRowdeckApp::BlankArgumentsWithPassword() {
+    for (int i = 1; i < m_argc; ++i) {
+        std::string argument = m_argv[i];
+        std::string attributes;
+        std::string loginId;
+        std::string password;
+        const bool bPassword = SplitLoginAttributes(argument, attributes, loginId, password);
+        SecureWipe(password);
+        SecureWipe(argument);
+        if (bPassword) {
+            std::memset(m_argv[i], '*', std::strlen(m_argv[i]));
+        }
+    }
+}
+
 bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode) {
     if (!commandLine.strFile.empty()) {
         // A file that is missing or no database ends the run after its report.
         RunGuarded([&] { m_pDocument = std::make_unique<CSQLiteTableDoc>(commandLine.strFile); });
         return true;
     }
-    return LogIn(pExitCode);
+    return LogIn(commandLine, pExitCode);
 }
 
-bool CRowdeckApp::LogIn(int* pExitCode) {
+bool CRowdeckApp::LogIn(const CommandLine& commandLine, int* pExitCode) {
     CLoginDlg login;
+    LoginValues values;
+    if (commandLine.bOdbc) {
+        // The password given in the string goes to the first attempt only;
+        // the dialog shows the string without it.
+        values.bOdbc = true;
+        values.bTryBeforePrompt =
+            SplitLoginAttributes(commandLine.strConnectionString, values.strConnectionString,
+                                 values.strLoginID, values.strPassword);
+        login.SetOdbc(values.strConnectionString, values.strLoginID);
+    }
     std::unique_ptr<CConnectingDlg> pConnecting;
     LoginCallbacks callbacks;
     callbacks.prompt = [&login](LoginValues& values) {
@@ -146,6 +194,8 @@ bool CRowdeckApp::LogIn(int* pExitCode) {
         values.strLoginID = login.GetLoginID();
         values.strPassword = login.GetPassword();
         values.strDatabase = login.GetDatabase();
+        values.bOdbc = login.IsOdbc();
+        values.strConnectionString = login.GetConnectionString();
         login.ClearPassword();
         return true;
     };
@@ -161,7 +211,6 @@ bool CRowdeckApp::LogIn(int* pExitCode) {
     LoginOutcome outcome = LoginOutcome::Cancelled;
     RunGuarded([&] {
         m_pConnection = std::make_unique<COdbcConnection>();
-        LoginValues values;
         outcome = RunLoginLoop(*m_pConnection, values, callbacks);
         if (outcome == LoginOutcome::Connected) {
             m_pDocument = std::make_unique<CSQLTableDoc>(*m_pConnection);

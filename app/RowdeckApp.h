@@ -18,6 +18,10 @@ class CTableDoc;
 struct CommandLine {
     // The SQLite file to open without a login; empty: log in to SQL Server.
     std::string strFile;
+    // --odbc: log in to any ODBC data source through this connection string
+    // (a DSN or a DSN-less string), asking for the password when it has none.
+    bool bOdbc = false;
+    std::string strConnectionString{};
 };
 
 // The one QApplication of the process. It installs the error dialog as the
@@ -37,7 +41,9 @@ class CRowdeckApp : public QApplication {
     // left for ParseCommandLine.
     static void HandleInfoOptions(int& argc, char** argv);
     // Reads the command line that Qt's own options were taken from. An unknown
-    // option or a second file ends the process with an error (exit code 1).
+    // option, a second file or a file beside --odbc ends the process with an
+    // error (exit code 1). A connection string that carries a password is
+    // blanked in the process's arguments, so process listings do not show it.
     CommandLine ParseCommandLine();
 
     // The whole run: start-up, event loop, exit. Returns the exit code.
@@ -69,13 +75,16 @@ class CRowdeckApp : public QApplication {
 
   private:
     bool OpenDataSource(const CommandLine& commandLine, int* pExitCode);
-    bool LogIn(int* pExitCode);
+    bool LogIn(const CommandLine& commandLine, int* pExitCode);
+    void BlankArgumentsWithPassword();
     void CreateMainFrame(const std::string& strDefaultTitle);
 
     CSQLPageGrid* m_pView = nullptr;
     std::unique_ptr<COdbcConnection> m_pConnection;
     std::unique_ptr<CTableDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    int m_argc;
+    char** m_argv;
     long m_nIdleCount = 0;
     bool m_bInIdle = false;
 };

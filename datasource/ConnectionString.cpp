@@ -2,6 +2,7 @@
 #include "datasource/ConnectionString.h"
 
 #include "core/Text.h"
+#include "datasource/SecureWipe.h"
 
 namespace rowdeck {
 
@@ -43,6 +44,109 @@ std::string BuildConnectionString(const std::string& server, const std::string& 
     AppendConnectionAttribute(text, "server", server);
     AppendConnectionAttribute(text, "database", database);
     return text;
+}
+
+namespace {
+
+// One attribute of a connection string: its key (trimmed) and the text of its
+// value as written, braces included; [nEnd] is where the attribute ends.
+struct AttributeSpan {
+    std::string_view key;
+    std::string_view value;
+    std::size_t nEnd = 0;
+};
+
+// The attribute that starts at nStart. A braced value runs to the '}' that is
+// not doubled; anything else to the next ';'.
+AttributeSpan ReadAttribute(std::string_view text, std::size_t nStart) {
+    AttributeSpan span;
+    std::size_t nEquals = text.find('=', nStart);
+    std::size_t nSemicolon = text.find(';', nStart);
+    if (nEquals == std::string_view::npos || nEquals > nSemicolon) {
+        span.nEnd = nSemicolon == std::string_view::npos ? text.size() : nSemicolon;
+        span.key = TrimBlanks(text.substr(nStart, span.nEnd - nStart));
+        return span;
+    }
+    span.key = TrimBlanks(text.substr(nStart, nEquals - nStart));
+    std::size_t nValue = nEquals + 1;
+    while (nValue < text.size() && IsBlank(text[nValue])) {
+        ++nValue;
+    }
+    std::size_t nEnd = nValue;
+    if (nValue < text.size() && text[nValue] == '{') {
+        for (nEnd = nValue + 1; nEnd < text.size(); ++nEnd) {
+            if (text[nEnd] == '}') {
+                if (nEnd + 1 < text.size() && text[nEnd + 1] == '}') {
+                    ++nEnd;
+                    continue;
+                }
+                ++nEnd;
+                break;
+            }
+        }
+    }
+    std::size_t nNext = text.find(';', nEnd);
+    span.nEnd = nNext == std::string_view::npos ? text.size() : nNext;
+    span.value = text.substr(nValue, span.nEnd - nValue);
+    return span;
+}
+
+// The value as the driver reads it: braces undone, '}}' as '}', written into
+// target in place (it may be the password).
+void AssignValue(std::string_view written, std::string& target) {
+    SecureWipe(target);
+    written = TrimBlanks(written);
+    if (written.empty() || written.front() != '{') {
+        target.assign(written.data(), written.size());
+        return;
+    }
+    target.reserve(written.size());
+    for (std::size_t i = 1; i < written.size(); ++i) {
+        if (written[i] == '}') {
+            if (i + 1 < written.size() && written[i + 1] == '}') {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        target += written[i];
+    }
+}
+
+bool IsKeyOf(std::string_view key, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (EqualsIgnoringCase(key, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SplitLoginAttributes(const std::string& connectionString, std::string& attributes,
+                          std::string& loginId, std::string& password) {
+    const std::string_view text = connectionString;
+    attributes.clear();
+    SecureWipe(loginId);
+    SecureWipe(password);
+    bool bPassword = false;
+    for (std::size_t nStart = 0; nStart < text.size();) {
+        AttributeSpan span = ReadAttribute(text, nStart);
+        if (IsKeyOf(span.key, {"PWD", "PASSWORD"})) {
+            AssignValue(span.value, password);
+            bPassword = true;
+        } else if (IsKeyOf(span.key, {"UID", "USER", "USERNAME"})) {
+            AssignValue(span.value, loginId);
+        } else if (!IsBlankText(text.substr(nStart, span.nEnd - nStart))) {
+            if (!attributes.empty()) {
+                attributes += ';';
+            }
+            attributes.append(TrimBlanks(text.substr(nStart, span.nEnd - nStart)));
+        }
+        nStart = span.nEnd + 1;
+    }
+    return bPassword;
 }
 
 }  // namespace rowdeck

@@ -1,5 +1,5 @@
-// The ODBC connection string of the SQL Server login, built so that no typed value can add
-// attributes.
+// ODBC connection strings: the SQL Server login's, built so that no typed value can add
+// attributes, and the login taken out of a string given whole.
 #pragma once
 
 #include <string>
@@ -17,5 +17,15 @@ void AppendConnectionAttribute(std::string& text, const std::string& key, const 
 // written by AppendConnectionAttribute. Login ID and password are not part
 // of it: the connection adds them when it opens.
 std::string BuildConnectionString(const std::string& server, const std::string& database);
+
+// Takes the login out of an ODBC connection string given whole (a DSN or a
+// DSN-less string): loginId receives the value of UID (or USER, USERNAME) and
+// password that of PWD (or PASSWORD), both with their braces undone;
+// attributes receives every other attribute as written, in its order. Keys
+// are compared without case. Returns true when the string holds a password
+// attribute, even an empty one. No copy of the password is left behind but
+// the one in password.
+bool SplitLoginAttributes(const std::string& connectionString, std::string& attributes,
+                          std::string& loginId, std::string& password);
 
 }  // namespace rowdeck

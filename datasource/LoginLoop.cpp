@@ -37,8 +37,13 @@ class CConnectingScope {
 bool TryConnect(COdbcConnection& connection, LoginValues& values, const LoginCallbacks& callbacks) {
     try {
         CConnectingScope scope(callbacks.connecting);
-        connection.Open(BuildConnectionString(values.strServer, values.strDatabase),
-                        values.strLoginID, values.strPassword);
+        if (values.bOdbc) {
+            connection.Open(values.strConnectionString, values.strLoginID, values.strPassword,
+                            true);
+        } else {
+            connection.Open(BuildConnectionString(values.strServer, values.strDatabase),
+                            values.strLoginID, values.strPassword);
+        }
     } catch (const DatabaseError& error) {
         SecureWipe(values.strPassword);
         ReportError(error);
@@ -52,6 +57,12 @@ bool TryConnect(COdbcConnection& connection, LoginValues& values, const LoginCal
 
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
                           const LoginCallbacks& callbacks) {
+    if (values.bTryBeforePrompt) {
+        values.bTryBeforePrompt = false;
+        if (TryConnect(connection, values, callbacks)) {
+            return LoginOutcome::Connected;
+        }
+    }
     for (;;) {
         SecureWipe(values.strPassword);
         if (!callbacks.prompt(values)) {
@@ -61,6 +72,7 @@ LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
         TrimRight(values.strServer);
         TrimRight(values.strLoginID);
         TrimRight(values.strDatabase);
+        TrimRight(values.strConnectionString);
         if (TryConnect(connection, values, callbacks)) {
             return LoginOutcome::Connected;
         }

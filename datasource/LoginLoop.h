@@ -25,10 +25,12 @@ struct LoginCallbacks {
     std::function<void(bool bConnecting)> connecting;
 };
 
-// Repeats: prompt; trailing blanks removed from server, login ID and
-// database (never from the password); open connection with
+// Repeats: prompt; trailing blanks removed from server, login ID, database
+// and connection string (never from the password); open connection with
 // BuildConnectionString(server, database), the login ID as UID and the
-// password as PWD. A failed attempt is reported through ReportError (the
+// password as PWD, or for an ODBC data source with the connection string and
+// UID and PWD added where not empty. With values.bTryBeforePrompt the values
+// are tried once before the first prompt. A failed attempt is reported through ReportError (the
 // error dialog, which logs it) and the prompt comes again. The password in
 // values is wiped after every attempt. There is no limit on attempts.
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,

@@ -89,15 +89,19 @@ void COdbcConnection::Open(const std::string& connectionString) {
 }
 
 void COdbcConnection::Open(const std::string& connectionString, const std::string& loginId,
-                           const std::string& password) {
+                           const std::string& password, bool bOmitEmpty) {
     std::string full;
     CWipeOnExit wipe(full);
     // Room for the worst case of brace quoting, so appending never moves the
     // buffer and leaves a copy of the password behind in freed memory.
     full.reserve(connectionString.size() + 2 * loginId.size() + 2 * password.size() + 32);
     full = connectionString;
-    AppendConnectionAttribute(full, "UID", loginId);
-    AppendConnectionAttribute(full, "PWD", password);
+    if (!bOmitEmpty || !loginId.empty()) {
+        AppendConnectionAttribute(full, "UID", loginId);
+    }
+    if (!bOmitEmpty || !password.empty()) {
+        AppendConnectionAttribute(full, "PWD", password);
+    }
     Open(full);
 }
 

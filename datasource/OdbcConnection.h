@@ -29,8 +29,10 @@ class COdbcConnection {
     // The same with loginId added as UID and password as PWD. The text that
     // carries the password exists only during the call and is wiped; the
     // password is in no error text and is not kept.
+    // With bOmitEmpty an empty loginId or password is left out rather than
+    // sent empty, so a data source name may supply it.
     void Open(const std::string& connectionString, const std::string& loginId,
-              const std::string& password);
+              const std::string& password, bool bOmitEmpty = false);
 
     // Disconnects; does nothing when not open. A driver that refuses to
     // disconnect is left as it is: the process is ending.

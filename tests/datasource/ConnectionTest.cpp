@@ -129,6 +129,37 @@ TEST(ConnectionStringTest, TheLoginAttributesAreQuotedTheSameWay) {
     EXPECT_EQ(text, "driver={SQL Server};server=S;database=D;UID=sa;PWD={p;w}}d }");
 }
 
+TEST(ConnectionStringTest, TheLoginIsTakenOutOfAStringGivenWhole) {
+    struct Case {
+        const char* pGiven;
+        const char* pAttributes;
+        const char* pLoginId;
+        const char* pPassword;
+        bool bPassword;
+    };
+    const Case cases[] = {
+        {"DSN=pg", "DSN=pg", "", "", false},
+        {"DSN=pg;UID=me;PWD=s3cret", "DSN=pg", "me", "s3cret", true},
+        {"DRIVER={PostgreSQL Unicode};SERVER=h;pwd=;uid=me", "DRIVER={PostgreSQL Unicode};SERVER=h",
+         "me", "", true},
+        {" Password = {a;b}}c} ; Server=h; User=x", "Server=h", "x", "a;b}c", true},
+        {"DRIVER={a;PWD=b};DATABASE=d", "DRIVER={a;PWD=b};DATABASE=d", "", "", false},
+        {"Username=u;;DSN=x;", "DSN=x", "u", "", false},
+        {"PWDX=1;XUID=2", "PWDX=1;XUID=2", "", "", false},
+        {"", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string attributes = "old";
+        std::string loginId = "old";
+        std::string password = "old";
+        EXPECT_EQ(SplitLoginAttributes(c.pGiven, attributes, loginId, password), c.bPassword)
+            << c.pGiven;
+        EXPECT_EQ(attributes, c.pAttributes) << c.pGiven;
+        EXPECT_EQ(loginId, c.pLoginId) << c.pGiven;
+        EXPECT_EQ(password, c.pPassword) << c.pGiven;
+    }
+}
+
 // A login prompt that plays a script: each step fills in the values (or
 // cancels) and records what the prompt was shown.
 struct ScriptedPrompt {

@@ -1,5 +1,6 @@
 // Tests of the login dialog, the connecting notice and the About box.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +122,58 @@ TEST(LoginDlg, CancelAndTheCloseBoxEndAsCancelledAndDropThePassword) {
         EXPECT_EQ(Child<QLineEdit>(&dialog, "passwordEdit")->text(), "") << nWay;
         EXPECT_EQ(dialog.GetPassword(), "") << nWay;
     }
+}
+
+TEST(LoginDlg, AConnectionStringReplacesServerAndDatabaseAndGivesUpItsPassword) {
+    CLoginDlg dialog;
+    ShowAndActivate(&dialog);
+    LoginFields fields = FieldsOf(dialog);
+    auto* pOdbc = Child<QCheckBox>(&dialog, "odbcCheck");
+    auto* pString = Child<QLineEdit>(&dialog, "connectionStringEdit");
+    EXPECT_FALSE(pString->isEnabled());
+    QTest::mouseClick(pOdbc, Qt::LeftButton);
+    EXPECT_FALSE(fields.pServer->isEnabled());
+    EXPECT_FALSE(fields.pDatabase->isEnabled());
+    ASSERT_TRUE(pString->isEnabled());
+    pString->setFocus();
+    QTest::keyClicks(pString, "DSN=pg;UID=me;PWD={s3cret }");
+    PressKey(&dialog, Qt::Key_Return);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.IsOdbc());
+    EXPECT_EQ(dialog.GetConnectionString(), "DSN=pg");
+    EXPECT_EQ(dialog.GetLoginID(), "me");
+    EXPECT_EQ(dialog.GetPassword(), "s3cret ");
+    dialog.ClearPassword();
+
+    // Shown again: the string without the password, the focus where the
+    // password goes.
+    bool bChecked = false;
+    OnNextModal([&](QDialog*) {
+        EXPECT_TRUE(pOdbc->isChecked());
+        EXPECT_EQ(pString->text(), "DSN=pg");
+        EXPECT_EQ(fields.pLoginID->text(), "me");
+        EXPECT_EQ(fields.pPassword->text(), "");
+        EXPECT_EQ(dialog.focusWidget(), fields.pPassword);
+        bChecked = true;
+        PressKey(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(bChecked);
+}
+
+TEST(LoginDlg, ThePasswordFieldWinsOverOneInTheString) {
+    CLoginDlg dialog;
+    dialog.SetOdbc("DSN=pg", "");
+    OnNextModal([](QDialog* pDialog) {
+        auto* pString = Child<QLineEdit>(pDialog, "connectionStringEdit");
+        QTest::keyClicks(pString, ";PWD=inString");
+        auto* pPassword = Child<QLineEdit>(pDialog, "passwordEdit");
+        QTest::keyClicks(pPassword, "typed");
+        PressKey(pDialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetConnectionString(), "DSN=pg");
+    EXPECT_EQ(dialog.GetPassword(), "typed");
 }
 
 TEST(ConnectingDlg, IsAFramelessNoticeVisibleWhileItLives) {
