@@ -1,0 +1,120 @@
+// CTableExport: a CPageGrid over a MemoryListControl one page high, moved page by page.
+#include "engine/TableExport.h"
+
+#include <algorithm>
+
+#include "core/Error.h"
+#include "engine/DelimitedText.h"
+#include "engine/MemoryListControl.h"
+#include "engine/PageGrid.h"
+
+namespace rowdeck {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// The ORDER BY format for a key of this type: exact for numbers, text otherwise.
+std::string SortFormatForKey(const Variant& key) {
+    switch (key.GetType()) {
+        case VariantType::Bool:
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+            return "%d";
+        case VariantType::I8:
+            return "%lld";
+        case VariantType::R4:
+        case VariantType::R8:
+            return "%.17g";
+        default:
+            return "%s";
+    }
+}
+
+// The sort key of the view's first row that has one, read by the engine's
+// own query without key or data condition; empty when there is none.
+Variant FirstKnownKey(CPageGrid& grid) {
+    const std::string strQuery = grid.BuildQuery("ASC", "", Variant(), "", 0, "");
+    grid.LoadRows(CPageGrid::Placement::Tail, strQuery, CTableExport::kDefaultPageSize, true);
+    for (const CTableRow& row : grid.GetRows()) {
+        if (!row.varKey.IsEmpty()) {
+            return row.varKey;
+        }
+    }
+    return Variant();
+}
+
+}  // namespace
+
+CTableExport::CTableExport(CTableDoc& document, ExportSettings settings, int nPageSize)
+    : m_document(document), m_settings(std::move(settings)), m_nPageSize(std::max(nPageSize, 1)) {}
+
+bool CTableExport::Write(std::ostream& out, const Progress& progress) {
+    m_nRowsWritten = 0;
+    MemoryListControl list(m_nPageSize);
+    CPageGrid grid(&list, &m_document);
+    std::vector<std::string> fields = m_settings.headings;
+    fields.resize(m_settings.fields.size());
+    for (std::size_t j = 0; j < m_settings.fields.size(); ++j) {
+        if (fields[j].empty()) {
+            fields[j] = m_settings.fields[j];
+        }
+        // "%s" writes every value as its plain text: C-locale numbers, ISO dates.
+        grid.AddColumn(m_settings.fields[j], "%s", fields[j], LVCFMT_LEFT, 100);
+    }
+    const std::string strFormat =
+        m_settings.strOrderByFormat.empty() ? "%s" : m_settings.strOrderByFormat;
+    if (m_settings.fields.empty() ||
+        !grid.Open(m_settings.strTable, m_settings.strDataField, m_settings.strOrderBy, strFormat,
+                   m_settings.strHints, m_settings.strWhere, 0, false)) {
+        throw Error("The table, data field, ORDER BY clause and at least one column are needed",
+                    "Export not started", "Rowdeck");
+    }
+    // Without a format given, the type of the keys picks one that writes
+    // them back exactly; the walk then starts again under it.
+    if (m_settings.strOrderByFormat.empty()) {
+        const std::string strKeyFormat = SortFormatForKey(FirstKnownKey(grid));
+        if (strKeyFormat != strFormat) {
+            grid.SetSort(m_settings.strOrderBy, strKeyFormat, m_settings.strHints);
+            grid.MoveHead();
+        }
+    }
+
+    out << DelimitedLine(fields, ',', kLineEnd);
+    bool bAnyWritten = false;
+    std::int32_t nLastData = 0;
+    for (;;) {
+        const int nItems = list.GetItemCount();
+        if (nItems == 0) {
+            break;
+        }
+        // Next Page at the end shows the last full page, which overlaps
+        // the rows written already: go on after the last of them.
+        const int nWrittenUpTo = bAnyWritten ? list.FindItemByData(nLastData) : -1;
+        if (nWrittenUpTo == nItems - 1) {
+            break;
+        }
+        for (int i = nWrittenUpTo + 1; i < nItems; ++i) {
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                fields[j] = list.GetItemText(i, static_cast<int>(j));
+            }
+            out << DelimitedLine(fields, ',', kLineEnd);
+            ++m_nRowsWritten;
+        }
+        nLastData = list.GetItemData(nItems - 1);
+        bAnyWritten = true;
+        if (progress && !progress(m_nRowsWritten)) {
+            return false;
+        }
+        if (nItems < m_nPageSize) {
+            break;  // a short first page is the whole view
+        }
+        grid.SetCurrentItem(nItems - 1);
+        grid.MoveNextPage();
+    }
+    out.flush();
+    return true;
+}
+
+}  // namespace rowdeck

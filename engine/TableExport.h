@@ -1,0 +1,56 @@
+// CTableExport: writes every row of a table view (its filter and sort) as CSV, a page at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace rowdeck {
+
+class CTableDoc;
+
+// What to export: the settings of a table view and the fields to write.
+struct ExportSettings {
+    std::string strTable;
+    std::string strDataField;
+    std::string strOrderBy;
+    // Empty: chosen from the type of the first sort key ("%d", "%.17g", "%s").
+    std::string strOrderByFormat;
+    std::string strHints;
+    std::string strWhere;
+    std::vector<std::string> fields;    // the columns, in order
+    std::vector<std::string> headings;  // one per field; empty: the field names
+};
+
+// Walks the view in browse order with the engine's own page moves (Head,
+// then Next Page to the end) over a list held in memory, so memory stays
+// one page whatever the table's size, and writes RFC 4180 CSV: UTF-8, a
+// heading line, CRLF line ends, values unformatted (numbers in the C locale,
+// dates ISO), NULL as an empty field.
+//
+// Errors of the data source and conversions propagate; a view that cannot
+// be opened (empty table, data field, ORDER BY or no field) raises Error.
+class CTableExport {
+  public:
+    // Given the rows written so far after each page; false stops the export.
+    using Progress = std::function<bool(std::int64_t nRowsWritten)>;
+    static constexpr int kDefaultPageSize = 500;
+
+    // document must outlive the export; no query may be open on it.
+    CTableExport(CTableDoc& document, ExportSettings settings, int nPageSize = kDefaultPageSize);
+
+    // Writes the CSV to out. True when every row was written, false when
+    // progress stopped it (out then holds a part).
+    bool Write(std::ostream& out, const Progress& progress = Progress());
+    std::int64_t GetRowsWritten() const { return m_nRowsWritten; }
+
+  private:
+    CTableDoc& m_document;
+    ExportSettings m_settings;
+    int m_nPageSize;
+    std::int64_t m_nRowsWritten = 0;
+};
+
+}  // namespace rowdeck

@@ -1,0 +1,174 @@
+// CTableExport on a real SQLite file: every row in browse order as RFC 4180 CSV, and a stop.
+#include "engine/TableExport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Error.h"
+#include "datasource/SQLiteTableDoc.h"
+#include "tests/engine/TestDatabase.h"
+
+namespace rowdeck {
+namespace {
+
+constexpr int kRows = 100000;
+
+// Names come in runs of three, so pages continue runs of equal keys; every
+// seventh note is NULL, the others hold quotes, commas and line breaks.
+const char* const kScript = R"sql(
+CREATE TABLE Things (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Note TEXT, Score REAL);
+WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 100000)
+INSERT INTO Things
+SELECT id, printf('n%06d', (100000 - id) / 3),
+       CASE WHEN id % 7 = 0 THEN NULL
+            WHEN id % 7 = 1 THEN printf('say "%d", then stop', id)
+            WHEN id % 7 = 2 THEN 'line one' || char(13, 10) || 'line, two'
+            ELSE printf('plain %d', id) END,
+       CASE WHEN id % 5 = 0 THEN NULL ELSE id * 0.25 END
+FROM n;
+CREATE INDEX ThingsByName ON Things(Name, ID);
+)sql";
+
+// Splits RFC 4180 text into records of fields (quoted fields may hold CR LF).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& strText) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool bQuoted = false;
+    for (std::size_t i = 0; i < strText.size(); ++i) {
+        const char c = strText[i];
+        if (bQuoted) {
+            if (c == '"' && i + 1 < strText.size() && strText[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                bQuoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            bQuoted = true;
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < strText.size() && strText[i + 1] == '\n') {
+            record.push_back(std::move(field));
+            field.clear();
+            records.push_back(std::move(record));
+            record.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.empty() && record.empty()) << "the text ends inside a record";
+    return records;
+}
+
+// The rows as the database orders them for the browse: by name, then ID.
+std::vector<std::vector<std::string>> RowsInBrowseOrder(const std::string& strPath) {
+    sqlite3* pRaw = nullptr;
+    sqlite3_open_v2(strPath.c_str(), &pRaw, SQLITE_OPEN_READONLY, nullptr);
+    const SqliteConnection pDb(pRaw);
+    sqlite3_stmt* pStatement = nullptr;
+    sqlite3_prepare_v2(pDb.get(), "SELECT ID, Name, Note, Score FROM Things ORDER BY Name, ID", -1,
+                       &pStatement, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    while (sqlite3_step(pStatement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int j = 0; j < 4; ++j) {
+            const auto* pText = sqlite3_column_text(pStatement, j);
+            row.emplace_back(pText != nullptr ? reinterpret_cast<const char*>(pText) : "");
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(pStatement);
+    return rows;
+}
+
+class TableExportTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_pDatabase = new TestDatabase(kScript); }
+    static void TearDownTestSuite() {
+        delete s_pDatabase;
+        s_pDatabase = nullptr;
+    }
+    static ExportSettings Settings() {
+        ExportSettings settings;
+        settings.strTable = "Things";
+        settings.strDataField = "ID";
+        settings.strOrderBy = "Name";
+        settings.fields = {"ID", "Name", "Note", "Score"};
+        return settings;
+    }
+    static TestDatabase* s_pDatabase;
+};
+
+TestDatabase* TableExportTest::s_pDatabase = nullptr;
+
+TEST_F(TableExportTest, WritesEveryRowInBrowseOrderAsCsv) {
+    CSQLiteTableDoc document(s_pDatabase->Path());
+    CTableExport exporter(document, Settings(), 997);  // pages that do not divide the rows
+    std::ostringstream out;
+    int nProgressCalls = 0;
+    ASSERT_TRUE(exporter.Write(out, [&](std::int64_t) { return ++nProgressCalls > 0; }));
+    EXPECT_EQ(exporter.GetRowsWritten(), kRows);
+    EXPECT_EQ(nProgressCalls, (kRows + 996) / 997);
+
+    const std::string strCsv = out.str();
+    EXPECT_EQ(strCsv.substr(0, 20), "ID,Name,Note,Score\r\n");
+    const std::vector<std::vector<std::string>> records = ParseCsv(strCsv);
+    const std::vector<std::vector<std::string>> expected = RowsInBrowseOrder(s_pDatabase->Path());
+    ASSERT_EQ(records.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::vector<std::string>& record = records[i + 1];
+        ASSERT_EQ(record.size(), 4u) << "row " << i;
+        ASSERT_EQ(record[0], expected[i][0]) << "row " << i;
+        ASSERT_EQ(record[1], expected[i][1]) << "row " << i;
+        ASSERT_EQ(record[2], expected[i][2]) << "row " << i;
+        // SQLite writes 2.0 where the C locale's shortest form is 2: compare the numbers.
+        if (expected[i][3].empty()) {
+            ASSERT_EQ(record[3], "") << "row " << i;
+        } else {
+            ASSERT_EQ(std::stod(record[3]), std::stod(expected[i][3])) << "row " << i;
+        }
+    }
+}
+
+TEST_F(TableExportTest, FilterHeadingsAndAShortView) {
+    CSQLiteTableDoc document(s_pDatabase->Path());
+    ExportSettings settings = Settings();
+    settings.strWhere = "ID <= 4";
+    settings.strOrderBy = "ID";
+    settings.fields = {"Note", "ID"};
+    settings.headings = {"The note", ""};
+    CTableExport exporter(document, settings, 3);
+    std::ostringstream out;
+    ASSERT_TRUE(exporter.Write(out));
+    EXPECT_EQ(out.str(),
+              "The note,ID\r\n"
+              "\"say \"\"1\"\", then stop\",1\r\n"
+              "\"line one\r\nline, two\",2\r\n"
+              "plain 3,3\r\n"
+              "plain 4,4\r\n");
+}
+
+TEST_F(TableExportTest, StopsWhenProgressSaysSoAndRefusesAnIncompleteView) {
+    CSQLiteTableDoc document(s_pDatabase->Path());
+    CTableExport exporter(document, Settings(), 100);
+    std::ostringstream out;
+    EXPECT_FALSE(exporter.Write(out, [](std::int64_t nRows) { return nRows < 300; }));
+    EXPECT_EQ(exporter.GetRowsWritten(), 300);
+
+    ExportSettings noColumns = Settings();
+    noColumns.fields.clear();
+    std::ostringstream nothing;
+    EXPECT_THROW(CTableExport(document, noColumns).Write(nothing), Error);
+    EXPECT_EQ(nothing.str(), "");
+}
+
+}  // namespace
+}  // namespace rowdeck
