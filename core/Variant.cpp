@@ -230,21 +230,97 @@ double DateSerial(const DateTime& date) {
     std::int64_t nDays = DaysFromCivil(date.nYear, static_cast<unsigned>(date.nMonth),
                                        static_cast<unsigned>(date.nDay)) -
                          DaysFromCivil(1899, 12, 30);
-    double fraction = (date.nHour * 3600 + date.nMinute * 60 + date.nSecond) / 86400.0;
+    double fraction =
+        (date.nHour * 3600 + date.nMinute * 60 + date.nSecond + date.nNanosecond / 1e9) / 86400.0;
     // Before the epoch the fraction counts away from zero, as automation dates do.
     return nDays < 0 ? static_cast<double>(nDays) - fraction
                      : static_cast<double>(nDays) + fraction;
 }
 
-std::string DateText(const DateTime& date) {
-    char buffer[64];
-    if (date.nHour == 0 && date.nMinute == 0 && date.nSecond == 0) {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.nYear, date.nMonth, date.nDay);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.nYear,
-                      date.nMonth, date.nDay, date.nHour, date.nMinute, date.nSecond);
+bool IsZeroDate(const DateTime& date) {
+    return date.nYear == 1899 && date.nMonth == 12 && date.nDay == 30;
+}
+
+// HH:MM:SS, then the fraction of the second when there is one: at least the
+// milliseconds, more digits only where the value has them.
+std::string TimeText(const DateTime& date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", date.nHour, date.nMinute, date.nSecond);
+    std::string text = buffer;
+    if (date.nNanosecond != 0) {
+        std::snprintf(buffer, sizeof buffer, "%09d", date.nNanosecond);
+        std::string fraction = buffer;
+        while (fraction.size() > 3 && fraction.back() == '0') {
+            fraction.pop_back();
+        }
+        text += '.' + fraction;
     }
-    return buffer;
+    return text;
+}
+
+// The date alone at midnight, the time alone on the zero date, both otherwise.
+std::string DateText(const DateTime& date) {
+    const bool bMidnight =
+        date.nHour == 0 && date.nMinute == 0 && date.nSecond == 0 && date.nNanosecond == 0;
+    if (IsZeroDate(date) && !bMidnight) {
+        return TimeText(date);
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.nYear, date.nMonth, date.nDay);
+    return bMidnight ? std::string(buffer) : std::string(buffer) + " " + TimeText(date);
+}
+
+// Reads exactly nDigits digits at text[i] into nValue.
+bool ReadDigits(std::string_view text, std::size_t& i, std::size_t nDigits, int& nValue) {
+    if (i + nDigits > text.size()) {
+        return false;
+    }
+    nValue = 0;
+    for (std::size_t n = 0; n < nDigits; ++n, ++i) {
+        if (!IsDigit(text[i])) {
+            return false;
+        }
+        nValue = nValue * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool ReadSeparator(std::string_view text, std::size_t& i, char c) {
+    if (i < text.size() && text[i] == c) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+int DaysInMonth(int nYear, int nMonth) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+    return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
+}
+
+// HH:MM:SS[.fraction of 1 to 9 digits] at text[i].
+bool ReadTime(std::string_view text, std::size_t& i, DateTime& date) {
+    if (!ReadDigits(text, i, 2, date.nHour) || !ReadSeparator(text, i, ':') ||
+        !ReadDigits(text, i, 2, date.nMinute) || !ReadSeparator(text, i, ':') ||
+        !ReadDigits(text, i, 2, date.nSecond) || date.nHour > 23 || date.nMinute > 59 ||
+        date.nSecond > 59) {
+        return false;
+    }
+    if (ReadSeparator(text, i, '.')) {
+        const std::size_t nStart = i;
+        int nScale = 100000000;
+        date.nNanosecond = 0;
+        while (i < text.size() && IsDigit(text[i]) && i - nStart < 9) {
+            date.nNanosecond += (text[i] - '0') * nScale;
+            nScale /= 10;
+            ++i;
+        }
+        if (i == nStart) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string BytesText(const std::vector<std::uint8_t>& bytes) {
@@ -316,7 +392,8 @@ std::int64_t ToInteger(const Variant& value, std::int64_t nMin, std::int64_t nMa
 
 bool DateTime::operator==(const DateTime& other) const {
     return nYear == other.nYear && nMonth == other.nMonth && nDay == other.nDay &&
-           nHour == other.nHour && nMinute == other.nMinute && nSecond == other.nSecond;
+           nHour == other.nHour && nMinute == other.nMinute && nSecond == other.nSecond &&
+           nNanosecond == other.nNanosecond;
 }
 
 bool Decimal::operator==(const Decimal& other) const {
@@ -357,6 +434,33 @@ Variant Variant::FromCurrency(Currency c) {
 Variant Variant::FromDate(DateTime date) {
     return Make<DateTime>(date);
 }
+bool Variant::ParseDateText(const std::string& text, DateTime& date) {
+    DateTime parsed;
+    std::size_t i = 0;
+    const std::string_view view = text;
+    if (view.size() >= 3 && view[2] == ':') {
+        if (!ReadTime(view, i, parsed) || i != view.size()) {
+            return false;
+        }
+        date = parsed;
+        return true;
+    }
+    if (!ReadDigits(view, i, 4, parsed.nYear) || !ReadSeparator(view, i, '-') ||
+        !ReadDigits(view, i, 2, parsed.nMonth) || !ReadSeparator(view, i, '-') ||
+        !ReadDigits(view, i, 2, parsed.nDay) || parsed.nMonth < 1 || parsed.nMonth > 12 ||
+        parsed.nDay < 1 || parsed.nDay > DaysInMonth(parsed.nYear, parsed.nMonth)) {
+        return false;
+    }
+    if (i != view.size() && (!ReadSeparator(view, i, ' ') || !ReadTime(view, i, parsed))) {
+        return false;
+    }
+    if (i != view.size()) {
+        return false;
+    }
+    date = parsed;
+    return true;
+}
+
 Variant Variant::FromText(std::string text) {
     return Make<std::string>(std::move(text));
 }

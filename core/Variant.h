@@ -26,7 +26,8 @@ enum class VariantType : std::uint8_t {
     Bytes,
 };
 
-// A local date and time, to the second.
+// A local date and time, to the nanosecond. The date 30 December 1899 (the
+// zero date) with a time of day stands for a time alone.
 struct DateTime {
     int nYear = 1899;
     int nMonth = 12;
@@ -34,6 +35,7 @@ struct DateTime {
     int nHour = 0;
     int nMinute = 0;
     int nSecond = 0;
+    int nNanosecond = 0;  // the fraction of the second, 0..999999999
 
     bool operator==(const DateTime& other) const;
     bool operator!=(const DateTime& other) const { return !(*this == other); }
@@ -71,6 +73,10 @@ class Variant {
     // Throws ConversionError("Type mismatch") unless text is a decimal number.
     static Variant FromDecimal(const std::string& text);
     static Variant FromDate(DateTime date);
+    // The date that text spells in the form ToText gives a date
+    // ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fraction]" or "HH:MM:SS[.fraction]"),
+    // or false when text is anything else (also when the date does not exist).
+    static bool ParseDateText(const std::string& text, DateTime& date);
     static Variant FromText(std::string text);
     static Variant FromBytes(std::vector<std::uint8_t> bytes);
 

@@ -73,6 +73,31 @@ std::string CQueryDialect::LimitedText(const std::string& query, int rowCount) c
     return query;
 }
 
+std::string CQueryDialect::BoundLimitedText(const std::string& query, int rowCount,
+                                            CountParameter& count) const {
+    count = CountParameter::None;
+    switch (m_style) {
+        case RowLimitStyle::RowCountPrefix:
+            count = CountParameter::First;
+            return "SET ROWCOUNT ?\n\r" + query;
+        case RowLimitStyle::LimitClause:
+            if (rowCount > 0 && StartsWithSelect(query)) {
+                count = CountParameter::Last;
+                return query + " LIMIT ?";
+            }
+            return query;
+        case RowLimitStyle::FetchFirstClause:
+            if (rowCount > 0 && StartsWithSelect(query)) {
+                count = CountParameter::Last;
+                return query + " FETCH FIRST ? ROWS ONLY";
+            }
+            return query;
+        case RowLimitStyle::StatementAttribute:
+            break;
+    }
+    return query;
+}
+
 std::string CQueryDialect::QuoteAlias(const std::string& alias) const {
     if (IsSqlServer() || m_strQuote.empty()) {
         return QuoteSqlLiteral(alias);

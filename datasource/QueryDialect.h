@@ -31,6 +31,14 @@ class CQueryDialect {
     // rowCount rows).
     std::string LimitedText(const std::string& query, int rowCount) const;
 
+    // Where BoundLimitedText puts the row count among the parameters.
+    enum class CountParameter { None, First, Last };
+    // As LimitedText, with the row count as a parameter marker instead of a
+    // number, so that the text is the same for every row count; count says
+    // where the caller binds the count (none: it is not in the text).
+    std::string BoundLimitedText(const std::string& query, int rowCount,
+                                 CountParameter& count) const;
+
     // alias as the name of a result column: a string literal on SQL Server (and
     // where the driver has no identifier quote), else in the identifier quotes
     // with an inner quote doubled.

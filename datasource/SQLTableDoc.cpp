@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/Error.h"
@@ -67,6 +68,155 @@ Variant IntegerVariant(SQLSMALLINT nType, SQLBIGINT nValue) {
     }
 }
 
+// One value bound to a parameter marker; the buffer lives until the
+// statement's cursor is closed.
+struct BoundParameter {
+    SQLSMALLINT nCType = SQL_C_CHAR;
+    SQLSMALLINT nSqlType = SQL_VARCHAR;
+    SQLULEN nColumnSize = 1;
+    SQLSMALLINT nDigits = 0;
+    std::vector<unsigned char> buffer;
+    SQLLEN nIndicator = 0;
+
+    template <typename T>
+    void SetFixed(SQLSMALLINT nC, SQLSMALLINT nSql, SQLULEN nSize, const T& value) {
+        nCType = nC;
+        nSqlType = nSql;
+        nColumnSize = nSize;
+        buffer.resize(sizeof value);
+        std::memcpy(buffer.data(), &value, sizeof value);
+        nIndicator = static_cast<SQLLEN>(sizeof value);
+    }
+    void SetBytes(SQLSMALLINT nC, SQLSMALLINT nSql, SQLULEN nSize, const void* pData,
+                  std::size_t nBytes) {
+        nCType = nC;
+        nSqlType = nSql;
+        nColumnSize = std::max<SQLULEN>(nSize, 1);
+        // One byte more than the data, so even an empty value has a buffer.
+        buffer.assign(nBytes + 1, 0);
+        if (nBytes > 0) {
+            std::memcpy(buffer.data(), pData, nBytes);
+        }
+        nIndicator = static_cast<SQLLEN>(nBytes);
+    }
+};
+
+// Longest values of the plain variable-length SQL types; longer ones are bound
+// as their long types.
+constexpr std::size_t kMaxVarChars = 4000;
+constexpr std::size_t kMaxVarBytes = 8000;
+
+// The digits after the point that a fraction of nNanosecond needs: none, the
+// milliseconds, the microseconds, SQL Server's 100 ns, or all nine.
+SQLSMALLINT FractionDigits(int nNanosecond) {
+    if (nNanosecond == 0) {
+        return 0;
+    }
+    for (SQLSMALLINT nDigits : {3, 6, 7}) {
+        int nUnit = 1;
+        for (int i = nDigits; i < 9; ++i) {
+            nUnit *= 10;
+        }
+        if (nNanosecond % nUnit == 0) {
+            return nDigits;
+        }
+    }
+    return 9;
+}
+
+// An exact number as the text of a DECIMAL with its digits and scale.
+void SetDecimal(BoundParameter& parameter, const std::string& text) {
+    SQLULEN nDigits = 0;
+    SQLSMALLINT nScale = 0;
+    bool bFraction = false;
+    for (char c : text) {
+        if (c == '.') {
+            bFraction = true;
+        } else if (c >= '0' && c <= '9') {
+            ++nDigits;
+            nScale = static_cast<SQLSMALLINT>(nScale + (bFraction ? 1 : 0));
+        }
+    }
+    parameter.SetBytes(SQL_C_CHAR, SQL_DECIMAL, nDigits, text.data(), text.size());
+    parameter.nDigits = nScale;
+}
+
+BoundParameter MakeParameter(const Variant& value, bool bWideText) {
+    BoundParameter parameter;
+    switch (value.GetType()) {
+        case VariantType::Empty:
+            parameter.SetBytes(SQL_C_CHAR, SQL_VARCHAR, 1, nullptr, 0);
+            parameter.nIndicator = SQL_NULL_DATA;
+            break;
+        case VariantType::Bool:
+            parameter.SetFixed(SQL_C_BIT, SQL_BIT, 1, static_cast<SQLCHAR>(value.GetBool()));
+            break;
+        case VariantType::UI1:
+            parameter.SetFixed(SQL_C_UTINYINT, SQL_TINYINT, 3,
+                               static_cast<SQLCHAR>(value.GetUI1()));
+            break;
+        case VariantType::I2:
+            parameter.SetFixed(SQL_C_SSHORT, SQL_SMALLINT, 5,
+                               static_cast<SQLSMALLINT>(value.GetI2()));
+            break;
+        case VariantType::I4:
+            parameter.SetFixed(SQL_C_SLONG, SQL_INTEGER, 10,
+                               static_cast<SQLINTEGER>(value.GetI4()));
+            break;
+        case VariantType::I8:
+            parameter.SetFixed(SQL_C_SBIGINT, SQL_BIGINT, 19,
+                               static_cast<SQLBIGINT>(value.GetI8()));
+            break;
+        case VariantType::R4:
+            parameter.SetFixed(SQL_C_FLOAT, SQL_REAL, 7, static_cast<SQLREAL>(value.GetR4()));
+            break;
+        case VariantType::R8:
+            parameter.SetFixed(SQL_C_DOUBLE, SQL_DOUBLE, 15, static_cast<SQLDOUBLE>(value.GetR8()));
+            break;
+        case VariantType::Currency:
+        case VariantType::Decimal:
+            SetDecimal(parameter, value.ToText());
+            break;
+        case VariantType::Date: {
+            const DateTime& date = value.GetDate();
+            SQL_TIMESTAMP_STRUCT stamp{};
+            stamp.year = static_cast<SQLSMALLINT>(date.nYear);
+            stamp.month = static_cast<SQLUSMALLINT>(date.nMonth);
+            stamp.day = static_cast<SQLUSMALLINT>(date.nDay);
+            stamp.hour = static_cast<SQLUSMALLINT>(date.nHour);
+            stamp.minute = static_cast<SQLUSMALLINT>(date.nMinute);
+            stamp.second = static_cast<SQLUSMALLINT>(date.nSecond);
+            stamp.fraction = static_cast<SQLUINTEGER>(date.nNanosecond);
+            const SQLSMALLINT nDigits = FractionDigits(date.nNanosecond);
+            parameter.SetFixed(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                               nDigits == 0 ? 19 : 20 + static_cast<SQLULEN>(nDigits), stamp);
+            parameter.nDigits = nDigits;
+            break;
+        }
+        case VariantType::Text:
+            if (bWideText) {
+                const std::vector<SQLWCHAR> wide = ToSqlWide(value.GetText());
+                parameter.SetBytes(SQL_C_WCHAR,
+                                   wide.size() > kMaxVarChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                                   wide.size(), wide.data(), wide.size() * sizeof(SQLWCHAR));
+            } else {
+                const std::string& text = value.GetText();
+                parameter.SetBytes(SQL_C_CHAR,
+                                   text.size() > kMaxVarBytes ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                                   text.size(), text.data(), text.size());
+            }
+            break;
+        case VariantType::Bytes: {
+            const std::vector<std::uint8_t>& bytes = value.GetBytes();
+            parameter.SetBytes(SQL_C_BINARY,
+                               bytes.size() > kMaxVarBytes ? SQL_LONGVARBINARY : SQL_VARBINARY,
+                               bytes.size(), bytes.data(), bytes.size());
+            break;
+        }
+    }
+    return parameter;
+}
+
 }  // namespace
 
 struct CSQLTableDoc::Impl {
@@ -89,6 +239,9 @@ struct CSQLTableDoc::Impl {
     // Reused by every variable-length value; kept in wide units so that wide
     // text is read in place, and seen as bytes for the other types.
     std::vector<SQLWCHAR> valueBuffer;
+    // The values bound to the open statement; their buffers must not move.
+    std::vector<BoundParameter> parameters;
+    IdentifierQuotes quotes;
 
     SQLHSTMT Statement() const { return statement.Get(); }
     SQLRETURN Check(SQLRETURN nReturn) const {
@@ -96,6 +249,8 @@ struct CSQLTableDoc::Impl {
     }
 
     void Execute(const std::string& text);
+    void BindParameters(const QueryParameters& values, CQueryDialect::CountParameter count,
+                        int rowCount);
     bool SkipColumnlessResults();
     void DescribeColumns();
     std::string WideColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType);
@@ -140,6 +295,30 @@ void CSQLTableDoc::Impl::Execute(const std::string& text) {
                           static_cast<SQLINTEGER>(text.size()));
     }
     Check(nReturn);
+}
+
+// Binds values to the markers of the next text, with the row count before
+// or after them where the dialect's text has a marker for it.
+void CSQLTableDoc::Impl::BindParameters(const QueryParameters& values,
+                                        CQueryDialect::CountParameter count, int rowCount) {
+    parameters.clear();
+    parameters.reserve(values.size() + 1);
+    if (count == CQueryDialect::CountParameter::First) {
+        parameters.push_back(MakeParameter(Variant::FromI4(rowCount), bWideText));
+    }
+    for (const Variant& value : values) {
+        parameters.push_back(MakeParameter(value, bWideText));
+    }
+    if (count == CQueryDialect::CountParameter::Last) {
+        parameters.push_back(MakeParameter(Variant::FromI4(rowCount), bWideText));
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        BoundParameter& parameter = parameters[i];
+        Check(SQLBindParameter(
+            Statement(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, parameter.nCType,
+            parameter.nSqlType, parameter.nColumnSize, parameter.nDigits, parameter.buffer.data(),
+            static_cast<SQLLEN>(parameter.buffer.size()), &parameter.nIndicator));
+    }
 }
 
 // Moves past results without columns (the SET ROWCOUNT part of the batch).
@@ -223,6 +402,8 @@ void CSQLTableDoc::Impl::CloseCursor() {
     // SQL_CLOSE also drops results still pending, and is no error when no
     // cursor is open.
     Check(SQLFreeStmt(Statement(), SQL_CLOSE));
+    Check(SQLFreeStmt(Statement(), SQL_RESET_PARAMS));
+    parameters.clear();
     state = State::Closed;
     bEmpty = true;
     columns.clear();
@@ -371,7 +552,8 @@ Variant CSQLTableDoc::Impl::ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType) 
             SQL_TIMESTAMP_STRUCT stamp{};
             return ReadFixed(nColumn, SQL_C_TYPE_TIMESTAMP, stamp)
                        ? Variant::FromDate(DateTime{stamp.year, stamp.month, stamp.day, stamp.hour,
-                                                    stamp.minute, stamp.second})
+                                                    stamp.minute, stamp.second,
+                                                    static_cast<int>(stamp.fraction)})
                        : Variant();
         }
         case SQL_BINARY:
@@ -410,12 +592,25 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
     m_pImpl->statement.Reset(statement);
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
+    const std::string& quote = m_pImpl->dialect.IdentifierQuote();
+    m_pImpl->quotes =
+        m_pImpl->bRowCountPrefix ? IdentifierQuotes{"[", "]"} : IdentifierQuotes{quote, quote};
 }
 
 CSQLTableDoc::~CSQLTableDoc() = default;
 
-bool CSQLTableDoc::OpenQuery(const std::string& query, int rowCount, int /*cursorType*/,
-                             int /*lockType*/, int /*cacheSize*/) {
+bool CSQLTableDoc::OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
+                             int cacheSize) {
+    return Open(query, nullptr, rowCount, cursorType, lockType, cacheSize);
+}
+
+bool CSQLTableDoc::OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
+                                  int rowCount, int cursorType, int lockType, int cacheSize) {
+    return Open(query, &parameters, rowCount, cursorType, lockType, cacheSize);
+}
+
+bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParameters, int rowCount,
+                        int /*cursorType*/, int /*lockType*/, int /*cacheSize*/) {
     Impl& impl = *m_pImpl;
     try {
         if (impl.state != Impl::State::Closed) {
@@ -431,7 +626,14 @@ bool CSQLTableDoc::OpenQuery(const std::string& query, int rowCount, int /*curso
             SQLSetStmtAttr(impl.Statement(), SQL_ATTR_MAX_ROWS,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowCount)), 0);
         }
-        impl.Execute(StatementText(query, rowCount));
+        if (pParameters != nullptr) {
+            CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
+            const std::string text = impl.dialect.BoundLimitedText(query, rowCount, count);
+            impl.BindParameters(*pParameters, count, rowCount);
+            impl.Execute(text);
+        } else {
+            impl.Execute(StatementText(query, rowCount));
+        }
         impl.nRowLimit = rowCount;
         impl.nRowsRead = 0;
         bool bRow = false;
@@ -504,6 +706,15 @@ bool CSQLTableDoc::UsesRowCountPrefix() const {
 
 std::string CSQLTableDoc::StatementText(const std::string& query, int rowCount) const {
     return m_pImpl->dialect.LimitedText(query, rowCount);
+}
+
+std::string CSQLTableDoc::BoundStatementText(const std::string& query, int rowCount) const {
+    CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
+    return m_pImpl->dialect.BoundLimitedText(query, rowCount, count);
+}
+
+IdentifierQuotes CSQLTableDoc::GetIdentifierQuotes() const {
+    return m_pImpl->quotes;
 }
 
 std::string CSQLTableDoc::BuildRowCountText(int rowCount, const std::string& query) {

@@ -37,6 +37,15 @@ class CSQLTableDoc : public CTableDoc {
     // forward-only, read-only cursor, which is what they ask for.
     bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
                    int cacheSize) override;
+    // Binds each value with SQLBindParameter to its SQL type: 64-bit integers,
+    // doubles, text (wide text where the text goes through the W functions),
+    // timestamps with their fraction, bytes, bit, and exact numbers as the
+    // text of a DECIMAL of their digits. The row limit is a parameter too
+    // ("SET ROWCOUNT ?" first on SQL Server, "LIMIT ?" or "FETCH FIRST ? ROWS
+    // ONLY" last where the dialect writes one), so the text is the same for
+    // every row count.
+    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
+                        int cursorType, int lockType, int cacheSize) override;
     void CloseQuery() override;
     // An unknown field name while a row is current is fatal.
     Variant GetFieldValue(const std::string& fieldName) override;
@@ -56,11 +65,19 @@ class CSQLTableDoc : public CTableDoc {
 
     const CQueryDialect& GetDialect() const;
 
+    // SQL Server's brackets; otherwise the driver's SQL_IDENTIFIER_QUOTE_CHAR
+    // on both sides (none when the driver reports a blank).
+    IdentifierQuotes GetIdentifierQuotes() const override;
+
     // True when the connected DBMS takes its row limit as "SET ROWCOUNT".
     bool UsesRowCountPrefix() const;
 
     // The exact text OpenQuery sends for query and rowCount on this connection.
     std::string StatementText(const std::string& query, int rowCount) const;
+
+    // The exact text OpenBoundQuery sends for query and rowCount on this
+    // connection: the same for every positive rowCount.
+    std::string BoundStatementText(const std::string& query, int rowCount) const;
 
     // "SET ROWCOUNT %d\n\r" with rowCount, then query: the words, a line feed,
     // a carriage return and the query, nothing between.
@@ -74,6 +91,9 @@ class CSQLTableDoc : public CTableDoc {
 
   private:
     struct Impl;
+    // Runs query, with pParameters bound when given (null: the text alone).
+    bool Open(const std::string& query, const QueryParameters* pParameters, int rowCount,
+              int cursorType, int lockType, int cacheSize);
     std::unique_ptr<Impl> m_pImpl;
 };
 

@@ -53,17 +53,21 @@ SqliteStatement PrepareFirst(sqlite3* pDb, const std::string& text, int& nCode,
     return SqliteStatement(pStatement);
 }
 
-// query with " LIMIT rowCount" appended, prepared: with the limit in the
-// statement, SQLite keeps only the first rows of a sort that no index
+// The parameter that carries the row limit of PrepareWithLimit.
+constexpr const char* kLimitParameter = ":rowdeck_row_limit";
+
+// query with " LIMIT " + kLimitParameter appended, prepared; the limit is
+// bound as that parameter, so the text stays the same for every row count. With the limit
+// in the statement, SQLite keeps only the first rows of a sort that no index
 // provides, instead of sorting every matching row before returning one. Null
 // when that text is not exactly one statement (the query has a LIMIT of its
 // own, is no SELECT, ends in ';' ...) or is an EXPLAIN, whose listing the
 // clause would change; the caller then runs the query as given.
-SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query, int rowCount) {
+SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query) {
     int nCode = SQLITE_OK;
     const char* pTail = nullptr;
     // pTail points into the text, so the text must outlive the checks below.
-    const std::string limited = query + " LIMIT " + std::to_string(rowCount);
+    const std::string limited = query + " LIMIT " + kLimitParameter;
     SqliteStatement statement = PrepareFirst(pDb, limited, nCode, pTail);
     if (nCode != SQLITE_OK || !statement ||
         (pTail != nullptr && !IsOnlyBlanksAndSemicolons(pTail)) ||
@@ -93,6 +97,30 @@ SqliteStatement PrepareAsGiven(sqlite3* pDb, const std::string& query) {
     return statement;
 }
 
+// True when a column's declared type names a date or a time (DATE, TIME,
+// DATETIME, TIMESTAMP ...): SQLite keeps such values as text.
+bool IsDateType(const char* pDeclaredType) {
+    if (pDeclaredType == nullptr) {
+        return false;
+    }
+    const std::string type = ToLowerAscii(pDeclaredType);
+    return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
+}
+
+// The text of a date or time column as a date when it reads back as exactly
+// the same text: a bound date is written as that text again, so the server
+// compares it with the stored value unchanged. Any other text stays text.
+Variant TextValue(std::string text, bool bDateColumn) {
+    DateTime date;
+    if (bDateColumn && Variant::ParseDateText(text, date)) {
+        Variant value = Variant::FromDate(date);
+        if (value.ToText() == text) {
+            return value;
+        }
+    }
+    return Variant::FromText(std::move(text));
+}
+
 Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
     switch (sqlite3_column_type(pStatement, nColumn)) {
         case SQLITE_INTEGER:
@@ -103,7 +131,8 @@ Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
             const auto* pText =
                 reinterpret_cast<const char*>(sqlite3_column_text(pStatement, nColumn));
             int nBytes = sqlite3_column_bytes(pStatement, nColumn);
-            return Variant::FromText(std::string(pText, static_cast<std::size_t>(nBytes)));
+            return TextValue(std::string(pText, static_cast<std::size_t>(nBytes)),
+                             IsDateType(sqlite3_column_decltype(pStatement, nColumn)));
         }
         case SQLITE_BLOB: {
             const auto* pBytes =
@@ -114,6 +143,43 @@ Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
         default:
             return Variant();  // SQL NULL
     }
+}
+
+// Binds value to parameter nIndex (from 1) with the SQLite type of its
+// variant type. Exact numbers go as their text, which SQLite compares with a
+// numeric column by the column's affinity; dates as the text they were read from.
+int BindValue(sqlite3_stmt* pStatement, int nIndex, const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::Empty:
+            return sqlite3_bind_null(pStatement, nIndex);
+        case VariantType::Bool:
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+        case VariantType::I8:
+            return sqlite3_bind_int64(pStatement, nIndex, value.ToI8());
+        case VariantType::R4:
+        case VariantType::R8:
+            return sqlite3_bind_double(pStatement, nIndex, value.ToR8());
+        case VariantType::Bytes: {
+            const std::vector<std::uint8_t>& bytes = value.GetBytes();
+            return sqlite3_bind_blob64(pStatement, nIndex, bytes.data(), bytes.size(),
+                                       SQLITE_TRANSIENT);
+        }
+        case VariantType::Text: {
+            const std::string& text = value.GetText();
+            return sqlite3_bind_text64(pStatement, nIndex, text.data(), text.size(),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        case VariantType::Currency:
+        case VariantType::Decimal:
+        case VariantType::Date: {
+            const std::string text = value.ToText();
+            return sqlite3_bind_text64(pStatement, nIndex, text.data(), text.size(),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+    return SQLITE_MISUSE;
 }
 
 }  // namespace
@@ -198,18 +264,46 @@ CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path, std::chrono::milliseco
 
 CSQLiteTableDoc::~CSQLiteTableDoc() = default;
 
-bool CSQLiteTableDoc::OpenQuery(const std::string& query, int rowCount, int /*cursorType*/,
-                                int /*lockType*/, int /*cacheSize*/) {
+bool CSQLiteTableDoc::OpenQuery(const std::string& query, int rowCount, int cursorType,
+                                int lockType, int cacheSize) {
+    return OpenBoundQuery(query, {}, rowCount, cursorType, lockType, cacheSize);
+}
+
+bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
+                                     int rowCount, int /*cursorType*/, int /*lockType*/,
+                                     int /*cacheSize*/) {
     CloseQuery();
     sqlite3* pDb = m_pImpl->pDb.get();
     SqliteStatement statement;
     if (rowCount > 0) {
-        statement = PrepareWithLimit(pDb, query, rowCount);
+        statement = PrepareWithLimit(pDb, query);
     }
     if (!statement) {
         statement = PrepareAsGiven(pDb, query);
     }
     sqlite3_stmt* pStatement = statement.get();
+    // Zero when the limit did not make it into the statement (a line comment
+    // at the end of the query swallows it); the steps keep the limit then.
+    const int nLimitIndex = sqlite3_bind_parameter_index(pStatement, kLimitParameter);
+    const int nMarkers = sqlite3_bind_parameter_count(pStatement) - (nLimitIndex > 0 ? 1 : 0);
+    if (nMarkers != static_cast<int>(parameters.size())) {
+        throw DatabaseError("The query text has " + std::to_string(nMarkers) +
+                                " parameter markers for " + std::to_string(parameters.size()) +
+                                " values",
+                            sqlite3_errstr(SQLITE_RANGE), kSource);
+    }
+    for (int i = 0; i < nMarkers; ++i) {
+        const int nCode = BindValue(pStatement, i + 1, parameters[static_cast<std::size_t>(i)]);
+        if (nCode != SQLITE_OK) {
+            ThrowError(pDb, nCode);
+        }
+    }
+    if (nLimitIndex > 0) {
+        const int nCode = sqlite3_bind_int(pStatement, nLimitIndex, rowCount);
+        if (nCode != SQLITE_OK) {
+            ThrowError(pDb, nCode);
+        }
+    }
     m_pImpl->pStatement = std::move(statement);
     m_pImpl->nRowLimit = rowCount > 0 ? rowCount : 0;
     m_pImpl->nRowsRead = 0;

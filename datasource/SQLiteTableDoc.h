@@ -29,6 +29,12 @@ class CSQLiteTableDoc : public CTableDoc {
 
     bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
                    int cacheSize) override;
+    // Binds with sqlite3_bind_*: integers as 64-bit integers, floating values
+    // as doubles, text and dates as UTF-8 text, bytes as blobs, exact numbers
+    // as their text. Throws DatabaseError when the text's markers and the
+    // values differ in number.
+    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
+                        int cursorType, int lockType, int cacheSize) override;
     void CloseQuery() override;
     Variant GetFieldValue(const std::string& fieldName) override;
     int IsBOF() override;

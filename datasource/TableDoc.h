@@ -10,9 +10,22 @@
 
 namespace rowdeck {
 
-// Every reader follows one order: OpenQuery, then while IsEOF() is zero
-// GetFieldValue (any columns) and MoveNext, then CloseQuery. At most one query
-// is open at a time. Truth values are nonzero for true; callers compare with 0.
+// The values bound to the parameter markers ("?") of a statement, in the
+// order the markers stand in its text.
+using QueryParameters = std::vector<Variant>;
+
+// The quote characters a data source writes around identifiers that need
+// them: "[" and "]" for SQL Server, '"' on both sides for the SQL standard.
+// Both empty when the DBMS has none.
+struct IdentifierQuotes {
+    std::string strOpen;
+    std::string strClose;
+};
+
+// Every reader follows one order: OpenQuery or OpenBoundQuery, then while
+// IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
+// At most one query is open at a time. Truth values are nonzero for true;
+// callers compare with 0.
 class CTableDoc {
   public:
     virtual ~CTableDoc() = default;
@@ -23,6 +36,12 @@ class CTableDoc {
     // first row otherwise.
     virtual bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
                            int cacheSize) = 0;
+    // As OpenQuery, with parameters bound to the markers of query, each with
+    // the SQL type of its variant type (an empty variant binds SQL NULL). The
+    // text a data source executes depends only on query (never on the values
+    // or on rowCount), so a data source may prepare each text once and keep it.
+    virtual bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
+                                int rowCount, int cursorType, int lockType, int cacheSize) = 0;
     virtual void CloseQuery() = 0;
     // The named column (case-insensitive) of the current row; empty for SQL
     // NULL and when no row is current.
@@ -52,6 +71,10 @@ class CTableDoc {
     // The optimizer hints the Open Table dialog starts from; empty where the
     // DBMS has no table hints.
     virtual std::string GetDefaultHints() const { return "(INDEX = )"; }
+
+    // The quotes for identifiers on this data source (standard double quotes
+    // unless a data source says otherwise).
+    virtual IdentifierQuotes GetIdentifierQuotes() const { return {"\"", "\""}; }
 };
 
 }  // namespace rowdeck

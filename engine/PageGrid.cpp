@@ -12,6 +12,7 @@
 #include "core/SqlFragment.h"
 #include "core/Text.h"
 #include "engine/FormatValue.h"
+#include "engine/ValueFormat.h"
 
 namespace rowdeck {
 
@@ -126,6 +127,20 @@ bool EndsInLineComment(const std::string& strText) {
 // when it ends in a line comment, otherwise unchanged.
 std::string CloseLineComment(const std::string& strText) {
     return EndsInLineComment(strText) ? strText + "\n" : strText;
+}
+
+// The key operators that compare with no value.
+bool TakesNoValue(const std::string& strOperator) {
+    return strOperator == "IS NULL" || strOperator == "IS NOT NULL";
+}
+
+// " WHERE " and the conditions joined by " AND "; empty without conditions.
+std::string JoinConditions(const std::vector<std::string>& conditions) {
+    std::string strJoined;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        strJoined += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+    return strJoined;
 }
 
 bool IsTextFormat(char cConversion) {
@@ -312,11 +327,18 @@ bool CPageGrid::SetSort(const std::string& strOrderBy, const std::string& strOrd
     TrimmedAssign(m_strHints, strHints);
 
     // The current row read again, to learn its sort key under the new clause.
-    const std::int32_t nCurrentData = DataOfItem(GetCurrentItem());
-    const std::string strQuery = BuildQuery("ASC", "", Variant(), "=", nCurrentData, "");
-    if (LoadRows(Placement::Tail, strQuery, 1, true)) {
+    // Without it the page starts again at the head: the keys on screen belong
+    // to the previous sort and must not serve the next move.
+    const int nCurrent = GetCurrentItem();
+    if (nCurrent != -1 &&
+        LoadRows(Placement::Tail, ComposeQuery("ASC", "", Variant(), "=", DataOfItem(nCurrent), ""),
+                 1, true)) {
         const CTableRow row = m_rows.front();
-        GotoItem(row.varKey, row.nData);
+        if (!GotoItem(row.varKey, row.nData)) {
+            MoveHead();
+        }
+    } else {
+        MoveHead();
     }
     restorer.Dismiss();
     return true;
@@ -329,7 +351,12 @@ bool CPageGrid::SetFilter(const std::string& strWhere) {
     RequireSqlFragment(strWhere, "WHERE clause");
     SettingsRestorer restorer({&m_strWhere});
     TrimmedAssign(m_strWhere, strWhere);
-    Refresh();
+    // An emptied list has no first row to read again from: the head it is.
+    if (m_pList->GetItemCount() > 0) {
+        Refresh();
+    } else {
+        MoveHead();
+    }
     restorer.Dismiss();
     return true;
 }
@@ -371,45 +398,77 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
                                   const std::string& strKeyOperator, const Variant& varKeyValue,
                                   const std::string& strDataOperator, std::int32_t nDataValue,
                                   const std::string& strKeyFunction) const {
+    return ComposeQuery(strDirection, strKeyOperator, varKeyValue, strDataOperator, nDataValue,
+                        strKeyFunction)
+        .strReadable;
+}
+
+std::string CPageGrid::KeyLiteral(const Variant& varKeyValue) const {
+    std::string strLiteral;
+    try {
+        strLiteral = FormatValue(varKeyValue, m_strOrderByFormat);
+    } catch (const ConversionError&) {
+        // The value travels as a parameter; the readable text shows it as it is.
+        strLiteral = varKeyValue.ToText();
+    }
+    const char cConversion = LastChar(m_strOrderByFormat);
+    if (IsTextFormat(cConversion) || IsCharacterFormat(cConversion)) {
+        strLiteral = QuoteSqlLiteral(strLiteral);
+    }
+    return strLiteral;
+}
+
+CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
+                                     const std::string& strKeyOperator, const Variant& varKeyValue,
+                                     const std::string& strDataOperator, std::int32_t nDataValue,
+                                     const std::string& strKeyFunction) const {
     const std::string strKey = "(" + m_strOrderBy + ")";
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
     const std::string strAlias = "Sort by " + strKey;
-    std::string strQuery =
+    std::string strHead =
         "SELECT *, " + strKey + " AS " +
         (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
         " FROM " + m_strTable;
     if (!m_strHints.empty()) {
-        strQuery += " " + CloseLineComment(m_strHints);
+        strHead += " " + CloseLineComment(m_strHints);
     }
 
-    std::vector<std::string> conditions;
+    CPagingQuery query;
+    std::vector<std::string> readable;
+    std::vector<std::string> marked;
     if (!strKeyOperator.empty()) {
         const std::string strKeyExpression =
             strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
-        std::string strLiteral = FormatValue(varKeyValue, m_strOrderByFormat);
-        const char cConversion = LastChar(m_strOrderByFormat);
-        if (IsTextFormat(cConversion) || IsCharacterFormat(cConversion)) {
-            strLiteral = QuoteSqlLiteral(strLiteral);
+        if (TakesNoValue(strKeyOperator)) {
+            readable.push_back(strKeyExpression + " " + strKeyOperator);
+            marked.push_back(readable.back());
+        } else {
+            // A LIKE pattern is already text, written as it is bound.
+            readable.push_back(strKeyExpression + " " + strKeyOperator + " " +
+                               (strKeyOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
+                                                         : KeyLiteral(varKeyValue)));
+            marked.push_back(strKeyExpression + " " + strKeyOperator + " ?");
+            query.parameters.push_back(varKeyValue);
         }
-        conditions.push_back(strKeyExpression + " " + strKeyOperator + " " + strLiteral);
     }
     if (!strDataOperator.empty()) {
-        conditions.push_back(m_strDataField + " " + strDataOperator + " " +
-                             std::to_string(nDataValue));
+        readable.push_back(m_strDataField + " " + strDataOperator + " " +
+                           std::to_string(nDataValue));
+        marked.push_back(m_strDataField + " " + strDataOperator + " ?");
+        query.parameters.push_back(Variant::FromI4(nDataValue));
     }
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
-        conditions.push_back(HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere);
+        readable.push_back(HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere);
+        marked.push_back(readable.back());
     }
-    for (std::size_t i = 0; i < conditions.size(); ++i) {
-        strQuery += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-    }
-
-    strQuery +=
+    const std::string strOrder =
         " ORDER BY " + strKey + " " + strDirection + ", " + m_strDataField + " " + strDirection;
-    return strQuery;
+    query.strReadable = strHead + JoinConditions(readable) + strOrder;
+    query.strText = strHead + JoinConditions(marked) + strOrder;
+    return query;
 }
 
 // Reads the current row into row, whose texts keep their storage from the
@@ -450,6 +509,18 @@ CTableRow CPageGrid::TakeSpareRow() {
 
 bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                          bool bClearFirst) {
+    return Load(placement, strQuery, nullptr, strQuery, nRowCount, bClearFirst);
+}
+
+bool CPageGrid::LoadRows(Placement placement, const CPagingQuery& query, std::int32_t nRowCount,
+                         bool bClearFirst) {
+    return Load(placement, query.strText, &query.parameters, query.strReadable, nRowCount,
+                bClearFirst);
+}
+
+bool CPageGrid::Load(Placement placement, const std::string& strText,
+                     const QueryParameters* pParameters, const std::string& strReadable,
+                     std::int32_t nRowCount, bool bClearFirst) {
     if (bClearFirst) {
         ClearRows();
     }
@@ -459,21 +530,33 @@ bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::
     }
     CTableDoc& document = Document();
     const std::string strSortAlias = "Sort by (" + m_strOrderBy + ")";
-    QueryCloser closer(document);
-    document.OpenQuery(strQuery, nRowCount, 0, 1, 1);
     std::int32_t nRead = 0;
-    while (nRead < nRowCount && document.IsEOF() == 0) {
-        CTableRow row = TakeSpareRow();
-        ReadRow(document, strSortAlias, row);
-        if (placement == Placement::Tail) {
-            m_rows.push_back(std::move(row));
+    try {
+        QueryCloser closer(document);
+        if (pParameters != nullptr) {
+            document.OpenBoundQuery(strText, *pParameters, nRowCount, 0, 1, 1);
         } else {
-            m_rows.push_front(std::move(row));
+            document.OpenQuery(strText, nRowCount, 0, 1, 1);
         }
-        ++nRead;
-        document.MoveNext();
+        while (nRead < nRowCount && document.IsEOF() == 0) {
+            CTableRow row = TakeSpareRow();
+            ReadRow(document, strSortAlias, row);
+            if (placement == Placement::Tail) {
+                m_rows.push_back(std::move(row));
+            } else {
+                m_rows.push_front(std::move(row));
+            }
+            ++nRead;
+            document.MoveNext();
+        }
+        closer.Close();
+    } catch (Error& error) {
+        // The user sees what ran: the query as its readable text.
+        if (error.Sql().empty()) {
+            error.SetSql(strReadable);
+        }
+        throw;
     }
-    closer.Close();
     return nRead > 0;
 }
 
@@ -562,55 +645,101 @@ Variant CPageGrid::KeyOfItem(int nItem) const {
 
 // ---- Navigation ----
 
-// Fills the page buffer with nLength rows next to the start row, in screen
-// order: forward the rows after it, backward the rows before it (and the start
-// row itself unless it is excluded). The run of rows sharing the start key is
-// walked one row per query, since (K) >= k AND F > d only continues the run
-// while its first row still has the key k; the rest comes from one query on
-// the key alone. The page is complete when it holds exactly nLength rows.
-CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& varStartKey,
-                                          std::int32_t nStartData, int nLength, StartRow startRow) {
-    assert(nLength > 0);
+// The browse order has two parts: the rows whose key is NULL, by data value,
+// then the others by key and data value. Every query below covers one part,
+// so the DBMS's own place for NULL in an ORDER BY never matters, and every
+// comparison of keys is the server's: a run of equal keys is continued with
+// "=" on the key, never by comparing two keys here.
+
+CPagingQuery CPageGrid::RowItselfQuery(Direction direction, const Variant& varKey,
+                                       std::int32_t nData) const {
+    const std::string strDirection = direction == Direction::Forward ? "ASC" : "DESC";
+    return varKey.IsEmpty() ? ComposeQuery(strDirection, "IS NULL", Variant(), "=", nData, "")
+                            : ComposeQuery(strDirection, "=", varKey, "=", nData, "");
+}
+
+int CPageGrid::LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData,
+                          int nRows) {
     const bool bForward = direction == Direction::Forward;
     const std::string strDirection = bForward ? "ASC" : "DESC";
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
+    const bool bNullKey = varKey.IsEmpty();
+    const std::string strDataOperator = bForward ? ">" : "<";
 
+    std::vector<CPagingQuery> queries;
+    // The rest of the start row's run of equal keys, then the keys beyond it.
+    queries.push_back(
+        bNullKey ? ComposeQuery(strDirection, "IS NULL", Variant(), strDataOperator, nData, "")
+                 : ComposeQuery(strDirection, "=", varKey, strDataOperator, nData, ""));
+    if (bForward) {
+        queries.push_back(bNullKey ? ComposeQuery(strDirection, "IS NOT NULL", Variant(), "", 0, "")
+                                   : ComposeQuery(strDirection, ">", varKey, "", 0, ""));
+    } else if (!bNullKey) {
+        queries.push_back(ComposeQuery(strDirection, "<", varKey, "", 0, ""));
+        queries.push_back(ComposeQuery(strDirection, "IS NULL", Variant(), "", 0, ""));
+    }
+    const std::size_t nBefore = m_rows.size();
+    for (const CPagingQuery& query : queries) {
+        const int nLoaded = static_cast<int>(m_rows.size() - nBefore);
+        if (nLoaded >= nRows) {
+            break;
+        }
+        LoadRows(placement, query, nRows - nLoaded, false);
+    }
+    return static_cast<int>(m_rows.size() - nBefore);
+}
+
+int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
+    const bool bForward = direction == Direction::Forward;
+    const std::string strDirection = bForward ? "ASC" : "DESC";
+    const Placement placement = bForward ? Placement::Tail : Placement::Head;
+    ClearRows();
+    const char* parts[] = {"IS NULL", "IS NOT NULL"};
+    for (int i = 0; i < 2; ++i) {
+        const int nLoaded = static_cast<int>(m_rows.size());
+        if (nLoaded >= nRows) {
+            break;
+        }
+        const char* pPart = parts[bForward ? i : 1 - i];
+        LoadRows(placement, ComposeQuery(strDirection, pPart, Variant(), "", 0, ""),
+                 nRows - nLoaded, false);
+    }
+    return static_cast<int>(m_rows.size());
+}
+
+// Fills the page buffer with nLength rows next to the start row, in screen
+// order: forward the rows after it, backward the rows before it (and the start
+// row itself unless it is excluded). The page is complete when it holds
+// exactly nLength rows.
+CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& varStartKey,
+                                          std::int32_t nStartData, int nLength, StartRow startRow) {
+    assert(nLength > 0);
+    const Placement placement = direction == Direction::Forward ? Placement::Tail : Placement::Head;
     ClearRows();
     int nFound = 0;
     if (startRow != StartRow::Excluded) {
-        const bool bStartFound = LoadRows(
-            placement, BuildQuery(strDirection, "=", varStartKey, "=", nStartData, ""), 1, false);
+        const bool bStartFound =
+            LoadRows(placement, RowItselfQuery(direction, varStartKey, nStartData), 1, false);
         if (!bStartFound && startRow == StartRow::Required) {
             return WalkResult::StartMissing;
         }
         // Counted even when missing: the page then comes out one row short.
         nFound = 1;
     }
-
-    Variant varKey = varStartKey;
-    std::int32_t nData = nStartData;
-    while (nFound < nLength) {
-        const std::string strQuery = BuildQuery(strDirection, bForward ? ">=" : "<=", varKey,
-                                                bForward ? ">" : "<", nData, "");
-        if (!LoadRows(placement, strQuery, 1, false)) {
-            break;
-        }
-        const CTableRow& row = bForward ? m_rows.back() : m_rows.front();
-        if (row.varKey != varStartKey) {
-            // The run of equal keys has ended; this row may not be the next one.
-            bForward ? m_rows.pop_back() : m_rows.pop_front();
-            break;
-        }
-        varKey = row.varKey;
-        nData = row.nData;
-        ++nFound;
-    }
     if (nFound < nLength) {
-        LoadRows(placement, BuildQuery(strDirection, bForward ? ">" : "<", varStartKey, "", 0, ""),
-                 nLength - nFound, false);
+        LoadBeyond(direction, varStartKey, nStartData, nLength - nFound);
     }
     return m_rows.size() == static_cast<std::size_t>(nLength) ? WalkResult::Complete
                                                               : WalkResult::Short;
+}
+
+void CPageGrid::ShowEnd(Direction direction) {
+    const int nRows = LoadFromEnd(direction, GetPageCapacity());
+    // No row left (an empty table, a filter no row passes): the list is emptied,
+    // so no row stays on screen that the settings no longer show.
+    if (FillList() && nRows > 0) {
+        SetCurrentItem(direction == Direction::Forward ? 0 : m_pList->GetItemCount() - 1);
+    }
 }
 
 void CPageGrid::MoveHead() {
@@ -618,10 +747,7 @@ void CPageGrid::MoveHead() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    const std::string strQuery = BuildQuery("ASC", ">=", Variant(), ">", 0, "");
-    if (LoadRows(Placement::Tail, strQuery, GetPageCapacity(), true) && FillList()) {
-        SetCurrentItem(0);
-    }
+    ShowEnd(Direction::Forward);
 }
 
 void CPageGrid::MoveTail() {
@@ -629,10 +755,7 @@ void CPageGrid::MoveTail() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    const std::string strQuery = BuildQuery("DESC", ">=", Variant(), ">", 0, "");
-    if (LoadRows(Placement::Head, strQuery, GetPageCapacity(), true) && FillList()) {
-        SetCurrentItem(m_pList->GetItemCount() - 1);
-    }
+    ShowEnd(Direction::Backward);
 }
 
 int CPageGrid::ItemsOnOpenPage() const {
@@ -688,14 +811,8 @@ void CPageGrid::MoveNextItem() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    const Variant varKey = KeyOfItem(nItems - 1);
-    const std::int32_t nData = DataOfItem(nItems - 1);
-    if (LoadRows(Placement::Tail, BuildQuery("ASC", ">=", varKey, ">", nData, ""), 1, true) &&
-        m_rows.back().varKey == varKey) {
-        ShiftRowsUp(m_rows.back());
-        return;
-    }
-    if (LoadRows(Placement::Tail, BuildQuery("ASC", ">", varKey, "", 0, ""), 1, true)) {
+    ClearRows();
+    if (LoadBeyond(Direction::Forward, KeyOfItem(nItems - 1), DataOfItem(nItems - 1), 1) > 0) {
         ShiftRowsUp(m_rows.back());
     }
 }
@@ -714,21 +831,19 @@ void CPageGrid::MovePrevItem() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    const Variant varKey = KeyOfItem(0);
-    const std::int32_t nData = DataOfItem(0);
-    if (LoadRows(Placement::Head, BuildQuery("DESC", "<=", varKey, "<", nData, ""), 1, true) &&
-        m_rows.front().varKey == varKey) {
-        ShiftRowsDown(m_rows.front());
-        return;
-    }
-    if (LoadRows(Placement::Head, BuildQuery("DESC", "<", varKey, "", 0, ""), 1, true)) {
+    ClearRows();
+    if (LoadBeyond(Direction::Backward, KeyOfItem(0), DataOfItem(0), 1) > 0) {
         ShiftRowsDown(m_rows.front());
     }
 }
 
 bool CPageGrid::GotoItem(const Variant& varKey, std::int32_t nData) {
-    // Closed, or no page length to fill: nothing to fetch.
-    const int nItems = ItemsOnOpenPage();
+    if (!m_bOpen) {
+        return false;
+    }
+    // An emptied list still has room for a page.
+    const int nItems =
+        m_pList->GetItemCount() > 0 ? m_pList->GetItemCount() : m_pList->GetCountPerPage();
     if (nItems <= 0) {
         return false;
     }
@@ -782,14 +897,21 @@ bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
         return false;
     }
     WaitCursor waitCursor(m_hooks);
-    std::string strQuery;
-    if (IsTextFormat(LastChar(m_strOrderByFormat))) {
+    CPagingQuery query;
+    const char cConversion = LastChar(m_strOrderByFormat);
+    if (IsTextFormat(cConversion)) {
         value = Variant::FromText(FormatValue(value, m_strOrderByFormat) + "%");
-        strQuery = BuildQuery("ASC", "LIKE", value, "", 0, "LTRIM");
+        query = ComposeQuery("ASC", "LIKE", value, "", 0, "LTRIM");
     } else {
-        strQuery = BuildQuery("ASC", "=", value, "", 0, "");
+        // The value is sought as the type the format converts it to; a
+        // character as the one-character text it stands for.
+        const Variant varSought = IsCharacterFormat(cConversion)
+                                      ? Variant::FromText(FormatValue(value, "%c"))
+                                      : ValueFormat(m_strOrderByFormat).Convert(value);
+        query = ComposeQuery("ASC", "=", varSought, "", 0, "");
+        query.strReadable = BuildQuery("ASC", "=", value, "", 0, "");
     }
-    if (!LoadRows(Placement::Tail, strQuery, 1, true)) {
+    if (!LoadRows(Placement::Tail, query, 1, true)) {
         return false;
     }
     found = m_rows.back();

@@ -13,6 +13,7 @@
 #include "engine/ColumnEntry.h"
 #include "engine/ListControl.h"
 #include "engine/PageGridHooks.h"
+#include "engine/PagingQuery.h"
 #include "engine/TableRow.h"
 
 namespace rowdeck {
@@ -118,15 +119,27 @@ class CPageGrid {
 
     // ---- Query builder ----
 
-    // The text of one paging query (the row limit is not part of it).
-    // strKeyOperator empty: no key condition; strDataOperator empty: no data
-    // condition; strKeyFunction, when given, is put around the sort expression.
+    // The readable text of one paging query (the row limit is not part of
+    // it): the values written as literals under the ORDER BY format.
+    // strKeyOperator empty: no key condition ("IS NULL" and "IS NOT NULL" take
+    // no value); strDataOperator empty: no data condition; strKeyFunction,
+    // when given, is put around the sort expression.
     std::string BuildQuery(const std::string& strDirection, const std::string& strKeyOperator,
                            const Variant& varKeyValue, const std::string& strDataOperator,
                            std::int32_t nDataValue, const std::string& strKeyFunction) const;
-    // Runs strQuery for at most nRowCount rows and puts the rows into the
+    // The same query as it runs: a marker for the key value and the data
+    // value, the values as its parameters (key first), and BuildQuery's text.
+    CPagingQuery ComposeQuery(const std::string& strDirection, const std::string& strKeyOperator,
+                              const Variant& varKeyValue, const std::string& strDataOperator,
+                              std::int32_t nDataValue, const std::string& strKeyFunction) const;
+    // Runs the query for at most nRowCount rows and puts the rows into the
     // page buffer (emptied first when bClearFirst). True when the query gave
     // at least one row. A non-positive row count runs nothing and gives false.
+    // An error of the query propagates with the query's readable text attached
+    // (Error::Sql).
+    bool LoadRows(Placement placement, const CPagingQuery& query, std::int32_t nRowCount,
+                  bool bClearFirst);
+    // The same for a text without parameters.
     bool LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                   bool bClearFirst);
 
@@ -213,6 +226,22 @@ class CPageGrid {
 
     WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
                         int nLength, StartRow startRow);
+    // The query for the row (varKey, nData) itself.
+    CPagingQuery RowItselfQuery(Direction direction, const Variant& varKey,
+                                std::int32_t nData) const;
+    // Appends (forward) or prepends (backward) to the page buffer up to nRows
+    // rows that follow or precede (varKey, nData) in browse order; returns how
+    // many came. One query continues the run of equal keys, the next ones go
+    // beyond it, and each runs only while rows are missing.
+    int LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData, int nRows);
+    // Empties the page buffer and fills it with up to nRows rows from the
+    // start (forward) or the end (backward) of the browse order.
+    int LoadFromEnd(Direction direction, int nRows);
+    // MoveHead and MoveTail once the table is known to be open.
+    void ShowEnd(Direction direction);
+    std::string KeyLiteral(const Variant& varKeyValue) const;
+    bool Load(Placement placement, const std::string& strText, const QueryParameters* pParameters,
+              const std::string& strReadable, std::int32_t nRowCount, bool bClearFirst);
     // The number of rows on screen; 0 while no table is open.
     int ItemsOnOpenPage() const;
     Variant KeyOfItem(int nItem) const;

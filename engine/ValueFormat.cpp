@@ -309,3 +309,30 @@ void ValueFormat::FormatInto(const Variant& value, std::string& strText) const {
 }
 
 }  // namespace rowdeck
+
+namespace rowdeck {
+
+Variant ValueFormat::Convert(const Variant& value) const {
+    if (!m_bValid) {
+        return value;
+    }
+    try {
+        switch (m_kind) {
+            case ArgumentKind::Character:
+                return value.ChangeType(VariantType::UI1);
+            case ArgumentKind::Signed:
+            case ArgumentKind::Unsigned:
+                return value.ChangeType(m_b64Bit ? VariantType::I8 : VariantType::I4);
+            case ArgumentKind::Floating:
+                return value.ChangeType(VariantType::R8);
+            case ArgumentKind::Text:
+                return value.ChangeType(VariantType::Text);
+        }
+    } catch (const ConversionError& error) {
+        throw ConversionError(error.Description(),
+                              "Error changing type of field value:", "Format is " + m_strFormat);
+    }
+    return value;
+}
+
+}  // namespace rowdeck

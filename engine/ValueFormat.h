@@ -28,6 +28,11 @@ class ValueFormat {
     // its storage, so formatting a page allocates nothing for most cells.
     void FormatInto(const Variant& value, std::string& strText) const;
 
+    // value as the type the conversion converts it to before formatting
+    // (UI1, I4 or I8, R8, Text); the errors of Format. An invalid format
+    // gives the value unchanged.
+    Variant Convert(const Variant& value) const;
+
   private:
     enum class ArgumentKind { Character, Signed, Unsigned, Floating, Text };
     // Formats whose output a plain conversion gives without printf.

@@ -38,7 +38,7 @@ TEST_F(UniqueKeysTest, PageDownWalksToTheEnd) {
     EXPECT_EQ(m_browser.Page(), Range(11, 20));
     EXPECT_EQ(m_browser.Current(), 9);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 10 AND Id > 10", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 10 AND Id > 10", "ASC"), 10},
                                         {SelectT("(K) > 10", "ASC"), 10}}));
 
     for (int nPage = 3; nPage <= 10; ++nPage) {
@@ -51,9 +51,9 @@ TEST_F(UniqueKeysTest, PageDownWalksToTheEnd) {
     EXPECT_EQ(m_browser.Page(), Range(91, 100));
     EXPECT_EQ(m_browser.Current(), 9);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 100 AND Id > 100", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 100 AND Id > 100", "ASC"), 10},
                                         {SelectT("(K) > 100", "ASC"), 10},
-                                        {SelectT("(K) >= 0 AND Id > 0", "DESC"), 10}}));
+                                        {SelectT("(K) IS NOT NULL", "DESC"), 10}}));
 }
 
 TEST_F(UniqueKeysTest, PageDownWithFewerRowsLeftShowsTheLastPage) {
@@ -79,7 +79,7 @@ TEST_F(UniqueKeysTest, PageUpWalksBackToTheStart) {
     EXPECT_EQ(m_browser.Page(), Range(81, 90));
     EXPECT_EQ(m_browser.Current(), 0);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) <= 91 AND Id < 91", "DESC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 91 AND Id < 91", "DESC"), 10},
                                         {SelectT("(K) < 91", "DESC"), 10}}));
     ASSERT_TRUE(grid.GotoItem(Variant::FromI8(14), 14));
     ASSERT_EQ(m_browser.Page(), Range(5, 14));
@@ -96,7 +96,7 @@ TEST_F(UniqueKeysTest, GotoItem) {
     EXPECT_EQ(m_browser.Current(), 9);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
               (std::vector<IssuedQuery>{{SelectT("(K) = 60 AND Id = 60", "DESC"), 1},
-                                        {SelectT("(K) <= 60 AND Id < 60", "DESC"), 1},
+                                        {SelectT("(K) = 60 AND Id < 60", "DESC"), 9},
                                         {SelectT("(K) < 60", "DESC"), 9}}));
 
     // Near the start: the first page, that row current.
@@ -124,7 +124,7 @@ TEST_F(UniqueKeysTest, RefreshKeepsTheIndex) {
     const std::string strFilter = " AND (K % 2 = 1 OR K = 22)";
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
               (std::vector<IssuedQuery>{{SelectT("(K) = 21 AND Id = 21" + strFilter, "ASC"), 1},
-                                        {SelectT("(K) >= 21 AND Id > 21" + strFilter, "ASC"), 1},
+                                        {SelectT("(K) = 21 AND Id > 21" + strFilter, "ASC"), 9},
                                         {SelectT("(K) > 21" + strFilter, "ASC"), 9}}));
 }
 
@@ -137,20 +137,24 @@ TEST_F(UniqueKeysTest, RefreshAfterAFilterThatExcludesTheFirstRow) {
     EXPECT_EQ(m_browser.Current(), 9);
 }
 
+// No row passes: the list is emptied (no row stays that fails the filter),
+// every move finds nothing, and removing the filter shows the head again.
 TEST_F(UniqueKeysTest, FilterThatNoRowPasses) {
     CPageGrid& grid = m_browser.m_grid;
     ASSERT_TRUE(grid.SetFilter("Id < 0"));
-    EXPECT_EQ(m_browser.Page(), Range(1, 10));
-    EXPECT_EQ(m_browser.Current(), 0);
-    // Every move now finds nothing and leaves the page as it is.
+    EXPECT_TRUE(m_browser.Page().empty());
+    EXPECT_TRUE(m_browser.m_grid.GetKeys().empty());
+    EXPECT_EQ(m_browser.Current(), -1);
     for (int i = 0; i < 3; ++i) {
         grid.MoveNextPage();
         grid.MoveHead();
         grid.MoveTail();
     }
-    EXPECT_EQ(m_browser.Page(), Range(1, 10));
+    EXPECT_TRUE(m_browser.Page().empty());
     ASSERT_TRUE(grid.SetFilter(""));
     EXPECT_EQ(m_browser.m_grid.Where(), "");
+    EXPECT_EQ(m_browser.Page(), Range(1, 10));
+    EXPECT_EQ(m_browser.Current(), 0);
     grid.MoveTail();
     EXPECT_EQ(m_browser.Page(), Range(91, 100));
 }
@@ -254,8 +258,7 @@ TEST_F(EqualKeysTest, PageDownAcrossARun) {
     EXPECT_EQ(m_browser.Page(), (Page{12, 3}));
     EXPECT_EQ(m_browser.Current(), 1);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 'A' AND Id > 9", "ASC"), 1},
-                                        {SelectT("(K) >= 'A' AND Id > 12", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 9", "ASC"), 2},
                                         {SelectT("(K) > 'A'", "ASC"), 1}}));
     EXPECT_EQ(m_browser.m_grid.GetKeys().size(), 2u);
     EXPECT_EQ(m_browser.m_grid.GetKeys().at(3), Variant::FromText("B"));
@@ -263,10 +266,9 @@ TEST_F(EqualKeysTest, PageDownAcrossARun) {
     grid.MoveNextPage();
     EXPECT_EQ(m_browser.Page(), (Page{3, 40}));
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 'B' AND Id > 3", "ASC"), 1},
-                                        {SelectT("(K) >= 'B' AND Id > 40", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'B' AND Id > 3", "ASC"), 2},
                                         {SelectT("(K) > 'B'", "ASC"), 1},
-                                        {SelectT("(K) >= '' AND Id > 0", "DESC"), 2}}));
+                                        {SelectT("(K) IS NOT NULL", "DESC"), 2}}));
 }
 
 TEST_F(EqualKeysTest, PageUpAcrossARun) {
@@ -280,10 +282,10 @@ TEST_F(EqualKeysTest, PageUpAcrossARun) {
     EXPECT_EQ(m_browser.Page(), (Page{9, 12}));
     EXPECT_EQ(m_browser.Current(), 0);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) <= 'B' AND Id < 3", "DESC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'B' AND Id < 3", "DESC"), 2},
                                         {SelectT("(K) < 'B'", "DESC"), 2}}));
 
-    // Within the run of A: two step 1 queries and no step 2.
+    // Within the run of A: one query for the rest of the run, nothing beyond it.
     ASSERT_TRUE(grid.GotoItem(Variant::FromText("B"), 3));
     ASSERT_EQ(m_browser.Page(), (Page{12, 3}));
     grid.MovePrevPage();
@@ -291,8 +293,7 @@ TEST_F(EqualKeysTest, PageUpAcrossARun) {
     grid.MovePrevPage();
     EXPECT_EQ(m_browser.Page(), (Page{5, 9}));
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) <= 'A' AND Id < 12", "DESC"), 1},
-                                        {SelectT("(K) <= 'A' AND Id < 9", "DESC"), 1}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id < 12", "DESC"), 2}}));
 }
 
 TEST_F(EqualKeysTest, ItemMovesThroughARun) {
@@ -302,12 +303,12 @@ TEST_F(EqualKeysTest, ItemMovesThroughARun) {
     grid.MoveNextItem();  // (A, 12) follows in the run: one query
     EXPECT_EQ(m_browser.Page(), (Page{9, 12}));
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 'A' AND Id > 9", "ASC"), 1}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 9", "ASC"), 1}}));
     grid.MoveNextItem();  // the run ends: (B, 40) is dropped, (B, 3) follows
     EXPECT_EQ(m_browser.Page(), (Page{12, 3}));
     EXPECT_EQ(m_browser.Current(), 1);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 'A' AND Id > 12", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 12", "ASC"), 1},
                                         {SelectT("(K) > 'A'", "ASC"), 1}}));
     grid.MovePrevItem();
     grid.MovePrevItem();
@@ -340,7 +341,7 @@ TEST_F(ItemMovesTest, DownAtTheEndOfThePageAndOfTheTable) {
     EXPECT_EQ(m_browser.m_grid.GetKeys().size(), 3u);
     EXPECT_EQ(m_browser.m_grid.GetKeys().count(1), 0u);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) >= 3 AND Id > 3", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = 3 AND Id > 3", "ASC"), 1},
                                         {SelectT("(K) > 3", "ASC"), 1}}));
     grid.MoveNextItem();
     EXPECT_EQ(m_browser.Page(), (Page{3, 4, 5}));
@@ -357,8 +358,9 @@ TEST_F(ItemMovesTest, UpAtTheStartOfThePageAndOfTheTable) {
     EXPECT_EQ(m_browser.Page(), (Page{1, 2, 3}));
     EXPECT_EQ(m_browser.Current(), 0);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) <= 1 AND Id < 1", "DESC"), 1},
-                                        {SelectT("(K) < 1", "DESC"), 1}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = 1 AND Id < 1", "DESC"), 1},
+                                        {SelectT("(K) < 1", "DESC"), 1},
+                                        {SelectT("(K) IS NULL", "DESC"), 1}}));
     grid.MoveTail();
     grid.MovePrevItem();
     grid.MovePrevItem();
@@ -390,16 +392,21 @@ TEST_F(ItemMovesTest, NoCurrentRow) {
 
 // ---- Rows the queries leave out, closed view, empty table ----
 
-TEST(NavigationEdgeTest, HeadAndTailLeaveOutNonPositiveDataValues) {
+// Head and Tail have no key or data condition: negative keys, data values of
+// 0 and below and NULL keys (first, by data value) are shown like all others.
+TEST(NavigationEdgeTest, HeadAndTailShowEveryRow) {
     Browser browser(
         "CREATE TABLE T(Id INTEGER, Name TEXT, K INTEGER);"
-        "INSERT INTO T VALUES (-3, 'm3', 1), (0, 'z', 2), (7, 's', 3), (8, 'e', 4);",
+        "INSERT INTO T VALUES (-3, 'm3', 1), (0, 'z', -2), (7, 's', 3), (8, 'e', NULL),"
+        " (-9, 'n', NULL);",
         10);
     ASSERT_TRUE(browser.OpenT("K", "%d"));
-    EXPECT_EQ(browser.Page(), (Page{7, 8}));
+    EXPECT_EQ(browser.Page(), (Page{-9, 8, 0, -3, 7}));
     browser.m_grid.MoveTail();
-    EXPECT_EQ(browser.Page(), (Page{7, 8}));
-    EXPECT_EQ(browser.Current(), 1);
+    EXPECT_EQ(browser.Page(), (Page{-9, 8, 0, -3, 7}));
+    EXPECT_EQ(browser.Current(), 4);
+    EXPECT_EQ(browser.QueryTexts(), (std::vector<std::string>{SelectT("(K) IS NOT NULL", "DESC"),
+                                                              SelectT("(K) IS NULL", "DESC")}));
 }
 
 TEST(NavigationEdgeTest, NothingHappensWhileClosed) {
@@ -424,15 +431,17 @@ TEST(NavigationEdgeTest, EmptyTable) {
     CPageGrid& grid = browser.m_grid;
     EXPECT_TRUE(browser.Page().empty());
     grid.MoveTail();
-    EXPECT_EQ(browser.m_doc.TakeQueries().size(), 1u);
+    EXPECT_EQ(browser.m_doc.TakeQueries().size(), 2u);  // the rest, then the NULL keys
     // With no rows on screen the other moves have nothing to start from.
     grid.MoveNextPage();
     grid.MovePrevPage();
     grid.MoveNextItem();
     grid.MovePrevItem();
     grid.Refresh();
-    EXPECT_FALSE(grid.GotoItem(Variant::FromI8(1), 1));
     EXPECT_EQ(browser.m_doc.QueryCount(), 0u);
+    // GotoItem fills a page of the rows that fit: it looks for the row.
+    EXPECT_FALSE(grid.GotoItem(Variant::FromI8(1), 1));
+    EXPECT_EQ(browser.m_doc.QueryCount(), 1u);
 }
 
 // Not even one row fits: no query with a row count of 0 reaches the data source.
@@ -524,8 +533,9 @@ TEST_F(ConversionTest, SetFilterIsAbandoned) {
 }
 
 TEST_F(ConversionTest, SetSortIsAbandoned) {
-    // The key literal of the current row's Name cannot be written under "%d".
-    EXPECT_THROW(m_browser.m_grid.SetSort("Name", "%d", "INDEXED BY ixName"), ConversionError);
+    // Under the new sort the page that ends with row 10 holds row 13, whose
+    // Code cannot be written under "%d".
+    EXPECT_THROW(m_browser.m_grid.SetSort("-K", "%d", "INDEXED BY ixName"), ConversionError);
     ExpectUnchanged();
     std::string strOrderBy, strFormat, strHints;
     m_browser.m_grid.GetSort(strOrderBy, strFormat, strHints);

@@ -204,17 +204,40 @@ TEST(BuildQueryTest, ApostropheInTheOrderByClause) {
               "(COALESCE(Name, '')) ASC, Id ASC");
 }
 
-TEST(BuildQueryTest, ConversionErrorOfTheKeyLiteral) {
+// The key travels as a parameter, so a key that the ORDER BY format cannot
+// convert still runs; the readable text shows it as it is.
+TEST(BuildQueryTest, KeyTheFormatCannotConvert) {
     QueryGrid grid;
     grid.Set("T", "Id", "Name", "%d", "", "");
-    try {
-        grid.BuildQuery("ASC", ">=", Variant::FromText("Smith"), "", 0, "");
-        FAIL() << "no ConversionError";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error.Description(), "Type mismatch");
-        EXPECT_EQ(error.ErrorMessage(), "Error changing type of field value:");
-        EXPECT_EQ(error.Source(), "Format is %d");
-    }
+    const Variant smith = Variant::FromText("Smith");
+    EXPECT_EQ(grid.BuildQuery("ASC", ">=", smith, "", 0, ""),
+              "SELECT *, (Name) AS 'Sort by (Name)' FROM T WHERE (Name) >= Smith ORDER BY (Name) "
+              "ASC, Id ASC");
+    const CPagingQuery query = grid.ComposeQuery("ASC", ">=", smith, "", 0, "");
+    EXPECT_EQ(query.parameters, QueryParameters{smith});
+}
+
+// The executed text has a marker for each value, the values in marker order,
+// and it is the same for every key and data value of one kind of query.
+TEST(BuildQueryTest, ExecutedTextHasMarkers) {
+    QueryGrid grid;
+    grid.Set("Employees", "EmployeeID", "Name", "%s", "(INDEX = IX_Name)", "Salary > 0");
+    const CPagingQuery query =
+        grid.ComposeQuery("ASC", "=", Variant::FromText("O'Brien"), ">", 1042, "");
+    EXPECT_EQ(query.strText,
+              "SELECT *, (Name) AS 'Sort by (Name)' FROM Employees (INDEX = IX_Name) WHERE (Name) "
+              "= ? AND EmployeeID > ? AND Salary > 0 ORDER BY (Name) ASC, EmployeeID ASC");
+    EXPECT_EQ(query.parameters,
+              (QueryParameters{Variant::FromText("O'Brien"), Variant::FromI4(1042)}));
+    EXPECT_EQ(query.strReadable,
+              grid.BuildQuery("ASC", "=", Variant::FromText("O'Brien"), ">", 1042, ""));
+    EXPECT_EQ(grid.ComposeQuery("ASC", "=", Variant::FromText("a\\b"), ">", -7, "").strText,
+              query.strText);
+    EXPECT_EQ(grid.BuildQuery("DESC", "IS NULL", Variant(), "<", 5, ""),
+              "SELECT *, (Name) AS 'Sort by (Name)' FROM Employees (INDEX = IX_Name) WHERE (Name) "
+              "IS NULL AND EmployeeID < 5 AND Salary > 0 ORDER BY (Name) DESC, EmployeeID DESC");
+    EXPECT_EQ(grid.ComposeQuery("DESC", "IS NULL", Variant(), "<", 5, "").parameters,
+              QueryParameters{Variant::FromI4(5)});
 }
 
 // ---- LoadRows against a real database ----
@@ -320,7 +343,8 @@ TEST(LoadRowsAliasTest, OrderByClauseWithApostrophes) {
     browser.AddColumns({{"Name", "%s"}});
     ASSERT_TRUE(
         browser.m_grid.Open("People", "Id", "COALESCE(Name, '') || 'x'", "%s", "", "", 0, false));
-    EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{1, 2, 3, 5}));
+    // The row whose Id is NULL shows with data value 0, in its place.
+    EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{1, 2, 3, 0, 5}));
     EXPECT_EQ(browser.m_grid.GetKeys().at(5), Variant::FromText("x"));
 }
 

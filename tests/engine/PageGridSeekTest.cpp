@@ -36,7 +36,9 @@ TEST(SeekItemTest, Cases) {
         {"%s", Variant::FromText(""), "LTRIM((Name)) LIKE '%'", 2},
         {"%S", Variant::FromText("Ba"), "LTRIM((Name)) LIKE 'Ba%'", 12},
         {"%-10s", Variant::FromText("Sm"), "LTRIM((Name)) LIKE 'Sm        %'", 8},
-        {"%.3s", Variant::FromText("Smith"), "LTRIM((Name)) LIKE 'Smi'", 9},
+        // The pattern is the typed text under the format, then "%": a prefix,
+        // as with every text format.
+        {"%.3s", Variant::FromText("Smith"), "LTRIM((Name)) LIKE 'Smi%'", 9},
         {"%s", Variant::FromText("Q"), "LTRIM((Name)) LIKE 'Q%'", 0},
     };
     for (const Case& c : cases) {
@@ -81,10 +83,10 @@ TEST(SeekItemTest, FoundRowGoesToTheBottom) {
     ASSERT_TRUE(browser.OpenT("Name", "%s"));
     CTableRow found;
     ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromText("Sm"), found));
-    // Near the start: the first page with the row current.
+    // Near the start (after the row whose Name is NULL): the first page with the row current.
     ASSERT_TRUE(browser.m_grid.GotoItem(found.varKey, found.nData));
-    EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{2, 7, 3}));
-    EXPECT_EQ(browser.Current(), 0);
+    EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{10, 2, 7}));
+    EXPECT_EQ(browser.Current(), 1);
     ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromText("sMi"), found));  // LIKE ignores case
     ASSERT_TRUE(browser.m_grid.GotoItem(found.varKey, found.nData));
     EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{5, 8, 9}));  // Smi, not Smith

@@ -100,7 +100,7 @@ TEST_F(SettingsTest, FailedOpenKeepsThePartialAssignment) {
         EXPECT_FALSE(m_grid.IsIteratorBarShown());
         EXPECT_EQ(m_browser.m_list.GetColumnCount(), 1);
     }
-    EXPECT_EQ(m_browser.m_doc.TakeQueries().size(), 1u);  // the first Open's only
+    EXPECT_EQ(m_browser.m_doc.TakeQueries().size(), 2u);  // the first Open's head only
 }
 
 TEST_F(SettingsTest, OpenTrimsAndAcceptsEmptyHintsAndWhere) {
@@ -109,10 +109,13 @@ TEST_F(SettingsTest, OpenTrimsAndAcceptsEmptyHintsAndWhere) {
     EXPECT_EQ(m_grid.GetColumns()[0].strField, "Id");
     EXPECT_EQ(m_grid.GetColumns()[0].strFormat, "%d");
     EXPECT_EQ(m_browser.Page(), Range(1, 5));
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) >= 0 AND "
-                                         "Id > 0 ORDER BY (K) ASC, Id ASC",
-                                         5}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{
+            {"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NULL ORDER BY (K) ASC, Id ASC", 5},
+            {"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NOT NULL ORDER BY (K) ASC, "
+             "Id ASC",
+             5}}));
     m_grid.Close();
     m_browser.AddColumns({{"Id", "%d"}});
     ASSERT_TRUE(m_grid.Open("T", "Id", "K", "%d", "  INDEXED BY ixK\t", "\n K > 3 ", 0, false));
@@ -223,18 +226,31 @@ TEST_F(SettingsTest, SetSortKeepsTheCurrentRow) {
     EXPECT_EQ(m_browser.Page(), (std::vector<std::int32_t>{13, 12, 11, 10, 9}));
 }
 
-TEST_F(SettingsTest, SetSortWithoutACurrentRowOnlyStores) {
+// Without a current row the keys on screen belong to the old sort and must
+// not serve the next move: the page starts again at the head of the new one.
+TEST_F(SettingsTest, SetSortWithoutACurrentRowShowsTheHead) {
     ASSERT_TRUE(OpenDefault());
-    m_browser.m_list.SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    m_grid.SetSort("R", "%d", "");
+    m_browser.m_list.SetItemState(m_grid.GetCurrentItem(), 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(m_grid.GetCurrentItem(), -1);
     m_browser.m_doc.TakeQueries();
-    ASSERT_TRUE(m_grid.SetSort("Name", "%s", "INDEXED BY ixName"));
-    EXPECT_EQ(GetSort(m_grid), (Sort{"Name", "%s", "INDEXED BY ixName"}));
+    ASSERT_TRUE(m_grid.SetSort("K", "%d", "INDEXED BY ixK"));
+    EXPECT_EQ(GetSort(m_grid), (Sort{"K", "%d", "INDEXED BY ixK"}));
     EXPECT_EQ(m_browser.Page(), Range(1, 5));
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{
-                  {"SELECT *, (Name) AS 'Sort by (Name)' FROM T INDEXED BY ixName WHERE Id = 0 AND "
-                   "K > 0 ORDER BY (Name) ASC, Id ASC",
-                   1}}));
+    EXPECT_EQ(m_browser.Current(), 0);
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{
+            {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) IS NULL AND K > 0 "
+             "ORDER BY (K) ASC, Id ASC",
+             5},
+            {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) IS NOT NULL AND "
+             "K > 0 ORDER BY (K) ASC, Id ASC",
+             5}}));
+    m_grid.MoveNextItem();
+    m_grid.SetCurrentItem(4);
+    m_grid.MoveNextItem();
+    EXPECT_EQ(m_browser.Page(), Range(2, 6));
 }
 
 TEST_F(SettingsTest, SetFilterWithBlanksRemovesTheFilter) {

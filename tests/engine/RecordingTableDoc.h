@@ -9,10 +9,52 @@
 
 namespace rowdeck {
 
-// One OpenQuery as the engine issued it.
+// A bound value as a test reads it in a query text: text, dates and bytes
+// quoted, numbers bare, NULL for the empty value.
+inline std::string ParameterText(const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::Empty:
+            return "NULL";
+        case VariantType::Text:
+        case VariantType::Date:
+        case VariantType::Bytes: {
+            std::string strQuoted = "'";
+            for (char c : value.ToText()) {
+                strQuoted += c;
+                if (c == '\'') {
+                    strQuoted += '\'';
+                }
+            }
+            return strQuoted + "'";
+        }
+        default:
+            return value.ToText();
+    }
+}
+
+// text with each marker "?" replaced by its value (markers never stand inside
+// quotes in the engine's texts).
+inline std::string WithValues(const std::string& strText, const QueryParameters& parameters) {
+    std::string strResult;
+    std::size_t nNext = 0;
+    for (char c : strText) {
+        if (c == '?' && nNext < parameters.size()) {
+            strResult += ParameterText(parameters[nNext++]);
+        } else {
+            strResult += c;
+        }
+    }
+    return strResult;
+}
+
+// One OpenQuery or OpenBoundQuery as the engine issued it. strText is the
+// executed text with the bound values written in (see WithValues); strMarked
+// and parameters are what the data source was given.
 struct IssuedQuery {
     std::string strText;
     int nRowCount = 0;
+    std::string strMarked = {};
+    QueryParameters parameters = {};
     bool operator==(const IssuedQuery& other) const {
         return strText == other.strText && nRowCount == other.nRowCount;
     }
@@ -28,10 +70,14 @@ class RecordingTableDoc : public CTableDoc {
 
     bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
                    int cacheSize) override {
-        m_queries.push_back(IssuedQuery{query, rowCount});
-        m_bOpen = true;
-        m_bCallsInOrder = m_bCallsInOrder && cursorType == 0 && lockType == 1 && cacheSize == 1;
+        Record(IssuedQuery{query, rowCount, query, {}}, cursorType, lockType, cacheSize);
         return m_inner.OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
+    }
+    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
+                        int cursorType, int lockType, int cacheSize) override {
+        Record(IssuedQuery{WithValues(query, parameters), rowCount, query, parameters}, cursorType,
+               lockType, cacheSize);
+        return m_inner.OpenBoundQuery(query, parameters, rowCount, cursorType, lockType, cacheSize);
     }
     void CloseQuery() override {
         m_bOpen = false;
@@ -50,6 +96,7 @@ class RecordingTableDoc : public CTableDoc {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
         return m_inner.MoveNext();
     }
+    IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
 
     // The queries issued since the last call, oldest first.
     std::vector<IssuedQuery> TakeQueries() {
@@ -65,6 +112,12 @@ class RecordingTableDoc : public CTableDoc {
     bool CallsInOrder() const { return m_bCallsInOrder; }
 
   private:
+    void Record(IssuedQuery query, int cursorType, int lockType, int cacheSize) {
+        m_queries.push_back(std::move(query));
+        m_bOpen = true;
+        m_bCallsInOrder = m_bCallsInOrder && cursorType == 0 && lockType == 1 && cacheSize == 1;
+    }
+
     CTableDoc& m_inner;
     std::vector<IssuedQuery> m_queries;
     bool m_bOpen = false;

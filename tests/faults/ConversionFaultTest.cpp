@@ -31,8 +31,9 @@ TEST(ConversionFaultTest, FloatingValueOfTwoToThe63IsAnOverflow) {
     EXPECT_EQ(Variant::FromR8(0x1p62).ToI8(), INT64_C(1) << 62);
 }
 
-// The same value as a sort key in a real table under a 64-bit format: the
-// move that meets it is abandoned and the page stays.
+// The same value as a sort key in a real table under a 64-bit format: the key
+// travels as the double it is, so the format never has to convert it and the
+// moves from it work.
 TEST_F(FaultTest, SortKeyOfTwoToThe63UnderA64BitFormat) {
     OpenTable(
         "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K REAL);"
@@ -44,8 +45,11 @@ TEST_F(FaultTest, SortKeyOfTwoToThe63UnderA64BitFormat) {
     ASSERT_EQ(Page(), Range(2, 11));
     m_pGrid->SetCurrentItem(9);
     const std::string bytes = FileBytes();
-    EXPECT_THROW(m_pGrid->MoveNextItem(), ConversionError);
+    m_pGrid->MoveNextItem();  // the last row of the table: nothing beyond it
     EXPECT_EQ(Page(), Range(2, 11));
+    m_pGrid->SetCurrentItem(0);
+    m_pGrid->MovePrevItem();
+    EXPECT_EQ(Page(), Range(1, 10));
     EXPECT_EQ(FileBytes(), bytes);
 }
 

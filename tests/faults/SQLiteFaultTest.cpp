@@ -115,56 +115,35 @@ std::string MixedKeys() {
            " WHEN i <= 35 THEN CAST(printf('b%d', i) AS BLOB) END FROM s;";
 }
 
-TEST_F(SQLiteFaultTest, MixedSortKeysUnderANumberFormatStopAtTheFirstText) {
-    OpenTable(MixedKeys(), "K", "%d");
-    const std::string bytes = FileBytes();
-    m_pGrid->MoveNextPage();
-    m_pGrid->MoveNextPage();
-    m_pGrid->MoveNextPage();
-    ASSERT_EQ(Page(), Range(21, 30));  // the reals, then the texts
-    ASSERT_EQ(m_pGrid->GetCurrentItem(), 9);
-    // The key of row 30 is the text k30, which "%d" cannot convert: the move
-    // is abandoned with the conversion's three texts and the page stays.
-    try {
-        m_pGrid->MoveNextPage();
-        ADD_FAILURE() << "a text key became a number";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error.Description(), "Type mismatch");
-        EXPECT_EQ(error.ErrorMessage(), "Error changing type of field value:");
-        EXPECT_EQ(error.Source(), "Format is %d");
+// Keys of every storage class travel as parameters of their own class, so
+// under any ORDER BY format the pages walk through SQLite's order of classes
+// (NULL first, then numbers, texts, blobs) both ways and every row comes once.
+TEST_F(SQLiteFaultTest, MixedSortKeysWalkInSQLitesOrderUnderAnyFormat) {
+    for (const char* pFormat : {"%d", "%s", "%.1f"}) {
+        SCOPED_TRACE(pFormat);
+        OpenTable(MixedKeys(), "K", pFormat);
+        const std::string bytes = FileBytes();
+        std::vector<std::int32_t> seen = Page();
+        for (int nPage = 0; nPage < 3; ++nPage) {
+            m_pGrid->SetCurrentItem(9);
+            m_pGrid->MoveNextPage();
+            const std::vector<std::int32_t> page = Page();
+            seen.insert(seen.end(), page.begin(), page.end());
+        }
+        std::vector<std::int32_t> expected = Range(36, 40);  // NULL keys first
+        const std::vector<std::int32_t> rest = Range(1, 35);
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(seen, expected);
+        m_pGrid->MoveTail();
+        EXPECT_EQ(Page(), Range(26, 35));
+        m_pGrid->SetCurrentItem(0);
+        m_pGrid->MovePrevPage();
+        EXPECT_EQ(Page(), Range(16, 25));
+        m_pGrid->MovePrevItem();
+        m_pGrid->MovePrevItem();
+        EXPECT_EQ(Page(), Range(14, 23));
+        EXPECT_EQ(FileBytes(), bytes);
     }
-    EXPECT_EQ(Page(), Range(21, 30));
-    EXPECT_EQ(m_pGrid->GetCurrentItem(), 9);
-    EXPECT_THROW(m_pGrid->MoveNextItem(), ConversionError);
-    EXPECT_EQ(Page(), Range(21, 30));
-    // Moves that start from a number still work.
-    m_pGrid->MoveHead();
-    EXPECT_EQ(Page(), Range(1, 10));
-    EXPECT_EQ(FileBytes(), bytes);
-}
-
-TEST_F(SQLiteFaultTest, MixedSortKeysUnderATextFormatKeepPaging) {
-    OpenTable(MixedKeys(), "K", "%s");
-    const std::string bytes = FileBytes();
-    // Numbers sort below every text, so (K) >= '' starts at the texts.
-    EXPECT_EQ(Page(), Range(26, 35));
-    m_pGrid->MoveNextPage();
-    m_pGrid->MoveNextPage();
-    EXPECT_EQ(Page(), Range(26, 35));
-    m_pGrid->MoveTail();
-    EXPECT_EQ(Page(), Range(26, 35));
-    // Backwards from the first text the numbers below it come into view:
-    // (K) < 'k26' holds for every number, as SQLite orders its classes.
-    m_pGrid->SetCurrentItem(0);
-    m_pGrid->MovePrevPage();
-    EXPECT_EQ(Page(), Range(16, 25));
-    // From a number the text literal '16' lies above every number, so the
-    // walk back finds the same page again: the page stays, nothing breaks.
-    m_pGrid->MovePrevPage();
-    EXPECT_EQ(Page(), Range(16, 25));
-    m_pGrid->MoveHead();
-    EXPECT_EQ(Page(), Range(26, 35));
-    EXPECT_EQ(FileBytes(), bytes);
 }
 
 TEST_F(SQLiteFaultTest, RowsDeletedUnderThePageMovesGoOnFromTheirKeys) {

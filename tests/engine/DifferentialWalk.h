@@ -1,0 +1,366 @@
+// DifferentialWalk: every move of the view over a table, checked against the database's own
+// order; reusable with any data source that can hold the table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SQLPageGrid.h"
+#include "datasource/TableDoc.h"
+#include "engine/MemoryListControl.h"
+#include "tests/engine/RecordingTableDoc.h"
+
+namespace rowdeck {
+
+// One table of the walk: Id (unique integers) and K (the sort key, of
+// strKeyType, holding the SQL literals of keys; "NULL" for none).
+struct DifferentialTable {
+    std::string strCase;     // what the table shows, for the test's trace
+    std::string strName;     // as SQL: quoted where the name needs it
+    std::string strKeyType;  // the column type of K, collation included
+    std::string strFormat;   // the ORDER BY format
+    std::vector<std::pair<int, std::string>> rows;
+    // What a data source must carry unchanged for this table ("" for
+    // nothing beyond the ordinary); see DifferentialBackend::lacks.
+    std::string strNeeds = {};
+};
+
+// A data source holding a table: it creates the table (in a file, a server
+// database ...) and returns a CTableDoc over it that lives as long as the
+// pointer does.
+struct DifferentialBackend {
+    std::string strName;
+    std::function<std::shared_ptr<CTableDoc>(const DifferentialTable& table)> open;
+    // The needs (DifferentialTable::strNeeds) its driver cannot meet.
+    std::vector<std::string> lacks = {};
+
+    bool Carries(const DifferentialTable& table) const {
+        return table.strNeeds.empty() ||
+               std::find(lacks.begin(), lacks.end(), table.strNeeds) == lacks.end();
+    }
+};
+
+using IdList = std::vector<std::int32_t>;
+
+// One row of the database's own order: its key as the data source returns it.
+struct OrderedRow {
+    std::int32_t nId;
+    Variant varKey;
+};
+
+// The view over one table through one data source, and the moves checked
+// against the order the data source itself gives.
+class DifferentialWalk {
+  public:
+    DifferentialWalk(std::shared_ptr<CTableDoc> pSource, const DifferentialTable& table,
+                     int nRowsPerPage)
+        : m_pSource(std::move(pSource)),
+          m_doc(*m_pSource),
+          m_list(nRowsPerPage),
+          m_grid(&m_list, &m_doc),
+          m_table(table),
+          m_nPage(nRowsPerPage) {
+        m_order = ReadOrder("");
+        for (const OrderedRow& row : m_order) {
+            m_ids.push_back(row.nId);
+        }
+    }
+
+    bool Open() {
+        m_grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
+        m_grid.AddColumn("K", "%s", "K", LVCFMT_LEFT, 60);
+        const bool bOpened =
+            m_grid.Open(m_table.strName, "Id", "K", m_table.strFormat, "", "", 0, false);
+        m_doc.TakeQueries();
+        return bOpened;
+    }
+
+    // Every check of the walk, each under its own trace.
+    void RunAll() {
+        ASSERT_TRUE(Open());
+        {
+            SCOPED_TRACE("pages");
+            ExpectPages(true);
+            ExpectPages(false);
+        }
+        {
+            SCOPED_TRACE("items");
+            ExpectItems(true);
+            ExpectItems(false);
+        }
+        {
+            SCOPED_TRACE("from every row");
+            ExpectFromEveryRow();
+        }
+        {
+            SCOPED_TRACE("seek");
+            ExpectSeeks();
+        }
+        {
+            SCOPED_TRACE("filter");
+            ExpectFilter();
+        }
+        EXPECT_TRUE(m_doc.CallsInOrder());
+        EXPECT_FALSE(m_doc.IsQueryOpen());
+    }
+
+  private:
+    // The rows in the order the data source gives: NULL keys first by Id,
+    // then by key and Id, under the filter strWhere when given.
+    std::vector<OrderedRow> ReadOrder(const std::string& strWhere) {
+        const std::string strAnd = strWhere.empty() ? "" : " AND (" + strWhere + ")";
+        std::vector<OrderedRow> order = Select("SELECT Id, K FROM " + m_table.strName +
+                                               " WHERE K IS NULL" + strAnd + " ORDER BY Id");
+        for (OrderedRow& row : Select("SELECT Id, K FROM " + m_table.strName +
+                                      " WHERE K IS NOT NULL" + strAnd + " ORDER BY K, Id")) {
+            order.push_back(std::move(row));
+        }
+        return order;
+    }
+
+    std::vector<OrderedRow> Select(const std::string& strQuery,
+                                   const QueryParameters& parameters = {}) {
+        std::vector<OrderedRow> rows;
+        m_pSource->OpenBoundQuery(strQuery, parameters, 0, 0, 1, 1);
+        while (m_pSource->IsEOF() == 0) {
+            rows.push_back(
+                OrderedRow{m_pSource->GetFieldValue("Id").ToI4(), m_pSource->GetFieldValue("K")});
+            m_pSource->MoveNext();
+        }
+        m_pSource->CloseQuery();
+        return rows;
+    }
+
+    IdList Page() const {
+        IdList page;
+        for (int i = 0; i < m_list.GetItemCount(); ++i) {
+            page.push_back(m_list.GetItemData(i));
+        }
+        return page;
+    }
+    int Current() const { return m_grid.GetCurrentItem(); }
+    int Size() const { return static_cast<int>(m_ids.size()); }
+    // The ids of order[nFirst, nFirst + nCount), clipped to the table.
+    IdList Slice(const IdList& ids, int nFirst, int nCount) const {
+        nFirst = std::max(nFirst, 0);
+        const int nLast = std::min(nFirst + nCount, static_cast<int>(ids.size()));
+        return nFirst < nLast ? IdList(ids.begin() + nFirst, ids.begin() + nLast) : IdList();
+    }
+    IdList HeadPage() const { return Slice(m_ids, 0, m_nPage); }
+    IdList TailPage() const { return Slice(m_ids, Size() - m_nPage, m_nPage); }
+
+    // The page moves from one end to the other: each page the next slice of
+    // the order, the last one the table's last page, and each move's queries
+    // within the bound (one for the rest of a run, one or two beyond it, and
+    // the end's two when it falls back to the head or the tail).
+    void ExpectPages(bool bForward) {
+        bForward ? m_grid.MoveHead() : m_grid.MoveTail();
+        ASSERT_EQ(Page(), bForward ? HeadPage() : TailPage());
+        if (m_ids.empty()) {
+            return;
+        }
+        // The first press only moves the current row to the far end of the page.
+        m_grid.SetCurrentItem(bForward ? static_cast<int>(Page().size()) - 1 : 0);
+        m_doc.TakeQueries();
+        int nFirst = bForward ? 0 : Size() - static_cast<int>(Page().size());
+        for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
+            const bool bAtEnd = bForward ? nFirst + m_nPage >= Size() : nFirst <= 0;
+            bForward ? m_grid.MoveNextPage() : m_grid.MovePrevPage();
+            const std::size_t nQueries = m_doc.TakeQueries().size();
+            nFirst = bForward ? std::min(nFirst + m_nPage, Size() - m_nPage)
+                              : std::max(nFirst - m_nPage, 0);
+            const bool bFellBack = bForward ? nFirst + m_nPage >= Size() : nFirst == 0;
+            EXPECT_EQ(Page(), Slice(m_ids, std::max(nFirst, 0), m_nPage)) << "from " << nFirst;
+            EXPECT_EQ(Current(), bForward ? static_cast<int>(Page().size()) - 1 : 0);
+            EXPECT_LE(nQueries, (bForward ? 2u : 3u) + (bFellBack ? 2u : 0u));
+            if (bAtEnd) {
+                break;
+            }
+        }
+    }
+
+    // The row moves from one end to the other visit every row once, in order.
+    void ExpectItems(bool bForward) {
+        bForward ? m_grid.MoveHead() : m_grid.MoveTail();
+        IdList visited;
+        if (Current() == -1) {
+            EXPECT_TRUE(m_ids.empty());
+            return;
+        }
+        visited.push_back(m_list.GetItemData(Current()));
+        for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
+            m_doc.TakeQueries();
+            bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
+            EXPECT_LE(m_doc.TakeQueries().size(), bForward ? 2u : 3u);
+            const std::int32_t nId = m_list.GetItemData(Current());
+            if (nId == visited.back()) {
+                break;
+            }
+            visited.push_back(nId);
+        }
+        EXPECT_EQ(visited, bForward ? m_ids : IdList(m_ids.rbegin(), m_ids.rend()));
+    }
+
+    // GotoItem on each row shows the page that ends with it (the head page
+    // near the start); from there Page Down, Down, Up, Page Up, Refresh and
+    // SetSort each land where the order says.
+    void ExpectFromEveryRow() {
+        for (int i = 0; i < Size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(m_ids[i]) + " at " + std::to_string(i));
+            if (!GotoRow(i)) {
+                return;
+            }
+            const int nFirst = std::max(0, std::min(i - m_nPage + 1, Size() - m_nPage));
+            m_grid.SetCurrentItem(m_list.GetItemCount() - 1);
+            m_grid.MoveNextPage();
+            const int nNext = std::min(nFirst + m_nPage, std::max(Size() - m_nPage, 0));
+            EXPECT_EQ(Page(), Slice(m_ids, nNext, m_nPage)) << "Page Down";
+
+            GotoRow(i);
+            m_grid.MoveNextItem();
+            const int nBelow = i + 1 < Size() ? i + 1 : i;
+            EXPECT_EQ(m_list.GetItemData(Current()), m_ids[nBelow]) << "Down";
+            if (nBelow != i) {
+                m_grid.MovePrevItem();
+                EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "Down, Up";
+            }
+
+            GotoRow(i);
+            m_grid.SetCurrentItem(0);
+            m_grid.MovePrevPage();
+            EXPECT_EQ(Page(), Slice(m_ids, std::max(nFirst - m_nPage, 0), m_nPage)) << "Page Up";
+
+            GotoRow(i);
+            m_grid.Refresh();
+            EXPECT_EQ(Page(), Slice(m_ids, nFirst, m_nPage)) << "Refresh";
+
+            ExpectSetSortKeepsRow(i);
+        }
+    }
+
+    bool GotoRow(int i) {
+        m_doc.TakeQueries();
+        const bool bFound = m_grid.GotoItem(m_order[i].varKey, m_order[i].nId);
+        EXPECT_TRUE(bFound);
+        const int nFirst = std::max(0, std::min(i - m_nPage + 1, Size() - m_nPage));
+        EXPECT_EQ(Page(), Slice(m_ids, i < m_nPage ? 0 : nFirst, m_nPage)) << "GotoItem";
+        EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "GotoItem";
+        return bFound && !::testing::Test::HasFatalFailure();
+    }
+
+    // Under the sort by Id the current row stays current at the bottom of its
+    // page; back under K it is found again by its key under K.
+    void ExpectSetSortKeepsRow(int i) {
+        GotoRow(i);
+        ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
+        IdList byId = m_ids;
+        std::sort(byId.begin(), byId.end());
+        const int nAt =
+            static_cast<int>(std::find(byId.begin(), byId.end(), m_ids[i]) - byId.begin());
+        EXPECT_EQ(Page(), Slice(byId, nAt < m_nPage ? 0 : nAt - m_nPage + 1, m_nPage))
+            << "SetSort by Id";
+        EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "SetSort by Id";
+        ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+        EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "SetSort back to K";
+    }
+
+    // SeekItem with each row's key finds the first row the server matches,
+    // and the row it finds is shown by GotoItem.
+    void ExpectSeeks() {
+        const bool bText = m_table.strFormat.back() == 's';
+        for (const OrderedRow& row : m_order) {
+            if (row.varKey.IsEmpty()) {
+                continue;
+            }
+            SCOPED_TRACE("seek " + row.varKey.ToText());
+            const std::vector<OrderedRow> matches =
+                bText
+                    ? Select("SELECT Id, K FROM " + m_table.strName +
+                                 " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
+                             {Variant::FromText(row.varKey.ToText() + "%")})
+                    : Select("SELECT Id, K FROM " + m_table.strName + " WHERE K = ? ORDER BY K, Id",
+                             {row.varKey});
+            CTableRow found;
+            const bool bFound =
+                m_grid.SeekItem(bText ? Variant::FromText(row.varKey.ToText()) : row.varKey, found);
+            ASSERT_EQ(bFound, !matches.empty());
+            if (bFound) {
+                EXPECT_EQ(found.nData, matches.front().nId);
+                EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
+                EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
+            }
+        }
+    }
+
+    // SetFilter reads the page again from its first row (the filtered tail
+    // when that row fails the filter); the pages under the filter are the
+    // filtered order. A filter that no row passes empties the list, and the
+    // moves after it neither fail nor bring back rows of the old page.
+    void ExpectFilter() {
+        const std::string strFilter = "Id % 2 = 0";
+        IdList ids;
+        for (const OrderedRow& row : ReadOrder(strFilter)) {
+            ids.push_back(row.nId);
+        }
+        m_grid.MoveHead();
+        const IdList before = Page();
+        ASSERT_TRUE(m_grid.SetFilter(strFilter));
+        const int nFilteredSize = static_cast<int>(ids.size());
+        if (!before.empty() && before.front() % 2 == 0) {
+            const int nAt =
+                static_cast<int>(std::find(ids.begin(), ids.end(), before.front()) - ids.begin());
+            const bool bComplete = nAt + m_nPage <= nFilteredSize;
+            EXPECT_EQ(Page(), bComplete ? Slice(ids, nAt, m_nPage)
+                                        : Slice(ids, nFilteredSize - m_nPage, m_nPage));
+        } else {
+            EXPECT_EQ(Page(), Slice(ids, nFilteredSize - m_nPage, m_nPage));
+        }
+        m_grid.MoveHead();
+        IdList seen = Page();
+        for (int nGuard = 0; nGuard <= Size() && !seen.empty(); ++nGuard) {
+            m_grid.SetCurrentItem(m_list.GetItemCount() - 1);
+            const std::int32_t nLast = seen.back();
+            m_grid.MoveNextPage();
+            const IdList page = Page();
+            const auto after = std::find(page.begin(), page.end(), nLast);
+            if (after == page.end()) {
+                seen.insert(seen.end(), page.begin(), page.end());
+                continue;
+            }
+            // The fallback to the tail overlaps the page before; at the end it repeats it.
+            seen.insert(seen.end(), after + 1, page.end());
+            if (after + 1 == page.end()) {
+                break;
+            }
+        }
+        EXPECT_EQ(seen, ids);
+
+        ASSERT_TRUE(m_grid.SetFilter("Id <> Id"));
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        m_grid.MoveNextPage();
+        m_grid.MovePrevItem();
+        m_grid.MoveTail();
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+        ASSERT_TRUE(m_grid.SetFilter(""));
+        EXPECT_EQ(Page(), HeadPage());
+    }
+
+    std::shared_ptr<CTableDoc> m_pSource;
+    RecordingTableDoc m_doc;
+    MemoryListControl m_list;
+    CSQLPageGrid m_grid;
+    DifferentialTable m_table;
+    int m_nPage;
+    std::vector<OrderedRow> m_order;
+    IdList m_ids;
+};
+
+}  // namespace rowdeck
