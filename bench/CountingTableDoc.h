@@ -19,6 +19,12 @@ class CountingTableDoc : public CTableDoc {
         ++m_nQueries;
         return m_document.OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
     }
+    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
+                        int cursorType, int lockType, int cacheSize) override {
+        ++m_nQueries;
+        return m_document.OpenBoundQuery(query, parameters, rowCount, cursorType, lockType,
+                                         cacheSize);
+    }
     void CloseQuery() override { m_document.CloseQuery(); }
     Variant GetFieldValue(const std::string& fieldName) override {
         return m_document.GetFieldValue(fieldName);
@@ -26,6 +32,9 @@ class CountingTableDoc : public CTableDoc {
     int IsBOF() override { return m_document.IsBOF(); }
     int IsEOF() override { return m_document.IsEOF(); }
     int MoveNext() override { return m_document.MoveNext(); }
+    IdentifierQuotes GetIdentifierQuotes() const override {
+        return m_document.GetIdentifierQuotes();
+    }
 
     // The queries opened since the last call.
     int TakeQueryCount() {
