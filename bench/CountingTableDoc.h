@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "datasource/TableDoc.h"
 
@@ -32,6 +33,16 @@ class CountingTableDoc : public CTableDoc {
     int IsBOF() override { return m_document.IsBOF(); }
     int IsEOF() override { return m_document.IsEOF(); }
     int MoveNext() override { return m_document.MoveNext(); }
+    bool ReadTableNames(std::vector<std::string>& names) override {
+        return m_document.ReadTableNames(names);
+    }
+    bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override {
+        return m_document.ReadFieldNames(strTable, names);
+    }
+    std::string QuoteAlias(const std::string& alias) const override {
+        return m_document.QuoteAlias(alias);
+    }
+    std::string GetDefaultHints() const override { return m_document.GetDefaultHints(); }
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_document.GetIdentifierQuotes();
     }

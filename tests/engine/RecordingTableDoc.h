@@ -96,6 +96,16 @@ class RecordingTableDoc : public CTableDoc {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
         return m_inner.MoveNext();
     }
+    bool ReadTableNames(std::vector<std::string>& names) override {
+        return m_inner.ReadTableNames(names);
+    }
+    bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override {
+        return m_inner.ReadFieldNames(strTable, names);
+    }
+    std::string QuoteAlias(const std::string& alias) const override {
+        return m_inner.QuoteAlias(alias);
+    }
+    std::string GetDefaultHints() const override { return m_inner.GetDefaultHints(); }
     IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
 
     // The queries issued since the last call, oldest first.
