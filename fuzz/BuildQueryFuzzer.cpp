@@ -115,23 +115,31 @@ void CheckQuery(const SettingsGrid& grid, const std::string& selectors, std::int
     // The engine passes a key function only together with a key operator.
     const std::string keyFunction = keyOperator.empty() ? "" : Pick(kKeyFunctions, selectors, 3);
 
+    // The key travels as a parameter; the readable text writes it under the
+    // ORDER BY format, as its own text where the format cannot convert it, and
+    // a LIKE pattern as it is.
     std::string literal;
-    bool bConversionFails = false;
+    bool bConverted = true;
     if (!keyOperator.empty()) {
-        try {
-            literal = rowdeck::FormatValue(key, grid.Format());
-        } catch (const ConversionError&) {
-            bConversionFails = true;
+        if (keyOperator == "LIKE") {
+            literal = key.ToText();
+        } else {
+            try {
+                literal = rowdeck::FormatValue(key, grid.Format());
+            } catch (const ConversionError&) {
+                literal = key.ToText();
+                bConverted = false;
+            }
         }
     }
-    std::string query;
-    try {
-        query = grid.BuildQuery(direction, keyOperator, key, dataOperator, nData, keyFunction);
-    } catch (const ConversionError&) {
-        Check(bConversionFails, "BuildQuery fails only when the key literal cannot be formed");
-        return;
-    }
-    Check(!bConversionFails, "a key that cannot be converted does not give a query", query);
+    const std::string query =
+        grid.BuildQuery(direction, keyOperator, key, dataOperator, nData, keyFunction);
+    const rowdeck::CPagingQuery composed =
+        grid.ComposeQuery(direction, keyOperator, key, dataOperator, nData, keyFunction);
+    Check(composed.strReadable == query, "the composed query reads as BuildQuery's", query);
+    Check(composed.parameters.size() ==
+              (keyOperator.empty() ? 0u : 1u) + (dataOperator.empty() ? 0u : 1u),
+          "one parameter for the key and one for the data value", composed.strText);
 
     const std::string sortKey = "(" + grid.OrderBy() + ")";
     std::size_t i = 0;
@@ -155,13 +163,13 @@ void CheckQuery(const SettingsGrid& grid, const std::string& selectors, std::int
             keyFunction.empty() ? sortKey : keyFunction + "(" + sortKey + ")";
         Expect(query, i, keyExpression + " " + keyOperator + " ", "the key condition");
         char cConversion = grid.Format().back();
-        if (std::string("sScC").find(cConversion) != std::string::npos) {
+        if (keyOperator == "LIKE" || std::string("sScC").find(cConversion) != std::string::npos) {
             std::string text;
             i = ReadLiteral(query, i, text);
             Check(text == literal, "the quoted key literal holds exactly the formatted key", query);
         } else {
             Expect(query, i, literal, "the bare key literal");
-            Check(grid.Format().find('\'') != std::string::npos ||
+            Check(!bConverted || grid.Format().find('\'') != std::string::npos ||
                       literal.find('\'') == std::string::npos,
                   "a bare literal brings no quote of its own", query);
         }
