@@ -1,0 +1,153 @@
+// The export command: its options, the data source, the walk and the output file.
+#include "app/ExportCommand.h"
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/ExportFile.h"
+#include "core/Error.h"
+#include "datasource/Catalogue.h"
+#include "datasource/SQLiteTableDoc.h"
+#include "engine/TableExport.h"
+
+namespace rowdeck {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rowdeck export FILE --table T --data-field F --order-by EXPR [--where W]\n"
+    "                      [--columns A,B,...] [--output OUT.csv]";
+
+const char* const kOptions[] = {"table", "data-field", "order-by", "where", "columns", "output"};
+
+struct ExportArguments {
+    std::string strFile;
+    std::map<std::string, std::string> options;
+};
+
+bool IsOption(const std::string& strName) {
+    for (const char* pszOption : kOptions) {
+        if (strName == pszOption) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "--name value" and "--name=value"; one positional FILE. Throws
+// std::invalid_argument with the message to show.
+ExportArguments Parse(const std::vector<std::string>& arguments) {
+    ExportArguments parsed;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& strArgument = arguments[i];
+        if (strArgument.rfind("--", 0) != 0) {
+            if (!parsed.strFile.empty()) {
+                throw std::invalid_argument("more than one FILE: " + strArgument);
+            }
+            parsed.strFile = strArgument;
+            continue;
+        }
+        std::string strName = strArgument.substr(2);
+        std::string strValue;
+        const std::size_t nEquals = strName.find('=');
+        if (nEquals != std::string::npos) {
+            strValue = strName.substr(nEquals + 1);
+            strName.resize(nEquals);
+        } else if (i + 1 < arguments.size()) {
+            strValue = arguments[++i];
+        } else {
+            throw std::invalid_argument("--" + strName + " needs a value");
+        }
+        if (!IsOption(strName)) {
+            throw std::invalid_argument("unknown option --" + strName);
+        }
+        parsed.options[strName] = strValue;
+    }
+    if (parsed.strFile.empty()) {
+        throw std::invalid_argument("no database FILE given");
+    }
+    for (const char* pszRequired : {"table", "data-field", "order-by"}) {
+        if (parsed.options[pszRequired].empty()) {
+            throw std::invalid_argument(std::string("--") + pszRequired + " is required");
+        }
+    }
+    return parsed;
+}
+
+std::vector<std::string> SplitColumns(const std::string& strColumns) {
+    std::vector<std::string> columns;
+    std::size_t nStart = 0;
+    for (;;) {
+        const std::size_t nComma = strColumns.find(',', nStart);
+        std::string strColumn = strColumns.substr(nStart, nComma - nStart);
+        if (strColumn.empty()) {
+            throw std::invalid_argument("--columns holds an empty column name");
+        }
+        columns.push_back(std::move(strColumn));
+        if (nComma == std::string::npos) {
+            return columns;
+        }
+        nStart = nComma + 1;
+    }
+}
+
+ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
+    ExportSettings settings;
+    settings.strTable = parsed.options["table"];
+    settings.strDataField = parsed.options["data-field"];
+    settings.strOrderBy = parsed.options["order-by"];
+    settings.strWhere = parsed.options["where"];
+    const std::string& strColumns = parsed.options["columns"];
+    settings.fields = strColumns.empty() ? CCatalogue(document).FieldNames(settings.strTable)
+                                         : SplitColumns(strColumns);
+    if (settings.fields.empty()) {
+        throw std::invalid_argument("table " + settings.strTable +
+                                    " has no fields in the catalogue; name them with --columns");
+    }
+    return settings;
+}
+
+// "description (error message, source)", leaving out what is empty.
+std::string MessageOf(const Error& error) {
+    std::string strDetails;
+    for (const std::string* pText : {&error.ErrorMessage(), &error.Source()}) {
+        if (!pText->empty()) {
+            strDetails += (strDetails.empty() ? "" : ", ") + *pText;
+        }
+    }
+    return strDetails.empty() ? error.Description() : error.Description() + " (" + strDetails + ")";
+}
+
+}  // namespace
+
+int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err) {
+    try {
+        ExportArguments parsed = Parse(arguments);
+        CSQLiteTableDoc document(parsed.strFile);
+        CTableExport exporter(document, SettingsOf(parsed, document));
+        const std::string& strOutput = parsed.options["output"];
+        if (strOutput.empty()) {
+            exporter.Write(out);
+            if (!out.good()) {
+                throw Error("Cannot write the standard output", "", "Export");
+            }
+            return 0;
+        }
+        CExportFile file(strOutput);
+        exporter.Write(file.Stream());
+        file.Commit();
+        return 0;
+    } catch (const std::invalid_argument& error) {
+        err << "rowdeck export: " << error.what() << "\n" << kUsage << "\n";
+    } catch (const Error& error) {
+        err << "rowdeck export: " << MessageOf(error) << "\n";
+    } catch (const std::exception& error) {
+        err << "rowdeck export: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace rowdeck
