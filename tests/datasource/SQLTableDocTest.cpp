@@ -373,3 +373,55 @@ TEST_F(SQLTableDocDeathTest, ANegativeRowCountIsRefused) {
 
 }  // namespace
 }  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// Each variant type binds with SQLBindParameter and the driver compares it
+// with the stored value; timestamps come back with their fraction.
+TEST_F(SQLTableDocTest, ParametersBindWithTheirOwnTypes) {
+    Execute(
+        "CREATE TABLE Typed (Id INTEGER, i INTEGER, r REAL, t TEXT, b BLOB, d DATETIME);"
+        "INSERT INTO Typed VALUES (1, -9000000000, -0.25, 'a\\b''c', x'00ff',"
+        " '2024-03-01 10:00:00.200'), (2, 5, 1e300, 'smith', x'01', '2024-03-01 10:00:00.700');");
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT d FROM Typed WHERE Id = 1", 0, 0, 1, 1));
+    const Variant stamp = m_pDoc->GetFieldValue("d");
+    m_pDoc->CloseQuery();
+    EXPECT_EQ(stamp, Variant::FromDate(DateTime{2024, 3, 1, 10, 0, 0, 200000000}));
+    struct Case {
+        const char* pColumn;
+        Variant value;
+    };
+    const Case cases[] = {
+        {"i", Variant::FromI8(-9000000000)},
+        {"i", Variant::FromI4(5)},
+        {"i", Variant::FromI2(5)},
+        {"i", Variant::FromUI1(5)},
+        {"Id", Variant::FromBool(true)},
+        {"r", Variant::FromR8(-0.25)},
+        {"r", Variant::FromR4(-0.25f)},
+        {"r", Variant::FromDecimal("-0.250")},
+        {"t", Variant::FromText("a\\b'c")},
+        {"b", Variant::FromBytes({0, 255})},
+        {"d", stamp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pColumn) + " = " + c.value.ToText());
+        const std::string query = std::string("SELECT Id FROM Typed WHERE ") + c.pColumn + " = ?";
+        EXPECT_TRUE(m_pDoc->OpenBoundQuery(query, {c.value}, 1, 0, 1, 1));
+        m_pDoc->CloseQuery();
+    }
+    // The row limit of a bound query is a parameter too: one text for every count.
+    EXPECT_EQ(m_pDoc->BoundStatementText("SELECT Id FROM Typed", 1),
+              m_pDoc->BoundStatementText("SELECT Id FROM Typed", 25));
+    ASSERT_TRUE(m_pDoc->OpenBoundQuery("SELECT Id FROM Typed WHERE Id > ? ORDER BY Id",
+                                       {Variant::FromI4(0)}, 1, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->MoveNext(), 0);
+    m_pDoc->CloseQuery();
+    EXPECT_FALSE(m_pDoc->OpenBoundQuery("SELECT Id FROM Typed WHERE t = ?",
+                                        {Variant::FromText("SMITH")}, 1, 0, 1, 1));
+    m_pDoc->CloseQuery();
+}
+
+}  // namespace
+}  // namespace rowdeck

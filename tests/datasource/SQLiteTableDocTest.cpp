@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -268,6 +269,85 @@ TEST(SQLiteTableDocOpenTest, MissingAndNonDatabaseFilesRaiseTheDatabaseError) {
               (Texts{"file is not a database", "file is not a database", "SQLite"}));
     EXPECT_EQ(ReadBytes(name), std::string(text, sizeof text - 1));
     unlink(name);
+}
+
+}  // namespace
+}  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// Each variant type binds as the SQLite class of its kind, and the value comes
+// back unchanged.
+TEST_F(SQLiteTableDocTest, ParametersBindWithTheirOwnTypes) {
+    DateTime stamp{2024, 3, 1, 10, 0, 0, 200000000};
+    struct Case {
+        Variant value;
+        const char* pType;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {Variant(), "null", Variant()},
+        {Variant::FromBool(true), "integer", Variant::FromI8(1)},
+        {Variant::FromI4(-7), "integer", Variant::FromI8(-7)},
+        {Variant::FromI8(INT64_MIN), "integer", Variant::FromI8(INT64_MIN)},
+        {Variant::FromR8(1.0000000000000002), "real", Variant::FromR8(1.0000000000000002)},
+        {Variant::FromR8(-HUGE_VAL), "real", Variant::FromR8(-HUGE_VAL)},
+        {Variant::FromText("a\\b'c"), "text", Variant::FromText("a\\b'c")},
+        {Variant::FromDecimal("-52000.50"), "text", Variant::FromText("-52000.50")},
+        {Variant::FromDate(stamp), "text", Variant::FromText("2024-03-01 10:00:00.200")},
+        {Variant::FromBytes({0, 255}), "blob", Variant::FromBytes({0, 255})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.ToText());
+        ASSERT_TRUE(Doc().OpenBoundQuery("SELECT ?1 AS v, typeof(?1) AS t", {c.value}, 1, 0, 1, 1));
+        EXPECT_EQ(Doc().GetFieldValue("v"), c.expected);
+        EXPECT_EQ(Doc().GetFieldValue("t"), Variant::FromText(c.pType));
+        Doc().CloseQuery();
+    }
+    // The row limit is a parameter of its own after the query's.
+    EXPECT_EQ(Column("SELECT n FROM Big WHERE n > 990 ORDER BY n", "n", 2),
+              (std::vector<std::string>{"991", "992"}));
+    ASSERT_TRUE(Doc().OpenBoundQuery("SELECT n FROM Big WHERE n > ? ORDER BY n",
+                                     {Variant::FromI4(998)}, 5, 0, 1, 1));
+    EXPECT_EQ(Doc().GetFieldValue("n"), Variant::FromI8(999));
+    Doc().CloseQuery();
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenBoundQuery("SELECT ? AS v", {}, 1, 0, 1, 1); }).at(0),
+              "The query text has 1 parameter markers for 0 values");
+}
+
+// Text in a date or time column reads as a date when it reads back as the
+// same text (so a bound date finds it again); any other text stays text.
+TEST_F(SQLiteTableDocTest, DateTextReadsAsADateWhenItRoundTrips) {
+    Execute(
+        "CREATE TABLE Stamps (Id INTEGER, At DATETIME, Note TEXT);"
+        "INSERT INTO Stamps VALUES (1, '2024-03-01 10:00:00.200', '2024-03-01'),"
+        " (2, '2024-03-01', NULL), (3, '10:00:00.5', NULL), (4, '10:00:00.500', NULL),"
+        " (5, '2024-02-30', NULL), (6, '2024-03-01T10:00:00', NULL), (7, 'soon', NULL);");
+    m_strBytes = ReadBytes(m_strPath);
+    std::vector<Variant> values;
+    Doc().OpenQuery("SELECT At, Note FROM Stamps ORDER BY Id", 0, 0, 1, 1);
+    EXPECT_EQ(Doc().GetFieldValue("Note"), Variant::FromText("2024-03-01"));  // not a date column
+    while (Doc().IsEOF() == 0) {
+        values.push_back(Doc().GetFieldValue("At"));
+        Doc().MoveNext();
+    }
+    Doc().CloseQuery();
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[0], Variant::FromDate(DateTime{2024, 3, 1, 10, 0, 0, 200000000}));
+    EXPECT_EQ(values[1], Variant::FromDate(DateTime{2024, 3, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(values[2], Variant::FromText("10:00:00.5"));
+    EXPECT_EQ(values[3], Variant::FromDate(DateTime{1899, 12, 30, 10, 0, 0, 500000000}));
+    EXPECT_EQ(values[3].ToText(), "10:00:00.500");
+    for (std::size_t i : {4u, 5u, 6u}) {
+        EXPECT_EQ(values[i].GetType(), VariantType::Text);
+    }
+    for (const Variant& value : values) {
+        SCOPED_TRACE(value.ToText());
+        ASSERT_TRUE(
+            Doc().OpenBoundQuery("SELECT Id FROM Stamps WHERE At = ?", {value}, 1, 0, 1, 1));
+        Doc().CloseQuery();
+    }
 }
 
 }  // namespace

@@ -350,3 +350,25 @@ TEST(LoadRowsAliasTest, OrderByClauseWithApostrophes) {
 
 }  // namespace
 }  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// A query the data source refuses reaches the caller with its readable text,
+// the values written in, for the error details and the log.
+TEST(LoadRowsErrorTest, ErrorCarriesTheReadableQuery) {
+    Browser browser(NumberedRows(5), 3);
+    ASSERT_TRUE(browser.OpenT("K", "%d"));
+    browser.m_grid.SetCurrentItem(2);
+    try {
+        browser.m_grid.SetFilter("NoSuchColumn = 'it''s'");
+        FAIL() << "no DatabaseError";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.Sql(),
+                  "SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) = 1 AND Id = 1 AND NoSuchColumn "
+                  "= 'it''s' ORDER BY (K) ASC, Id ASC");
+    }
+}
+
+}  // namespace
+}  // namespace rowdeck
