@@ -1,11 +1,13 @@
 // Entry point of Rowdeck: the command line, then the application's whole run.
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ExportCommand.h"
 #include "app/RowdeckApp.h"
+#include "app/WindowSystemStart.h"
 
 int main(int argc, char** argv) {
     // "rowdeck export ..." runs without a window system.
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
                                          std::cerr);
     }
     rowdeck::CRowdeckApp::HandleInfoOptions(argc, argv);
-    rowdeck::CRowdeckApp app(argc, argv);
-    return app.Run(app.ParseCommandLine());
+    std::unique_ptr<rowdeck::CRowdeckApp> pApp;
+    {
+        const rowdeck::CWindowSystemStart windowSystemStart;
+        pApp = std::make_unique<rowdeck::CRowdeckApp>(argc, argv);
+    }
+    return pApp->Run(pApp->ParseCommandLine());
 }

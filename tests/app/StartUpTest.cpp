@@ -202,6 +202,30 @@ TEST(CommandLineTest, BadArgumentsEndWithAnError) {
     EXPECT_TRUE(twoFiles.strOutput.contains("at most one file")) << qPrintable(twoFiles.strOutput);
 }
 
+// Without a display the start says so in plain words and ends with exit code 1
+// (not the toolkit's abort); an unreachable display is no display either.
+TEST(CommandLineTest, NoDisplayIsSaidPlainly) {
+    for (const char* pszDisplay : {"", ":4711"}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("DISPLAY");
+        if (*pszDisplay != '\0') {
+            environment.insert("DISPLAY", pszDisplay);
+        }
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ROWDECK_EXECUTABLE, {"any.db"});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        const QString strOutput = QString::fromLocal8Bit(process.readAll());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << qPrintable(strOutput);
+        EXPECT_EQ(process.exitCode(), 1) << qPrintable(strOutput);
+        EXPECT_TRUE(strOutput.startsWith("rowdeck: no display was found")) << qPrintable(strOutput);
+        EXPECT_FALSE(strOutput.contains("platform plugin")) << qPrintable(strOutput);
+    }
+}
+
 // The last entry of the error log in the working folder: its three lines.
 std::vector<std::string> LastLogEntry() {
     std::ifstream log(ErrorLogFileName(), std::ios::binary);
