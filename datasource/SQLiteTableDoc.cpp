@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
+#include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
 
 namespace rowdeck {
@@ -18,6 +19,16 @@ namespace rowdeck {
 namespace {
 
 constexpr const char* kSource = "SQLite";
+
+// Why a file was opened as immutable, for the status bar.
+constexpr const char* kImmutableNotice =
+    "Opened as an immutable file: changes made to it while Rowdeck runs are not shown";
+constexpr const char* kHotJournalNotice =
+    "Opened as an immutable file: an unfinished write (hot journal) is not rolled back, so its "
+    "pages may show that write half done";
+constexpr const char* kUnreadLogNotice =
+    "Opened as an immutable file: its write-ahead log cannot be read here, so its latest "
+    "changes are not shown";
 
 [[noreturn]] void ThrowError(sqlite3* pDb, int nCode) {
     std::string message = pDb != nullptr ? sqlite3_errmsg(pDb) : sqlite3_errstr(nCode);
@@ -237,29 +248,76 @@ struct CSQLiteTableDoc::Impl {
 };
 
 CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path, std::chrono::milliseconds busyTimeout)
-    : m_strPath(path), m_pImpl(std::make_unique<Impl>()) {
+    : m_strPath(path), m_busyTimeout(busyTimeout), m_pImpl(std::make_unique<Impl>()) {
+    const SQLiteFileFacts facts = InspectSQLiteFile(path);
+    if (facts.bWalMode && !facts.bWalExists && !facts.bShmExists) {
+        // No connection has the file open and its log holds nothing, yet a
+        // read-only open would create "-wal" and "-shm" beside it (and fail
+        // in a folder it cannot write): read the file alone.
+        m_strOpenNotice = kImmutableNotice;
+        OpenOrThrow(ImmutableUri(path), SQLITE_OPEN_URI);
+        return;
+    }
+    const int nCode = TryOpen(path, 0);
+    if (nCode == SQLITE_OK) {
+        return;
+    }
+    // A hot journal needs a rollback and a write-ahead log its index; a
+    // read-only connection may be unable to do either.
+    const int nPrimary = nCode & 0xFF;
+    if (nPrimary == SQLITE_READONLY || nPrimary == SQLITE_CANTOPEN) {
+        m_strOpenNotice = facts.bJournalExists ? kHotJournalNotice
+                          : facts.bWalMode     ? kUnreadLogNotice
+                                               : kImmutableNotice;
+        OpenOrThrow(ImmutableUri(path), SQLITE_OPEN_URI);
+        return;
+    }
+    ThrowOpenError(nCode);
+}
+
+int CSQLiteTableDoc::TryOpen(const std::string& strName, int nExtraFlags) {
+    m_pImpl->pDb.reset();
     sqlite3* pDb = nullptr;
     // NOMUTEX: a document is only ever used by the thread that made it (the
     // engine and the dialogs run on the application's one thread), so the
     // connection's own mutex around every sqlite3_column_* call is pure cost.
-    int nCode =
-        sqlite3_open_v2(path.c_str(), &pDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int nCode = sqlite3_open_v2(strName.c_str(), &pDb,
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | nExtraFlags, nullptr);
     m_pImpl->pDb.reset(pDb);
     if (nCode != SQLITE_OK) {
-        ThrowError(pDb, nCode);
+        return RememberOpenError(nCode);
     }
     sqlite3_extended_result_codes(pDb, 1);
-    sqlite3_busy_timeout(pDb, static_cast<int>(busyTimeout.count()));
+    sqlite3_busy_timeout(pDb, static_cast<int>(m_busyTimeout.count()));
     // Reading the schema here makes a file that is not a database fail now, not later.
     nCode = sqlite3_exec(pDb, CCatalogue::kSQLiteViews, nullptr, nullptr, nullptr);
     if (nCode != SQLITE_OK) {
-        ThrowError(pDb, nCode);
+        return RememberOpenError(nCode);
     }
     // Nothing but reading from here on, the TEMP schema included.
     nCode = sqlite3_exec(pDb, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     if (nCode != SQLITE_OK) {
-        ThrowError(pDb, nCode);
+        return RememberOpenError(nCode);
     }
+    return SQLITE_OK;
+}
+
+int CSQLiteTableDoc::RememberOpenError(int nCode) {
+    sqlite3* pDb = m_pImpl->pDb.get();
+    m_strOpenError = pDb != nullptr ? sqlite3_errmsg(pDb) : sqlite3_errstr(nCode);
+    m_pImpl->pDb.reset();
+    return nCode;
+}
+
+void CSQLiteTableDoc::OpenOrThrow(const std::string& strName, int nExtraFlags) {
+    const int nCode = TryOpen(strName, nExtraFlags);
+    if (nCode != SQLITE_OK) {
+        ThrowOpenError(nCode);
+    }
+}
+
+void CSQLiteTableDoc::ThrowOpenError(int nCode) const {
+    throw DatabaseError(m_strPath + ": " + m_strOpenError, sqlite3_errstr(nCode), kSource);
 }
 
 CSQLiteTableDoc::~CSQLiteTableDoc() = default;

@@ -19,7 +19,12 @@ class CSQLiteTableDoc : public CTableDoc {
     // fails with "database is locked".
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
-    // Opens path; throws DatabaseError when it is missing or not a database.
+    // Opens path read-only; throws DatabaseError, its description starting
+    // with path, when it is missing, no regular file or not a database. A
+    // file that a read-only open could not read, or could read only by
+    // creating files beside it (a write-ahead-log file no one has open, a hot
+    // journal, a log in a folder it cannot write), is opened as immutable
+    // instead, and GetOpenNotice says so.
     explicit CSQLiteTableDoc(const std::string& path,
                              std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     ~CSQLiteTableDoc() override;
@@ -42,10 +47,23 @@ class CSQLiteTableDoc : public CTableDoc {
     int MoveNext() override;
 
     const std::string& GetPath() const { return m_strPath; }
+    // Why the file was opened as immutable, for the user; empty when it was
+    // opened as usual.
+    const std::string& GetOpenNotice() const { return m_strOpenNotice; }
 
   private:
     struct Impl;
+    // Opens strName read-only with nExtraFlags and prepares the connection;
+    // the SQLite result code, the message kept for ThrowOpenError.
+    int TryOpen(const std::string& strName, int nExtraFlags);
+    int RememberOpenError(int nCode);
+    void OpenOrThrow(const std::string& strName, int nExtraFlags);
+    [[noreturn]] void ThrowOpenError(int nCode) const;
+
     std::string m_strPath;
+    std::chrono::milliseconds m_busyTimeout;
+    std::string m_strOpenNotice;
+    std::string m_strOpenError;
     std::unique_ptr<Impl> m_pImpl;
 };
 

@@ -258,7 +258,8 @@ TEST_F(SQLiteTableDocTest, RowLimitWithTextsThatDoAndDoNotTakeALimitClause) {
 TEST(SQLiteTableDocOpenTest, MissingAndNonDatabaseFilesRaiseTheDatabaseError) {
     using Texts = std::vector<std::string>;
     EXPECT_EQ(ErrorTexts([] { CSQLiteTableDoc("/nonexistent/dir/none.db"); }),
-              (Texts{"unable to open database file", "unable to open database file", "SQLite"}));
+              (Texts{"/nonexistent/dir/none.db: No such file or directory",
+                     "unable to open database file", "SQLite"}));
     char name[] = "/tmp/rowdeck-text-XXXXXX";
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
@@ -266,7 +267,8 @@ TEST(SQLiteTableDocOpenTest, MissingAndNonDatabaseFilesRaiseTheDatabaseError) {
     ASSERT_EQ(write(fd, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     close(fd);
     EXPECT_EQ(ErrorTexts([&] { CSQLiteTableDoc doc(name); }),
-              (Texts{"file is not a database", "file is not a database", "SQLite"}));
+              (Texts{std::string(name) + ": file is not a database", "file is not a database",
+                     "SQLite"}));
     EXPECT_EQ(ReadBytes(name), std::string(text, sizeof text - 1));
     unlink(name);
 }
