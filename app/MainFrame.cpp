@@ -7,10 +7,13 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
 
+#include "app/RowCounter.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
@@ -87,6 +90,8 @@ void CMainFrame::CreateCommands() {
         {ID_TABLE_OPEN, table(&CTableCommands::OnTableOpen, isTableClosed)},
         {ID_TABLE_CLOSE, table(&CTableCommands::OnTableClose, isTableOpen)},
         {ID_CALL_SEEKITEM, table(&CTableCommands::OnCallSeekItem, isTableOpen)},
+        {ID_TABLE_EXPORT, table(&CTableCommands::OnTableExport, isTableOpen)},
+        {ID_TABLE_COUNTROWS, Command{[this] { CountRows(); }, isTableOpen, true}},
         {ID_CALL_SETSORT, table(&CTableCommands::OnCallSetSort, isTableOpen)},
         {ID_CALL_SETFILTER, table(&CTableCommands::OnCallSetFilter, isTableOpen)},
         {ID_CALL_ENABLEITERATORBAR, table(&CTableCommands::OnCallEnableIteratorBar, isTableOpen)},
@@ -142,6 +147,9 @@ void CMainFrame::CreateMenu() {
     QMenu* pTable = AddMenu("&Table");
     pTable->addAction(MakeAction(ID_TABLE_OPEN, "&Open..."));
     pTable->addAction(MakeAction(ID_TABLE_CLOSE, "&Close"));
+    pTable->addSeparator();
+    pTable->addAction(MakeAction(ID_TABLE_EXPORT, "&Export..."));
+    pTable->addAction(MakeAction(ID_TABLE_COUNTROWS, "Count &Rows"));
     pTable->addSeparator();
     pTable->addAction(MakeAction(ID_APP_EXIT, "E&xit"));
 
@@ -204,6 +212,17 @@ void CMainFrame::CreateStatusBar() {
     m_pSortPane->setObjectName(QStringLiteral("sortPane"));
     m_pSortPane->setTextFormat(Qt::PlainText);
     pStatusBar->addPermanentWidget(m_pSortPane);
+    m_pCountPane = new QLabel(pStatusBar);
+    m_pCountPane->setObjectName(QStringLiteral("countPane"));
+    m_pCountPane->hide();
+    pStatusBar->addPermanentWidget(m_pCountPane);
+    m_pCancelCount = new QToolButton(pStatusBar);
+    m_pCancelCount->setObjectName(QStringLiteral("cancelCountButton"));
+    m_pCancelCount->setText(QStringLiteral("Cancel"));
+    m_pCancelCount->setAutoRaise(true);
+    m_pCancelCount->hide();
+    connect(m_pCancelCount, &QToolButton::clicked, this, &CMainFrame::CancelCount);
+    pStatusBar->addPermanentWidget(m_pCancelCount);
     for (int nIndicator : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto* pPane = new QLabel(TextOf(nIndicator), pStatusBar);
         pPane->setObjectName(QStringLiteral("indicator%1").arg(nIndicator));
@@ -256,19 +275,71 @@ void CMainFrame::UpdateSortIndicator() {
 }
 
 void CMainFrame::UpdateStatusPanes() {
+    std::string strOrderBy, strFormat, strHints, strWhere;
+    m_pView->GetSort(strOrderBy, strFormat, strHints);
+    m_pView->GetFilter(strWhere);
+    const std::string strView = m_pView->IsOpen() ? m_pView->GetTable() + '\n' + strWhere : "";
+    if (strView != m_strCountedView) {
+        CancelCount();
+    }
     if (!m_pView->IsOpen()) {
         m_pSortPane->clear();
         m_pSortPane->hide();
         return;
     }
-    std::string strOrderBy, strFormat, strHints, strWhere;
-    m_pView->GetSort(strOrderBy, strFormat, strHints);
-    m_pView->GetFilter(strWhere);
     const QString strFilter =
         strWhere.empty() ? QStringLiteral("none") : QString::fromStdString(strWhere).simplified();
     m_pSortPane->setText(QStringLiteral("Sort: %1   Filter: %2")
                              .arg(QString::fromStdString(strOrderBy).simplified(), strFilter));
     m_pSortPane->show();
+}
+
+void CMainFrame::SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory) {
+    m_pRowCounter = std::make_unique<CRowCounter>(std::move(factory));
+    connect(m_pRowCounter.get(), &CRowCounter::Finished, this, [this](qint64 nRows) {
+        m_pCancelCount->hide();
+        ShowCount(QStringLiteral("%1 rows").arg(QLocale(QLocale::English).toString(nRows)));
+    });
+    connect(m_pRowCounter.get(), &CRowCounter::Failed, this, [this](const QString& strMessage) {
+        m_pCancelCount->hide();
+        ShowCount(QStringLiteral("Count failed: ") + strMessage);
+    });
+}
+
+void CMainFrame::ShowCount(const QString& strText) {
+    m_pCountPane->setText(strText);
+    m_pCountPane->setVisible(!strText.isEmpty());
+}
+
+void CMainFrame::CountRows() {
+    if (!m_pView->IsOpen()) {
+        return;
+    }
+    std::string strWhere;
+    m_pView->GetFilter(strWhere);
+    CancelCount();
+    m_strCountedView = m_pView->GetTable() + '\n' + strWhere;
+    const std::string strQuery = CRowCounter::CountQuery(m_pView->GetTable(), strWhere);
+    if (m_pRowCounter) {
+        m_pRowCounter->Start(strQuery);
+        ShowCount(QStringLiteral("Counting rows..."));
+        m_pCancelCount->show();
+        return;
+    }
+    CTableDoc& document = *m_pView->GetDocument();
+    document.OpenQuery(strQuery, 1, 0, 1, 1);
+    const std::int64_t nRows = document.GetFieldValue("RowCount").ToI8();
+    document.CloseQuery();
+    ShowCount(QStringLiteral("%1 rows").arg(QLocale(QLocale::English).toString(nRows)));
+}
+
+void CMainFrame::CancelCount() {
+    if (m_pRowCounter) {
+        m_pRowCounter->Cancel();
+    }
+    m_strCountedView.clear();
+    m_pCancelCount->hide();
+    ShowCount(QString());
 }
 
 void CMainFrame::OnHeaderClicked(int nColumn) {

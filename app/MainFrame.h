@@ -11,10 +11,12 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace rowdeck {
 
 class CIteratorBar;
+class CRowCounter;
 class CReportListView;
 class CSQLPageGrid;
 class CTableCommands;
@@ -50,6 +52,17 @@ class CMainFrame : public QMainWindow {
     QLabel* GetMessagePane() const { return m_pMessagePane; }
     // The pane that shows the sort and the filter of the open table.
     QLabel* GetSortPane() const { return m_pSortPane; }
+    // The pane that shows the row count, and the button that cancels a count.
+    QLabel* GetCountPane() const { return m_pCountPane; }
+    QToolButton* GetCancelCountButton() const { return m_pCancelCount; }
+
+    // Opens a data source of its own for each count, so that counting runs
+    // beside the view. Without one, Count Rows counts through the view's
+    // data source, between the view's own queries.
+    void SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory);
+    // Table > Count Rows: counts the rows of the view (its filter).
+    void CountRows();
+    void CancelCount();
     QLabel* GetIndicatorPane(int nIndicator) const;
 
     // Runs command nCommand as a menu item, key or button would.
@@ -86,6 +99,7 @@ class CMainFrame : public QMainWindow {
     QMenu* AddMenu(const char* pszTitle);
     void UpdateSortIndicator();
     void UpdateStatusPanes();
+    void ShowCount(const QString& strText);
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
@@ -96,6 +110,11 @@ class CMainFrame : public QMainWindow {
     std::map<int, QAction*> m_actions;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pSortPane = nullptr;
+    QLabel* m_pCountPane = nullptr;
+    QToolButton* m_pCancelCount = nullptr;
+    std::unique_ptr<CRowCounter> m_pRowCounter;
+    // The table and filter the count shown belongs to; it goes when they change.
+    std::string m_strCountedView;
     std::map<int, QLabel*> m_indicators;
 };
 

@@ -140,6 +140,12 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
             ? std::string()
             : QFileInfo(QString::fromStdString(commandLine.strFile)).fileName().toStdString();
     CreateMainFrame(strDefaultTitle);
+    if (!commandLine.strFile.empty()) {
+        // A file can be opened a second time: counts run on a connection of their own.
+        const std::string strFile = commandLine.strFile;
+        m_pMainFrame->SetRowCountSource(
+            [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); });
+    }
     m_pMainFrame->show();
     // The Open Table dialog comes up over the shown window, before the event loop starts.
     m_pMainFrame->RunCommand(ID_TABLE_OPEN);

@@ -1,7 +1,14 @@
 // CTableCommands: each command's dialog and the view operations it leads to.
 #include "app/TableCommands.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QProgressDialog>
+
+#include "app/ExportFile.h"
+#include "engine/TableExport.h"
 
 #include "dialogs/IteratorBarDlg.h"
 #include "dialogs/OpenTableDlg.h"
@@ -73,6 +80,51 @@ void CTableCommands::OnCallSeekItem() {
     } else {
         CErrorDlg::Show("", "Item not found", "");
     }
+}
+
+void CTableCommands::OnTableExport() {
+    const QString strTable = QString::fromStdString(m_view.GetTable());
+    // Qt's own dialog, so that it looks the same everywhere and tests can drive it.
+    const QString strPath = QFileDialog::getSaveFileName(
+        nullptr, QStringLiteral("Export"), strTable + QStringLiteral(".csv"),
+        QStringLiteral("CSV files (*.csv);;All files (*)"), nullptr,
+        QFileDialog::DontUseNativeDialog);
+    if (!strPath.isEmpty()) {
+        ExportView(strPath.toStdString());
+    }
+}
+
+bool CTableCommands::ExportView(const std::string& strPath) {
+    ExportSettings settings;
+    settings.strTable = m_view.GetTable();
+    settings.strDataField = m_view.GetDataField();
+    m_view.GetSort(settings.strOrderBy, settings.strOrderByFormat, settings.strHints);
+    m_view.GetFilter(settings.strWhere);
+    for (const ColumnEntry& column : m_view.GetColumns()) {
+        settings.fields.push_back(column.strField);
+    }
+    QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0, 0);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowTitle(QStringLiteral("Export"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    CExportFile file(strPath);
+    CTableExport exporter(m_document, std::move(settings));
+    const bool bComplete = exporter.Write(file.Stream(), [&](std::int64_t nRows) {
+        progress.setLabelText(QStringLiteral("%1 rows written in %2 s")
+                                  .arg(nRows)
+                                  .arg(elapsed.elapsed() / 1000.0, 0, 'f', 1));
+        // Between two pages no query is open: the dialog may take its clicks.
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    if (bComplete) {
+        file.Commit();
+    }
+    return bComplete;
 }
 
 void CTableCommands::OnCallSetSort() {

@@ -35,6 +35,12 @@ class CTableCommands {
     // SeekItem with the dialog's value; the found row is shown by GotoItem,
     // else the error dialog says "Item not found".
     void OnCallSeekItem();
+    // Asks for a file name, then ExportView to it.
+    void OnTableExport();
+    // Writes every row of the view (its filter and sort) to strPath as CSV,
+    // with a progress dialog whose Cancel stops it. The file appears under
+    // its name only when complete. False when cancelled.
+    bool ExportView(const std::string& strPath);
     void OnCallSetSort();
     void OnCallSetFilter();
     void OnCallEnableIteratorBar();

@@ -105,6 +105,8 @@ class CPageGrid {
     void GetSort(std::string& strOrderBy, std::string& strOrderByFormat,
                  std::string& strHints) const;
     void GetFilter(std::string& strWhere) const;
+    const std::string& GetTable() const { return m_strTable; }
+    const std::string& GetDataField() const { return m_strDataField; }
 
     // ---- Iterator bar (the window side lies in the hooks) ----
 

@@ -23,6 +23,8 @@ const std::unordered_map<int, const char*>& Table() {
          "Call CPageGrid::EnableIteratorBar\nCall CPageGrid::EnableIteratorBar"},
         {ID_CALL_SETSORT, "Call CPageGrid::SetSort\nCall CPageGrid::SetSort"},
         {ID_CALL_SETFILTER, "Call CPageGrid::SetFilter\nCall CPageGrid::SetFilter"},
+        {ID_TABLE_EXPORT, "Write every row of the view to a CSV file\nExport"},
+        {ID_TABLE_COUNTROWS, "Count the rows of the view\nCount Rows"},
         {AFX_IDS_APP_TITLE, "Rowdeck"},
         {AFX_IDS_IDLEMESSAGE, "Ready"},
         {ID_EDIT_CLEAR, "Erase the selection\nErase"},
