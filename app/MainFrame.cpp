@@ -29,6 +29,9 @@ namespace rowdeck {
 
 namespace {
 
+// How long a notice such as "Copied the row" stays in the status bar, in milliseconds.
+constexpr int kNoticeTime = 5000;
+
 QString TextOf(int nId) {
     return QString::fromStdString(LoadString(nId));
 }
@@ -123,6 +126,8 @@ void CMainFrame::CreateView(CTableDoc& document) {
         RunGuarded([&] { bHandled = m_pView->OnKeyDown(nVirtualKey, nRepeatCount); });
         return bHandled;
     });
+    m_pList->SetCopyNotice(
+        [this](const QString& strNotice) { statusBar()->showMessage(strNotice, kNoticeTime); });
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CMainFrame::OnHeaderClicked);
     m_pList->setFocus();
 }
@@ -360,6 +365,7 @@ void CMainFrame::CopyCurrentRow() {
     const int nCurrent = m_pView->GetCurrentItem();
     if (m_pView->IsOpen() && nCurrent >= 0) {
         CReportListView::CopyToClipboard(m_pList->RowsText(nCurrent, nCurrent, '\t'));
+        statusBar()->showMessage(QStringLiteral("Copied the row"), kNoticeTime);
     }
 }
 

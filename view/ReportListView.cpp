@@ -459,20 +459,29 @@ std::unique_ptr<QMenu> CReportListView::CreateContextMenu(const QPoint& pos) {
     const int nColumn = index.isValid() ? index.column() : -1;
     const int nLast = GetItemCount() - 1;
     auto pMenu = std::make_unique<QMenu>(this);
+    const QString strPage = QStringLiteral("Copied the page (%1 rows)").arg(nLast + 1);
     const auto add = [&](const char* pszName, const char* pszText, bool bEnabled,
-                         std::function<std::string()> text) {
+                         const QString& strNotice, std::function<std::string()> text) {
         QAction* pAction = pMenu->addAction(QString::fromUtf8(pszText));
         pAction->setObjectName(QString::fromUtf8(pszName));
         pAction->setEnabled(bEnabled);
-        connect(pAction, &QAction::triggered, this, [text] { CopyToClipboard(text()); });
+        connect(pAction, &QAction::triggered, this, [this, text, strNotice] {
+            CopyToClipboard(text());
+            if (m_copyNotice) {
+                m_copyNotice(strNotice);
+            }
+        });
     };
-    add("copyCell", "Copy &Cell", nItem >= 0 && nColumn >= 0,
+    add("copyCell", "Copy &Cell", nItem >= 0 && nColumn >= 0, QStringLiteral("Copied the cell"),
         [=] { return CellText(nItem, nColumn); });
-    add("copyRow", "Copy &Row", nItem >= 0, [=] { return RowsText(nItem, nItem, '\t'); });
-    add("copyPage", "Copy &Page", nLast >= 0, [=] { return RowsText(0, nLast, '\t'); });
+    add("copyRow", "Copy &Row", nItem >= 0, QStringLiteral("Copied the row"),
+        [=] { return RowsText(nItem, nItem, '\t'); });
+    add("copyPage", "Copy &Page", nLast >= 0, strPage, [=] { return RowsText(0, nLast, '\t'); });
     pMenu->addSeparator();
-    add("copyRowCsv", "Copy Row as CS&V", nItem >= 0, [=] { return RowsText(nItem, nItem, ','); });
-    add("copyPageCsv", "Copy Page as C&SV", nLast >= 0, [=] { return RowsText(0, nLast, ','); });
+    add("copyRowCsv", "Copy Row as CS&V", nItem >= 0, QStringLiteral("Copied the row as CSV"),
+        [=] { return RowsText(nItem, nItem, ','); });
+    add("copyPageCsv", "Copy Page as C&SV", nLast >= 0, strPage + QStringLiteral(" as CSV"),
+        [=] { return RowsText(0, nLast, ','); });
     return pMenu;
 }
 

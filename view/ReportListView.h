@@ -52,6 +52,10 @@ class CReportListView : public QTreeView, public ListControl {
     void SetKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     void SetGridlineSource(GridlineSource source) { m_gridlineSource = std::move(source); }
     void SetResizeHandler(std::function<void()> handler) { m_resizeHandler = std::move(handler); }
+    // Told what the context menu copied ("Copied the row"), for the status bar.
+    void SetCopyNotice(std::function<void(const QString&)> notice) {
+        m_copyNotice = std::move(notice);
+    }
 
     // The virtual key code (VK_PRIOR ... VK_DOWN) of a Qt key; 0 for other keys.
     static int VirtualKeyOf(int nQtKey);
@@ -129,6 +133,7 @@ class CReportListView : public QTreeView, public ListControl {
     KeyHandler m_keyHandler;
     GridlineSource m_gridlineSource;
     std::function<void()> m_resizeHandler;
+    std::function<void(const QString&)> m_copyNotice;
     int m_nWheelDelta = 0;  // eighths of a degree not yet turned into a move
 };
 

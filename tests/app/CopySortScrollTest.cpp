@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -122,6 +123,7 @@ TEST_F(CopySortScrollTest, CtrlCAndCtrlInsertCopyTheCurrentRowWithHeadings) {
     QGuiApplication::clipboard()->clear();
     PressKey(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "ID\tName\tCode\n3\tPerson 00003\t3\n");
+    EXPECT_EQ(m_pFrame->statusBar()->currentMessage(), "Copied the row");
     View().SetCurrentItem(4);
     PressKey(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "ID\tName\tCode\n5\tPerson 00005\t5\n");
@@ -139,6 +141,7 @@ TEST_F(CopySortScrollTest, ContextMenuCopiesCellRowAndPageAsTabsOrCsv) {
     CopyFromMenu(0, 2, "copyRowCsv");
     EXPECT_EQ(Clipboard(), "ID,Body,Score\r\n1,,\r\n") << "NULL copies as an empty field";
     CopyFromMenu(0, 0, "copyPageCsv");
+    EXPECT_EQ(m_pFrame->statusBar()->currentMessage(), "Copied the page (4 rows) as CSV");
     const QString strPage = Clipboard();
     EXPECT_TRUE(
         strPage.startsWith("ID,Body,Score\r\n1,,\r\n2,\"line one\nline two\",2.5\r\n"

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include "app/MainFrame.h"
@@ -33,33 +36,42 @@ TEST(ScreenshotTest, MainWindowOnTheSampleDatabase) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     CSQLiteTableDoc document(strDatabase.toStdString());
     CMainFrame frame(document, "sample.db");
-    frame.resize(860, 520);
+    frame.resize(860, 440);
     frame.show();
     TableSetup setup;
     setup.columns = {{"EmployeeID", "%d", "Employee ID", LVCFMT_RIGHT, 90},
-                     {"LastName", "%s", "Last Name", LVCFMT_LEFT, 130},
+                     {"LastName", "%s", "Last Name", LVCFMT_LEFT, 120},
                      {"FirstName", "%s", "First Name", LVCFMT_LEFT, 100},
-                     {"MiddleName", "%s", "M.", LVCFMT_CENTER, 40},
+                     {"MiddleName", "%s", "M.", LVCFMT_CENTER, 50},
                      {"Department", "%s", "Department", LVCFMT_LEFT, 130},
                      {"Salary", "%.2f", "Salary", LVCFMT_RIGHT, 90},
-                     {"HireDate", "%s", "Hired", LVCFMT_LEFT, 90}};
+                     {"HireDate", "%s", "Hired", LVCFMT_LEFT, 90},
+                     {"Phone", "%s", "Phone", LVCFMT_LEFT, 130},
+                     {"ManagerID", "%d", "Manager", LVCFMT_RIGHT, 80}};
     setup.strTable = "Employees";
     setup.strDataField = "EmployeeID";
-    setup.strOrderBy = "LastName";
-    setup.strOrderByFormat = "%s";
+    setup.strOrderBy = "EmployeeID";
+    setup.strOrderByFormat = "%d";
     setup.dwFlags = 0x10;
     setup.bIteratorBar = true;
     frame.GetCommands().OpenTable(setup);
+    frame.UpdateCommandUI();
+    Settle();
+    // Sorted by a click on the Last Name header, then into the run of O'Brien rows.
+    CReportListView& list = frame.GetList();
+    QHeaderView* pHeader = list.header();
+    QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(pHeader->sectionViewportPosition(1) + 20, pHeader->height() / 2));
     Settle();
     CSQLPageGrid& view = frame.GetView();
-    // Where the run of Nelson rows ends and O'Brien's begins (its first row is 19).
     ASSERT_TRUE(view.GotoItem(Variant::FromText("O'Brien"), 19));
-    view.MoveNextItem();
-    view.MoveNextItem();
-    view.MoveNextItem();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 4; ++i) {
         view.MovePrevItem();
     }
+    // Scrolled sideways to the columns with NULLs, and the current row copied.
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    frame.activateWindow();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     frame.UpdateCommandUI();
     Settle();
     ASSERT_TRUE(frame.grab().save(strOutput, "PNG"));
