@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "app/MainFrame.h"
@@ -178,6 +180,12 @@ TEST_F(CopySortScrollTest, TooltipShowsTheTextOfACutCellUpToALimit) {
               QString(CReportListView::kMaxTipChars, 'w') + QString("\u2026"));
     List().header()->resizeSection(1, 20);
     EXPECT_EQ(List().ToolTipText(2, 1), "short") << "cut off by a narrower column";
+    // Hovering the cell shows that text.
+    const QPoint pos = List().visualRect(List().model()->index(1, 1)).center();
+    QHelpEvent hover(QEvent::ToolTip, pos, List().viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(List().viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), "line one\nline two");
+    QToolTip::hideText();
 }
 
 TEST_F(CopySortScrollTest, HeaderClickSortsByTheColumnWithTheIndicator) {
