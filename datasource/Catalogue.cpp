@@ -23,15 +23,16 @@ std::string CCatalogue::FieldsQuery(const std::string& strTable) {
            QuoteSqlLiteral(strTable) + " AND Columns.Id = Objects.Id";
 }
 
-std::string CCatalogue::SampleRowQuery(const std::string& strTable) {
-    std::string strQuoted = "\"";
+std::string CCatalogue::SampleRowQuery(const std::string& strTable,
+                                       const IdentifierQuotes& quotes) {
+    std::string strQuoted = quotes.strOpen;
     for (char c : strTable) {
         strQuoted += c;
-        if (c == '"') {
-            strQuoted += '"';
+        if (quotes.strClose.size() == 1 && c == quotes.strClose[0]) {
+            strQuoted += c;
         }
     }
-    return "SELECT * FROM " + strQuoted + "\"";
+    return "SELECT * FROM " + strQuoted + quotes.strClose;
 }
 
 std::vector<std::string> CCatalogue::TableNames() const {
@@ -49,7 +50,8 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
                                            const std::vector<std::string>& fields) const {
     std::vector<Variant> values(fields.size());
     try {
-        m_pDataSource->OpenQuery(SampleRowQuery(strTable), 1, kForwardOnly, kReadOnly, kCacheSize);
+        m_pDataSource->OpenQuery(SampleRowQuery(strTable, m_pDataSource->GetIdentifierQuotes()), 1,
+                                 kForwardOnly, kReadOnly, kCacheSize);
         for (std::size_t i = 0; i < fields.size() && m_pDataSource->IsEOF() == 0; ++i) {
             values[i] = m_pDataSource->GetFieldValue(fields[i]);
         }

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "core/Variant.h"
+#include "datasource/TableDoc.h"
 
 namespace rowdeck {
-
-class CTableDoc;
 
 // Asks a data source for its user tables and for the fields of one table.
 // A data source with a catalogue of its own answers through CTableDoc's
@@ -36,8 +35,10 @@ class CCatalogue {
     // string literal, so any text is safe.
     static std::string FieldsQuery(const std::string& strTable);
     // The first row of strTable, for the types of its values; the name is
-    // written as a quoted identifier (inner double quotes doubled).
-    static std::string SampleRowQuery(const std::string& strTable);
+    // written between the data source's identifier quotes, a closing quote
+    // inside it doubled.
+    static std::string SampleRowQuery(const std::string& strTable,
+                                      const IdentifierQuotes& quotes = {"\"", "\""});
 
     // dataSource must outlive the catalogue; no query may be open on it
     // while a question runs.

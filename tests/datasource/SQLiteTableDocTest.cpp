@@ -110,6 +110,7 @@ TEST_F(SQLiteTableDocTest, CatalogueSampleRowGivesTheFirstRowsValues) {
         EXPECT_TRUE(none[0].IsEmpty() && none[1].IsEmpty()) << pszTable;
     }
     EXPECT_EQ(CCatalogue::SampleRowQuery("a\"b"), "SELECT * FROM \"a\"\"b\"");
+    EXPECT_EQ(CCatalogue::SampleRowQuery("a]b[", {"[", "]"}), "SELECT * FROM [a]]b[]");
     EXPECT_EQ(catalogue.TableNames().size(), 4u) << "the data source still answers";
 }
 
