@@ -1,10 +1,14 @@
 // The error log writer: one five-line entry per message shown to the user.
 #include "errors/ErrorLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace rowdeck {
 
@@ -40,7 +44,62 @@ void AppendLine(std::string& entry, const std::string& text) {
     entry += "\r\n";
 }
 
+// The hook for a log that cannot be written; see SetLogFailureHandler.
+LogFailureHandler& InstalledFailureHandler() {
+    static LogFailureHandler handler;
+    return handler;
+}
+
+// Writes all of text to nFd; false on the first failed write.
+bool WriteAll(int nFd, const std::string& text) {
+    std::size_t nDone = 0;
+    while (nDone < text.size()) {
+        const ssize_t nWritten = write(nFd, text.data() + nDone, text.size() - nDone);
+        if (nWritten < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nWritten <= 0) {
+            return false;
+        }
+        nDone += static_cast<std::size_t>(nWritten);
+    }
+    return true;
+}
+
+// Appends entry to the file. The log is a plain file in the working folder,
+// so it is opened the safe way: a symbolic link in its place is not followed
+// (it could point anywhere), a FIFO neither blocks the open (O_NONBLOCK) nor
+// takes the entry, and a new log can be read by its owner alone.
+bool AppendEntry(const std::string& fileName, const std::string& entry, std::string& strReason) {
+    const int nFd =
+        open(fileName.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+             S_IRUSR | S_IWUSR);
+    if (nFd < 0) {
+        strReason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool bWritten = false;
+    if (fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        strReason = "it is not a regular file";
+    } else if (!WriteAll(nFd, entry)) {
+        strReason = std::strerror(errno);
+    } else {
+        bWritten = true;
+    }
+    if (close(nFd) != 0 && bWritten) {
+        strReason = std::strerror(errno);
+        bWritten = false;
+    }
+    return bWritten;
+}
+
 }  // namespace
+
+LogFailureHandler SetLogFailureHandler(LogFailureHandler handler) {
+    return std::exchange(InstalledFailureHandler(), std::move(handler));
+}
 
 std::string ErrorLogFileName() {
     return ExecutableBaseName() + ".err";
@@ -61,13 +120,14 @@ bool WriteLogEntry(const std::string& fileName, const std::tm& localTime,
     AppendLine(entry, "");
     // One write of the whole entry, appended at the end even when another
     // process has the file open too.
-    std::ofstream log(fileName, std::ios::binary | std::ios::app);
-    if (!log) {
-        return false;
+    std::string strReason;
+    if (AppendEntry(fileName, entry, strReason)) {
+        return true;
     }
-    log.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    log.close();
-    return !log.fail();
+    if (const LogFailureHandler& handler = InstalledFailureHandler()) {
+        handler("The error log " + fileName + " cannot be written: " + strReason);
+    }
+    return false;
 }
 
 bool WriteLog(const std::string& message1, const std::string& message2,

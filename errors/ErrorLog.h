@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace rowdeck {
@@ -10,9 +11,20 @@ namespace rowdeck {
 // followed by ".err". It has no directory, so it lies in the working directory.
 std::string ErrorLogFileName();
 
+// Told, with a sentence that names the file and the reason, each time an
+// entry cannot be written.
+using LogFailureHandler = std::function<void(const std::string& strMessage)>;
+
+// Installs handler for every later failed entry and returns the one it
+// replaces; none is installed at first. Set on the user-interface thread.
+LogFailureHandler SetLogFailureHandler(LogFailureHandler handler);
+
 // Appends one five-line entry (time stamp "%d/%m/%Y  %H:%M:%S", the three
-// messages, an empty line), each line ended by CR LF. Returns false when the
-// file could not be written; the caller goes on either way.
+// messages, an empty line), each line ended by CR LF. The file is created
+// with mode 0600; a symbolic link, a FIFO or anything else that is not a
+// regular file in its place is not written. Returns false, after telling the
+// LogFailureHandler, when the file could not be written; the caller goes on
+// either way.
 bool WriteLog(const std::string& message1, const std::string& message2,
               const std::string& message3);
 

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/errors/WorkingDirectory.h"
 
@@ -92,6 +99,60 @@ TEST_F(ErrorLogTest, ALogThatCannotBeWrittenLetsTheCallerGoOn) {
     EXPECT_FALSE(
         WriteLogEntry("missing-directory/log.err", LocalTime(2001, 1, 1, 0, 0, 0), "a", "b", "c"));
     EXPECT_TRUE(std::filesystem::is_directory("errors_tests.err"));
+}
+
+// Whatever is planted in the log's place, the entry goes nowhere else: a
+// link is not followed, a FIFO neither blocks nor takes it, and the handler
+// hears of each failure with the file and the reason.
+TEST_F(ErrorLogTest, ALogInTheWrongShapeIsNotWrittenAndTheFailureIsTold) {
+    std::ofstream("target.txt") << "keep";
+    const struct {
+        const char* pszName;
+        std::function<void()> plant;
+        const char* pszReason;
+    } cases[] = {
+        {"link to a file", [] { std::filesystem::create_symlink("target.txt", "log.err"); },
+         "it is a symbolic link"},
+        {"dangling link", [] { std::filesystem::create_symlink("absent.txt", "log.err"); },
+         "it is a symbolic link"},
+        {"FIFO without a reader", [] { ASSERT_EQ(mkfifo("log.err", 0600), 0); },
+         "No such device or address"},
+        {"directory", [] { std::filesystem::create_directory("log.err"); }, "Is a directory"},
+    };
+    std::vector<std::string> told;
+    const LogFailureHandler previous = SetLogFailureHandler(
+        [&told](const std::string& strMessage) { told.push_back(strMessage); });
+    for (const auto& c : cases) {
+        std::filesystem::remove_all("log.err");
+        c.plant();
+        told.clear();
+        EXPECT_FALSE(WriteLogEntry("log.err", LocalTime(2001, 1, 1, 0, 0, 0), "a", "b", "c"))
+            << c.pszName;
+        EXPECT_EQ(told, std::vector<std::string>{std::string("The error log log.err cannot be "
+                                                             "written: ") +
+                                                 c.pszReason})
+            << c.pszName;
+    }
+    // A FIFO that someone reads: opened, but it is no file, so nothing is sent.
+    std::filesystem::remove_all("log.err");
+    ASSERT_EQ(mkfifo("log.err", 0600), 0);
+    const int nReader = open("log.err", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(nReader, 0);
+    EXPECT_FALSE(WriteLogEntry("log.err", LocalTime(2001, 1, 1, 0, 0, 0), "a", "b", "c"));
+    char buffer[16];
+    EXPECT_LE(read(nReader, buffer, sizeof buffer), 0) << "the FIFO received the entry";
+    close(nReader);
+    SetLogFailureHandler(previous);
+    EXPECT_EQ(ReadFileBytes("target.txt"), "keep");
+}
+
+TEST_F(ErrorLogTest, ANewLogIsReadableByItsOwnerOnly) {
+    const mode_t previousMask = umask(0);
+    const bool bWritten = WriteLogEntry("log.err", LocalTime(2001, 1, 1, 0, 0, 0), "a", "b", "c");
+    umask(previousMask);
+    ASSERT_TRUE(bWritten);
+    EXPECT_EQ(std::filesystem::status("log.err").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace
