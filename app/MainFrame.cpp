@@ -213,6 +213,11 @@ void CMainFrame::CreateStatusBar() {
     m_pMessagePane = new QLabel(TextOf(AFX_IDS_IDLEMESSAGE), pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     pStatusBar->addWidget(m_pMessagePane, 1);
+    m_pNoticePane = new QLabel(pStatusBar);
+    m_pNoticePane->setObjectName(QStringLiteral("noticePane"));
+    m_pNoticePane->setTextFormat(Qt::PlainText);
+    m_pNoticePane->hide();
+    pStatusBar->addPermanentWidget(m_pNoticePane);
     m_pSortPane = new QLabel(pStatusBar);
     m_pSortPane->setObjectName(QStringLiteral("sortPane"));
     m_pSortPane->setTextFormat(Qt::PlainText);
@@ -240,6 +245,15 @@ void CMainFrame::CreateStatusBar() {
         pStatusBar->addPermanentWidget(pPane);
         m_indicators[nIndicator] = pPane;
     }
+}
+
+void CMainFrame::AddNotice(const std::string& strNotice) {
+    QString strText = m_pNoticePane->text();
+    if (!strText.isEmpty()) {
+        strText += QStringLiteral(" | ");
+    }
+    m_pNoticePane->setText(strText + QString::fromStdString(strNotice));
+    m_pNoticePane->show();
 }
 
 QAction* CMainFrame::GetAction(int nCommand) const {

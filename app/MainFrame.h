@@ -64,6 +64,11 @@ class CMainFrame : public QMainWindow {
     void CountRows();
     void CancelCount();
     QLabel* GetIndicatorPane(int nIndicator) const;
+    // The pane of notices about the session (how the file was opened, a log
+    // that cannot be written); hidden while there is none.
+    QLabel* GetNoticePane() const { return m_pNoticePane; }
+    // Adds strNotice to the notice pane, after the notices shown before.
+    void AddNotice(const std::string& strNotice);
 
     // Runs command nCommand as a menu item, key or button would.
     void RunCommand(int nCommand);
@@ -115,6 +120,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CRowCounter> m_pRowCounter;
     // The table and filter the count shown belongs to; it goes when they change.
     std::string m_strCountedView;
+    QLabel* m_pNoticePane = nullptr;
     std::map<int, QLabel*> m_indicators;
 };
 

@@ -24,6 +24,7 @@
 #include "dialogs/ConnectingDlg.h"
 #include "dialogs/LoginDlg.h"
 #include "errors/CommandGuard.h"
+#include "errors/ErrorLog.h"
 #include "errors/ReportError.h"
 #include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"
@@ -66,6 +67,7 @@ CRowdeckApp::CRowdeckApp(int& argc, char** argv)
     SetApplicationNames();
     setWindowIcon(QIcon(QStringLiteral(":/res/rowdeck.png")));
     SetErrorReporter([](const Error& error) { CErrorDlg::Show(error); });
+    SetLogFailureHandler([this](const std::string& strMessage) { OnLogFailure(strMessage); });
     QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
     connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { OnIdle(m_nIdleCount++); });
@@ -78,6 +80,19 @@ CRowdeckApp::~CRowdeckApp() {
     m_pDocument.reset();
     m_pConnection.reset();
     SetErrorReporter(ErrorReporter());
+    SetLogFailureHandler(LogFailureHandler());
+}
+
+void CRowdeckApp::OnLogFailure(const std::string& strMessage) {
+    if (m_bLogFailureTold) {
+        return;
+    }
+    m_bLogFailureTold = true;
+    if (m_pMainFrame) {
+        m_pMainFrame->AddNotice(strMessage);
+    } else {
+        std::fprintf(stderr, "%s\n", strMessage.c_str());
+    }
 }
 
 void CRowdeckApp::HandleInfoOptions(int& argc, char** argv) {
@@ -146,6 +161,9 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
         m_pMainFrame->SetRowCountSource(
             [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); });
     }
+    if (!m_strOpenNotice.empty()) {
+        m_pMainFrame->AddNotice(m_strOpenNotice);
+    }
     m_pMainFrame->show();
     // The Open Table dialog comes up over the shown window, before the event loop starts.
     m_pMainFrame->RunCommand(ID_TABLE_OPEN);
@@ -172,7 +190,11 @@ void CRowdeckApp::BlankArgumentsWithPassword() {
 bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode) {
     if (!commandLine.strFile.empty()) {
         // A file that is missing or no database ends the run after its report.
-        RunGuarded([&] { m_pDocument = std::make_unique<CSQLiteTableDoc>(commandLine.strFile); });
+        RunGuarded([&] {
+            auto pDocument = std::make_unique<CSQLiteTableDoc>(commandLine.strFile);
+            m_strOpenNotice = pDocument->GetOpenNotice();
+            m_pDocument = std::move(pDocument);
+        });
         return true;
     }
     return LogIn(commandLine, pExitCode);

@@ -78,6 +78,9 @@ class CRowdeckApp : public QApplication {
     bool LogIn(const CommandLine& commandLine, int* pExitCode);
     void BlankArgumentsWithPassword();
     void CreateMainFrame(const std::string& strDefaultTitle);
+    // The first entry that could not be written is told in the status bar
+    // (on standard error before the window exists); later ones are not.
+    void OnLogFailure(const std::string& strMessage);
 
     CSQLPageGrid* m_pView = nullptr;
     std::unique_ptr<COdbcConnection> m_pConnection;
@@ -87,6 +90,8 @@ class CRowdeckApp : public QApplication {
     char** m_argv;
     long m_nIdleCount = 0;
     bool m_bInIdle = false;
+    bool m_bLogFailureTold = false;
+    std::string m_strOpenNotice;  // how the data source opened its file; empty: as usual
 };
 
 }  // namespace rowdeck

@@ -1,6 +1,7 @@
 // Start-up and end: the Open Table dialog over the shown window, the command line, and the fatal
 // path of a data-source error (report, log entry, exit code 1).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,16 +9,20 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "errors/ErrorLog.h"
+#include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ModalDriver.h"
@@ -120,6 +125,48 @@ TEST(StartUpTest, CancelledOpenTableLeavesAnEmptyWindow) {
     EXPECT_FALSE(frame.GetView().IsOpen());
     EXPECT_EQ(frame.GetList().GetColumnCount(), 0);
     EXPECT_TRUE(frame.GetAction(ID_TABLE_OPEN)->isEnabled());
+    App().ExitInstance();
+}
+
+// A write-ahead-log file that no program has open is read as immutable, and
+// the status bar says so; a log that cannot be written is told there once.
+TEST(StartUpTest, TheStatusBarTellsHowTheFileWasOpenedAndThatTheLogFails) {
+    QTemporaryDir folder;
+    const std::string strPath = folder.filePath("wal.db").toStdString();
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDb), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(pDb, "PRAGMA journal_mode = WAL; CREATE TABLE T(Id INTEGER);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    ModalDriver driver;
+    driver.Then(Reject());
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(CommandLine{strPath}, &nExitCode));
+    QLabel* pNotice = App().GetMainFrame()->GetNoticePane();
+    EXPECT_TRUE(pNotice->isVisible());
+    EXPECT_TRUE(pNotice->text().startsWith("Opened as an immutable file"))
+        << qPrintable(pNotice->text());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strPath + "-wal")));
+
+    // A directory in the log's place: two reports, one notice.
+    const QString strLog = QString::fromStdString(ErrorLogFileName());
+    const QString strKept = strLog + ".kept";
+    const bool bHadLog = QFile::rename(strLog, strKept);
+    ASSERT_TRUE(QDir().mkdir(strLog));
+    for (int i = 0; i < 2; ++i) {
+        driver.Then(Accept());
+        CErrorDlg::Show("", "Item not found", "");
+    }
+    QDir().rmdir(strLog);
+    if (bHadLog) {
+        QFile::rename(strKept, strLog);
+    }
+    EXPECT_EQ(pNotice->text().count("cannot be written"), 1) << qPrintable(pNotice->text());
+    EXPECT_TRUE(pNotice->text().contains(strLog + " cannot be written: Is a directory"))
+        << qPrintable(pNotice->text());
     App().ExitInstance();
 }
 
