@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/Error.h"
 #include "core/SqlFragment.h"
@@ -596,6 +597,7 @@ bool CPageGrid::FillList() {
         m_keys[row.nData] = row.varKey;
         ++nItem;
     }
+    assert(IsPageStateValid());
     return nItem > 0;
 }
 
@@ -610,6 +612,7 @@ void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
     m_pList->InsertItem(nArriving, std::string());
     WriteItem(nArriving, row);
     m_keys[row.nData] = row.varKey;
+    assert(IsPageStateValid());
     if (nSelected != -1 && nSelected == nFocused) {
         m_pList->SetItemState(nSelected, kCurrentState, kCurrentState);
         return;
@@ -622,6 +625,18 @@ void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
     if (nFocused != -1) {
         m_pList->SetItemState(nFocused, LVIS_FOCUSED, LVIS_FOCUSED);
     }
+}
+
+bool CPageGrid::IsPageStateValid() const {
+    const int nItems = m_pList->GetItemCount();
+    std::unordered_set<std::int32_t> seen;
+    for (int nItem = 0; nItem < nItems; ++nItem) {
+        const std::int32_t nData = DataOfItem(nItem);
+        if (m_keys.count(nData) == 0 || !seen.insert(nData).second) {
+            return false;
+        }
+    }
+    return !m_bOpen || m_pList->GetColumnCount() == static_cast<int>(m_columns.size());
 }
 
 void CPageGrid::ShiftRowsUp(const CTableRow& row) {
@@ -985,6 +1000,7 @@ void CPageGrid::IdleUpdate() {
                 m_pList->DeleteItem(i);
             }
         }
+        assert(IsPageStateValid());
         const int nItems = m_pList->GetItemCount();
         if (nItems > 0 && nCurrent > nItems - 1) {
             SetCurrentItem(nItems - 1);

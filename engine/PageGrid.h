@@ -198,6 +198,12 @@ class CPageGrid {
 
     // ---- Read-only views of the state ----
 
+    // The page-state invariant, for assert() only (it walks every item):
+    // every item's data has its key in the key map, no two items share their
+    // data, and while open the list has exactly the view's columns. Checked
+    // wherever the list or the key map is written, so after every move.
+    bool IsPageStateValid() const;
+
     const std::vector<ColumnEntry>& GetColumns() const { return m_columns; }
     const std::deque<CTableRow>& GetRows() const { return m_rows; }
     const std::unordered_map<std::int32_t, Variant>& GetKeys() const { return m_keys; }

@@ -26,6 +26,8 @@ class TestGrid : public CSQLPageGrid {
     const std::string& DataField() const { return m_strDataField; }
     const std::string& Hints() const { return m_strHints; }
     const std::string& Where() const { return m_strWhere; }
+    // Breaks the page state as a faulty move would: an item without its key.
+    void ForgetKey(std::int32_t nData) { m_keys.erase(nData); }
 };
 
 // SQL that creates table T(Id INTEGER, Name TEXT, K INTEGER) with rows

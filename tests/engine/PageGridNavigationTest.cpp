@@ -23,6 +23,29 @@ class UniqueKeysTest : public ::testing::Test {
     Browser m_browser;
 };
 
+// The checker the moves assert with sees each of the three faults it names.
+TEST_F(UniqueKeysTest, PageStateCheckSeesEachBrokenInvariant) {
+    TestGrid& grid = m_browser.m_grid;
+    MemoryListControl& list = m_browser.m_list;
+    EXPECT_TRUE(grid.IsPageStateValid());
+    grid.MoveNextItem();
+    grid.MoveTail();
+    EXPECT_TRUE(grid.IsPageStateValid());
+
+    list.SetItemData(0, list.GetItemData(1));  // two items share their data
+    EXPECT_FALSE(grid.IsPageStateValid());
+    grid.MoveHead();
+    EXPECT_TRUE(grid.IsPageStateValid());
+
+    grid.ForgetKey(list.GetItemData(3));  // an item without its key
+    EXPECT_FALSE(grid.IsPageStateValid());
+    grid.MoveHead();
+    EXPECT_TRUE(grid.IsPageStateValid());
+
+    list.InsertColumn(2, "Extra", LVCFMT_LEFT, 10);  // a column the view does not know
+    EXPECT_FALSE(grid.IsPageStateValid());
+}
+
 TEST_F(UniqueKeysTest, PageDownWalksToTheEnd) {
     CPageGrid& grid = m_browser.m_grid;
     EXPECT_EQ(m_browser.Page(), Range(1, 10));
