@@ -26,6 +26,28 @@ struct IdentifierQuotes {
 // IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
 // At most one query is open at a time. Truth values are nonzero for true;
 // callers compare with 0.
+//
+// The contract every data source keeps (tests/datasource/TableDocSuite.h):
+//
+//   state     entered by                          IsEOF  GetFieldValue  MoveNext
+//   Closed    construction, CloseQuery            != 0   empty          0, stays
+//   OnRow     Open*Query/MoveNext found a row       0   the row's      next row or AtEnd
+//   AtEnd     Open*Query/MoveNext past the last  != 0   empty          0, stays
+//
+// - OpenQuery and OpenBoundQuery are valid in every state; they close the
+//   open query first. CloseQuery is valid in every state.
+// - IsBOF is nonzero while an empty result is open and zero once a row has
+//   been read; callers do not ask it while Closed.
+// - GetFieldValue finds the column by name in any case, any number of times
+//   and in any order; SQL NULL is the empty Variant. An unknown name while a
+//   row is current is a failure.
+// - rowCount limits the rows the reader gets; 0 is no limit. Callers never
+//   pass a negative one (the engine runs nothing then).
+// - A failure (the driver, the file or the server refuses; an unknown field)
+//   is a DatabaseError with the source's three texts. A source either throws
+//   it (CSQLiteTableDoc) or reports it and ends the process with exit code 1
+//   itself (CSQLTableDoc); either way the caller never sees a half-read row.
+//   After a thrown failure the source is usable again from OpenQuery on.
 class CTableDoc {
   public:
     virtual ~CTableDoc() = default;

@@ -1,0 +1,174 @@
+// The contract every CTableDoc keeps, as a value-parameterised suite over a factory.
+//
+// Include this header in one test file and instantiate it per data source:
+//   INSTANTIATE_TEST_SUITE_P(Sources, TableDocSuite, ::testing::Values(TableDocFactory{...}));
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Error.h"
+#include "datasource/Catalogue.h"
+#include "datasource/SqliteHandle.h"
+#include "datasource/TableDoc.h"
+#include "tests/errors/WorkingDirectory.h"
+
+namespace rowdeck {
+
+// Opens a data source on the SQLite file at a path. bThrows: the source
+// throws its failures as DatabaseError; otherwise it reports them and ends
+// the process with exit code 1.
+struct TableDocFactory {
+    std::string strName;
+    std::function<std::shared_ptr<CTableDoc>(const std::string& strPath)> open;
+    bool bThrows = true;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TableDocFactory& factory) {
+    return out << factory.strName;
+}
+
+class TableDocSuite : public ::testing::TestWithParam<TableDocFactory> {
+  protected:
+    void SetUp() override {
+        m_strPath = (m_directory.Path() / "contract.db").string();
+        sqlite3* pRaw = nullptr;
+        ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pRaw), SQLITE_OK);
+        const SqliteConnection pDb(pRaw);
+        ASSERT_EQ(sqlite3_exec(pDb.get(),
+                               "CREATE TABLE People (Id INTEGER, Name TEXT, Note TEXT);"
+                               "INSERT INTO People VALUES (1, 'Smith', 'first'), (2, NULL, NULL),"
+                               " (3, 'Jones', 'third');"
+                               "CREATE TABLE Big (n INTEGER);"
+                               "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r"
+                               " WHERE n < 1000) INSERT INTO Big SELECT n FROM r;"
+                               "CREATE TABLE Empty (x INTEGER);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        m_pDoc = GetParam().open(m_strPath);
+        ASSERT_NE(m_pDoc, nullptr);
+    }
+
+    // The readers' order of calls, reading field from every row.
+    std::vector<Variant> ReadColumn(const std::string& strQuery, int nRowCount,
+                                    const std::string& strField) {
+        std::vector<Variant> values;
+        m_pDoc->OpenQuery(strQuery, nRowCount, 0, 1, 1);
+        while (m_pDoc->IsEOF() == 0) {
+            values.push_back(m_pDoc->GetFieldValue(strField));
+            m_pDoc->MoveNext();
+        }
+        m_pDoc->CloseQuery();
+        return values;
+    }
+
+    // Runs call, which must fail the way this source fails: a DatabaseError
+    // whose description matches strDescription, or that report and exit code 1.
+    void ExpectFailure(const std::function<void()>& call, const std::string& strDescription) {
+        if (GetParam().bThrows) {
+            try {
+                call();
+                ADD_FAILURE() << "no failure";
+            } catch (const DatabaseError& error) {
+                EXPECT_THAT(error.Description(), ::testing::ContainsRegex(strDescription));
+            }
+            return;
+        }
+        EXPECT_EXIT(call(), ::testing::ExitedWithCode(1), strDescription);
+    }
+
+    CWorkingDirectory m_directory;  // the error log of a fatal failure goes here
+    std::string m_strPath;
+    std::shared_ptr<CTableDoc> m_pDoc;
+};
+
+TEST_P(TableDocSuite, AnEmptyResultStandsAtItsEnd) {
+    for (const char* query : {"SELECT x FROM Empty", "SELECT n AS x FROM Big WHERE n > 1000"}) {
+        SCOPED_TRACE(query);
+        EXPECT_FALSE(m_pDoc->OpenQuery(query, 0, 0, 1, 1));
+        EXPECT_NE(m_pDoc->IsBOF(), 0);
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_TRUE(m_pDoc->GetFieldValue("x").IsEmpty());
+        EXPECT_EQ(m_pDoc->MoveNext(), 0);
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        m_pDoc->CloseQuery();
+    }
+}
+
+TEST_P(TableDocSuite, RowsInOrderThenTheEnd) {
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->IsBOF(), 0);
+    for (std::int64_t nId = 1; nId <= 3; ++nId) {
+        ASSERT_EQ(m_pDoc->IsEOF(), 0) << nId;
+        EXPECT_EQ(m_pDoc->GetFieldValue("Id").ToI8(), nId);
+        EXPECT_EQ(m_pDoc->MoveNext() != 0, nId < 3) << nId;
+    }
+    EXPECT_NE(m_pDoc->IsEOF(), 0);
+    EXPECT_EQ(m_pDoc->IsBOF(), 0);
+    EXPECT_TRUE(m_pDoc->GetFieldValue("Id").IsEmpty());
+    EXPECT_EQ(m_pDoc->MoveNext(), 0);  // at the end it stays there
+    m_pDoc->CloseQuery();
+    m_pDoc->CloseQuery();  // closing twice is harmless
+    EXPECT_NE(m_pDoc->IsEOF(), 0);
+    EXPECT_TRUE(m_pDoc->GetFieldValue("Id").IsEmpty());
+}
+
+TEST_P(TableDocSuite, FieldsByNameInAnyCaseAndOrderAndNullIsEmpty) {
+    ASSERT_TRUE(
+        m_pDoc->OpenQuery("SELECT Id, Name AS Who, Note FROM People WHERE Id = 2", 0, 0, 1, 1));
+    EXPECT_TRUE(m_pDoc->GetFieldValue("Who").IsEmpty());
+    EXPECT_EQ(m_pDoc->GetFieldValue("ID").ToI8(), 2);
+    EXPECT_TRUE(m_pDoc->GetFieldValue("note").IsEmpty());
+    EXPECT_EQ(m_pDoc->GetFieldValue("id").ToI8(), 2);
+    m_pDoc->CloseQuery();
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name AS Who FROM People WHERE Id = 1", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->GetFieldValue("wHO"), Variant::FromText("Smith"));
+    EXPECT_EQ(m_pDoc->GetFieldValue("Who"), Variant::FromText("Smith"));
+    m_pDoc->CloseQuery();
+}
+
+TEST_P(TableDocSuite, TheRowCountLimitsTheRowsRead) {
+    const struct {
+        int nRowCount;
+        std::size_t nRows;
+    } cases[] = {{1, 1}, {7, 7}, {1000, 1000}, {5000, 1000}, {0, 1000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadColumn("SELECT n FROM Big ORDER BY n", c.nRowCount, "n").size(), c.nRows)
+            << c.nRowCount;
+    }
+}
+
+TEST_P(TableDocSuite, OpenQueryClosesTheQueryBefore) {
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big ORDER BY n", 0, 0, 1, 1));
+    m_pDoc->MoveNext();
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->GetFieldValue("Name"), Variant::FromText("Smith"));
+    m_pDoc->CloseQuery();
+    EXPECT_EQ(ReadColumn("SELECT n FROM Big WHERE n <= 3 ORDER BY n", 0, "n").size(), 3u);
+}
+
+TEST_P(TableDocSuite, TheCatalogueListsTablesAndFields) {
+    const CCatalogue catalogue(*m_pDoc);
+    EXPECT_EQ(catalogue.TableNames(), (std::vector<std::string>{"Big", "Empty", "People"}));
+    EXPECT_EQ(catalogue.FieldNames("People"), (std::vector<std::string>{"Id", "Name", "Note"}));
+    EXPECT_TRUE(catalogue.FieldNames("NotATable").empty());
+}
+
+TEST_P(TableDocSuite, FailuresAreDatabaseErrors) {
+    ExpectFailure([this] { m_pDoc->OpenQuery("SELECT Nope FROM People", 0, 0, 1, 1); },
+                  "no such column: Nope");
+    ExpectFailure([this] { m_pDoc->OpenQuery("SELEKT 1", 0, 0, 1, 1); }, "syntax error");
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
+    ExpectFailure([this] { m_pDoc->GetFieldValue("Nope"); }, "Nope");
+    // A source that survives its failures reads on from the next OpenQuery.
+    EXPECT_EQ(ReadColumn("SELECT Id FROM People ORDER BY Id", 0, "Id").size(), 3u);
+}
+
+}  // namespace rowdeck
