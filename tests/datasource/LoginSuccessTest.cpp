@@ -12,6 +12,7 @@
 #include "datasource/LoginLoop.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
+#include "datasource/SqliteHandle.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -54,14 +55,15 @@ class LoginSuccessTest : public ::testing::Test {
 
     void SetUp() override {
         m_strDatabase = (m_directory.Path() / "people.db").string();
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(m_strDatabase.c_str(), &pDb), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(pDb,
+        sqlite3* pRawDb = nullptr;
+        const int nOpened = sqlite3_open(m_strDatabase.c_str(), &pRawDb);
+        const SqliteConnection pDb(pRawDb);
+        ASSERT_EQ(nOpened, SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb.get(),
                                "CREATE TABLE People (Id INTEGER, Name TEXT);"
                                "INSERT INTO People VALUES (1, 'Smith');",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
-        sqlite3_close(pDb);
     }
 
     static inline std::filesystem::path s_iniDirectory;

@@ -12,6 +12,7 @@
 #include "core/Error.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
+#include "datasource/SqliteHandle.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -49,13 +50,14 @@ class SQLTableDocTest : public ::testing::Test {
     }
 
     void Execute(const std::string& sql) {
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(m_strDatabase.c_str(), &pDb), SQLITE_OK);
+        sqlite3* pRawDb = nullptr;
+        const int nOpened = sqlite3_open(m_strDatabase.c_str(), &pRawDb);
+        const SqliteConnection pDb(pRawDb);
+        ASSERT_EQ(nOpened, SQLITE_OK);
         char* pError = nullptr;
-        int nResult = sqlite3_exec(pDb, sql.c_str(), nullptr, nullptr, &pError);
+        int nResult = sqlite3_exec(pDb.get(), sql.c_str(), nullptr, nullptr, &pError);
         EXPECT_EQ(nResult, SQLITE_OK) << (pError != nullptr ? pError : "");
         sqlite3_free(pError);
-        sqlite3_close(pDb);
     }
 
     // The readers' order of calls: OpenQuery, then GetFieldValue and

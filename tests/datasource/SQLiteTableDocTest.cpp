@@ -11,6 +11,7 @@
 
 #include "core/Error.h"
 #include "datasource/Catalogue.h"
+#include "datasource/SqliteHandle.h"
 
 namespace rowdeck {
 namespace {
@@ -51,13 +52,14 @@ class SQLiteTableDocTest : public ::testing::Test {
     }
 
     void Execute(const char* sql) {
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        sqlite3* pRawDb = nullptr;
+        const int nOpened = sqlite3_open(m_strPath.c_str(), &pRawDb);
+        const SqliteConnection pDb(pRawDb);
+        ASSERT_EQ(nOpened, SQLITE_OK);
         char* pError = nullptr;
-        EXPECT_EQ(sqlite3_exec(pDb, sql, nullptr, nullptr, &pError), SQLITE_OK)
+        EXPECT_EQ(sqlite3_exec(pDb.get(), sql, nullptr, nullptr, &pError), SQLITE_OK)
             << (pError ? pError : "");
         sqlite3_free(pError);
-        sqlite3_close(pDb);
     }
 
     CSQLiteTableDoc& Doc() {

@@ -13,6 +13,7 @@
 
 #include "DialogTestSupport.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "datasource/SqliteHandle.h"
 #include "dialogs/IteratorBarDlg.h"
 #include "dialogs/SeekItemDlg.h"
 #include "dialogs/SetFilterDlg.h"
@@ -28,15 +29,16 @@ class CallDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string strPath = m_dir.filePath("calls.db").toStdString();
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDb), SQLITE_OK);
-        int nResult = sqlite3_exec(pDb,
+        sqlite3* pRawDb = nullptr;
+        const int nOpened = sqlite3_open(strPath.c_str(), &pRawDb);
+        const SqliteConnection pDb(pRawDb);
+        ASSERT_EQ(nOpened, SQLITE_OK);
+        int nResult = sqlite3_exec(pDb.get(),
                                    "CREATE TABLE Employees(Id INTEGER, Name TEXT, Salary REAL);"
                                    "INSERT INTO Employees VALUES (1, 'Ann', 1200.5), "
                                    "(2, 'Bob', 900), (3, 'Cy', 1500);"
                                    "CREATE INDEX EmployeesByName ON Employees(Name);",
                                    nullptr, nullptr, nullptr);
-        sqlite3_close(pDb);
         ASSERT_EQ(nResult, SQLITE_OK);
         m_pDocument = std::make_unique<CSQLiteTableDoc>(strPath);
         m_pView = std::make_unique<CPageGrid>(&m_list, m_pDocument.get());

@@ -15,6 +15,7 @@
 
 #include "DialogTestSupport.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "datasource/SqliteHandle.h"
 #include "dialogs/ColumnFormatDlg.h"
 #include "dialogs/OpenTableDlg.h"
 #include "engine/PageGrid.h"
@@ -24,13 +25,14 @@ namespace {
 
 // Writes a database file with the given statements.
 void MakeDatabase(const std::string& strPath, const char* pszSql) {
-    sqlite3* pDb = nullptr;
-    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDb), SQLITE_OK);
+    sqlite3* pRawDb = nullptr;
+    const int nOpened = sqlite3_open(strPath.c_str(), &pRawDb);
+    const SqliteConnection pDb(pRawDb);
+    ASSERT_EQ(nOpened, SQLITE_OK);
     char* pszError = nullptr;
-    int nResult = sqlite3_exec(pDb, pszSql, nullptr, nullptr, &pszError);
+    int nResult = sqlite3_exec(pDb.get(), pszSql, nullptr, nullptr, &pszError);
     std::string strError = pszError != nullptr ? pszError : "";
     sqlite3_free(pszError);
-    sqlite3_close(pDb);
     ASSERT_EQ(nResult, SQLITE_OK) << strError;
 }
 
