@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -152,6 +154,29 @@ TEST_F(CopySortScrollTest, ContextMenuCopiesCellRowAndPageAsTabsOrCsv) {
     EXPECT_EQ(strPage.count("\r\n"), 5);
     CopyFromMenu(2, 0, "copyPage");
     EXPECT_TRUE(Clipboard().startsWith("ID\tBody\tScore\n1\t\t\n2\t\"line one\nline two\"\t2.5\n"));
+}
+
+// A right click opens the menu over the cell; its Copy Row copies the row under the mouse.
+TEST_F(CopySortScrollTest, RightClickOpensTheCopyMenu) {
+    Open(PeopleSetup());
+    const QPoint pos = List().visualRect(List().model()->index(4, 1)).center();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        for (QAction* pAction : pMenu->actions()) {
+            if (!pAction->isSeparator()) {
+                entries << pAction->text();
+            }
+        }
+        pMenu->findChild<QAction*>("copyRow")->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pos, List().viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(List().viewport(), &click);
+    EXPECT_EQ(entries, (QStringList{"Copy &Cell", "Copy &Row", "Copy &Page", "Copy Row as CS&V",
+                                    "Copy Page as C&SV"}));
+    EXPECT_EQ(Clipboard(), "ID\tName\tCode\n5\tPerson 00005\t5\n");
 }
 
 TEST_F(CopySortScrollTest, NullIsDimmedLineBreaksMarkedHugeTextsCut) {
