@@ -1,6 +1,8 @@
 // CTableCommands: each command's dialog and the view operations it leads to.
 #include "app/TableCommands.h"
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -8,14 +10,14 @@
 #include <QProgressDialog>
 
 #include "app/ExportFile.h"
-#include "engine/TableExport.h"
-
+#include "core/Error.h"
 #include "dialogs/IteratorBarDlg.h"
 #include "dialogs/OpenTableDlg.h"
 #include "dialogs/SeekItemDlg.h"
 #include "dialogs/SetFilterDlg.h"
 #include "dialogs/SetSortDlg.h"
 #include "engine/PageGrid.h"
+#include "engine/TableExport.h"
 #include "errors/ui/ErrorDlg.h"
 
 namespace rowdeck {
@@ -111,9 +113,19 @@ bool CTableCommands::ExportView(const std::string& strPath) {
     progress.show();
     QElapsedTimer elapsed;
     elapsed.start();
-    CExportFile file(strPath);
+    // A file that cannot be made or saved is the user's to fix: it is
+    // reported and the application goes on. Errors of the data source take
+    // their usual road.
+    std::unique_ptr<CExportFile> pFile;
+    try {
+        pFile = std::make_unique<CExportFile>(strPath);
+    } catch (const Error& error) {
+        progress.close();
+        CErrorDlg::Show(error);
+        return false;
+    }
     CTableExport exporter(m_document, std::move(settings));
-    const bool bComplete = exporter.Write(file.Stream(), [&](std::int64_t nRows) {
+    const bool bComplete = exporter.Write(pFile->Stream(), [&](std::int64_t nRows) {
         progress.setLabelText(QStringLiteral("%1 rows written in %2 s")
                                   .arg(nRows)
                                   .arg(elapsed.elapsed() / 1000.0, 0, 'f', 1));
@@ -121,10 +133,17 @@ bool CTableCommands::ExportView(const std::string& strPath) {
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
-    if (bComplete) {
-        file.Commit();
+    if (!bComplete) {
+        return false;
     }
-    return bComplete;
+    try {
+        pFile->Commit();
+    } catch (const Error& error) {
+        progress.close();
+        CErrorDlg::Show(error);
+        return false;
+    }
+    return true;
 }
 
 void CTableCommands::OnCallSetSort() {

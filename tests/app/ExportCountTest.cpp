@@ -94,6 +94,24 @@ TEST_F(ExportCountTest, CancelledExportLeavesNoFileAndKeepsAnOldOne) {
     }
 }
 
+// A file that cannot be made is reported in the error dialog and the application goes on.
+TEST_F(ExportCountTest, ExportToAFolderThatIsMissingIsReported) {
+    Open(PeopleSetup());
+    const QString strPath = m_folder.filePath("missing/out.csv");
+    std::vector<std::string> lines;
+    ModalDriver driver;
+    driver.Then([&](QWidget& dialog) {
+        lines = ErrorLines(dialog);
+        qobject_cast<QDialog*>(&dialog)->accept();
+    });
+    EXPECT_FALSE(m_pFrame->GetCommands().ExportView(strPath.toStdString()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Cannot create a file in the folder of " + strPath.toStdString());
+    EXPECT_EQ(lines[1], "No such file or directory");
+    EXPECT_TRUE(m_pFrame->isVisible());
+    EXPECT_EQ(FirstShown(), 1);
+}
+
 TEST_F(ExportCountTest, CountRowsRunsBesideTheMovesAndShowsInTheStatusBar) {
     UseCountSource();
     Open(PeopleSetup());
