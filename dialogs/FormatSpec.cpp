@@ -1,20 +1,16 @@
 // The format check and the text helpers of the table dialogs.
 #include "dialogs/FormatSpec.h"
 
-#include <cstring>
 #include <limits>
 
 #include "core/Text.h"
+#include "engine/ValueFormat.h"
 
 namespace rowdeck {
 
 bool IsValidFormatSpec(std::string& text) {
     TrimRight(text);
-    if (text.empty() || text.front() != '%') {
-        return false;
-    }
-    char cLast = text.back();
-    return cLast != '\0' && std::strchr(kFormatConversions, cLast) != nullptr;
+    return ValueFormat(text).IsValid();
 }
 
 std::int32_t ParseLeadingInt(const std::string& text) {

@@ -10,9 +10,11 @@ namespace rowdeck {
 // and the SeekItem dialog converts typed text by the same set.
 inline constexpr const char* kFormatConversions = "cCdiouxXeEfgGsS";
 
-// Removes the trailing white space of text in place, then accepts it when it is
-// not empty, begins with '%' and ends with one of kFormatConversions. Nothing in
-// between is looked at: "%-10.2f" and "%%s" pass, "%" and " %s" fail.
+// Removes the trailing white space of text in place, then accepts it exactly
+// when the formatter formats it (ValueFormat::IsValid): literal text and "%%"
+// anywhere, at most one directive, ending in one of kFormatConversions, with
+// widths and precisions up to the formatter's limit. So a format the dialogs
+// let through never turns into "Invalid data or format specification".
 bool IsValidFormatSpec(std::string& text);
 
 // The leading decimal number of text as atoi reads it (leading white space,

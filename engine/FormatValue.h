@@ -14,9 +14,12 @@ inline constexpr const char* kInvalidFormatText = "Invalid data or format specif
 // value is converted to: c C -> unsigned byte (as a character), d i o u x X ->
 // 32-bit integer (64-bit with the length ll or I64), e E f g G -> double,
 // s S -> text. The format may hold literal text and "%%", and at most one
-// directive %[flags][width][.precision][length]conv ending at its last
-// character; any other format gives kInvalidFormatText. The result stops at a
-// character of code 0, as printf's would.
+// directive %[flags][width][.precision][length]conv ending at
+// its last character; any other format gives kInvalidFormatText (the dialogs
+// accept exactly the formats this one formats). Under s, S, c and C the width
+// and the precision count characters of the UTF-8 text, and the precision
+// never cuts one; a character code above 127 under c is that Latin-1
+// character. The result stops at a character of code 0, as printf's would.
 // Throws ConversionError ("Type mismatch" or "Overflow", "Error changing type
 // of field value:", "Format is " + format) when the value cannot be converted.
 std::string FormatValue(const Variant& value, const std::string& format);

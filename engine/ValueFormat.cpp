@@ -109,6 +109,41 @@ void PrintText(const std::string& strSource, std::string& strText) {
     strText.assign(strSource, 0, strSource.find('\0'));
 }
 
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The characters of UTF-8 text in its first nBytes bytes: every byte that
+// does not continue a character starts one.
+std::size_t CountCharacters(const std::string& strText, std::size_t nBytes) {
+    std::size_t nCharacters = 0;
+    for (std::size_t i = 0; i < nBytes; ++i) {
+        nCharacters += IsContinuationByte(strText[i]) ? 0 : 1;
+    }
+    return nCharacters;
+}
+
+// The bytes of the first nCharacters characters of strText[0, nBytes): the
+// cut falls before a character, never inside one.
+std::size_t PrefixOfCharacters(const std::string& strText, std::size_t nBytes,
+                               std::size_t nCharacters) {
+    std::size_t nSeen = 0;
+    for (std::size_t i = 0; i < nBytes; ++i) {
+        if (!IsContinuationByte(strText[i]) && nSeen++ == nCharacters) {
+            return i;
+        }
+    }
+    return nBytes;
+}
+
+// The character of code nCode (Latin-1) as UTF-8.
+std::string CodeText(std::uint8_t nCode) {
+    if (nCode < 0x80) {
+        return std::string(1, static_cast<char>(nCode));
+    }
+    return {static_cast<char>(0xC0 | (nCode >> 6)), static_cast<char>(0x80 | (nCode & 0x3F))};
+}
+
 // The precision of a plain "%f" or "%.Nf" (no flags, no width), or -1.
 int PlainFixedPrecision(const std::string& printfFormat) {
     if (printfFormat == "%f") {
@@ -180,10 +215,12 @@ bool ValueFormat::Parse() {
     std::size_t i = 0;
     while (i < format.size()) {
         if (format[i] != '%') {
+            m_strLiteral += format[i];
             m_strPrintfFormat += format[i++];
             continue;
         }
         if (i + 1 < format.size() && format[i + 1] == '%') {
+            m_strLiteral += '%';
             m_strPrintfFormat += "%%";
             i += 2;
             continue;
@@ -224,6 +261,10 @@ bool ValueFormat::Parse() {
         }
         directive += conversion;
         m_strPrintfFormat += directive;
+        m_bDirective = true;
+        m_nWidth = *width;
+        m_nPrecision = bHasPrecision ? *precision : -1;
+        m_bLeftAlign = flags.find('-') != std::string_view::npos;
         return true;
     }
     return true;  // literal text only; the value is converted but not printed
@@ -259,9 +300,16 @@ void ValueFormat::FormatConverted(const Variant& value, std::string& strText) co
             break;
     }
     switch (m_kind) {
-        case ArgumentKind::Character:
-            Print(printfFormat, static_cast<int>(value.ToUI1()), strText);
+        case ArgumentKind::Character: {
+            const std::uint8_t nCode = value.ToUI1();
+            if (nCode == 0 || !m_bDirective) {
+                // printf's own handling: the character of code 0 ends the text.
+                Print(printfFormat, static_cast<int>(nCode), strText);
+                return;
+            }
+            FormatCharacters(CodeText(nCode), strText);
             return;
+        }
         case ArgumentKind::Signed:
             if (m_b64Bit) {
                 Print(printfFormat, static_cast<long long>(value.ToI8()), strText);
@@ -280,12 +328,37 @@ void ValueFormat::FormatConverted(const Variant& value, std::string& strText) co
             Print(printfFormat, value.ToR8(), strText);
             return;
         case ArgumentKind::Text:
-            if (value.GetType() == VariantType::Text) {
-                Print(printfFormat, value.GetText().c_str(), strText);
+            if (!m_bDirective) {
+                value.ToText();  // converted, as every value is, but not printed
+                strText = m_strLiteral;
+            } else if (value.GetType() == VariantType::Text) {
+                FormatCharacters(value.GetText(), strText);
             } else {
-                Print(printfFormat, value.ToText().c_str(), strText);
+                FormatCharacters(value.ToText(), strText);
             }
             return;
+    }
+}
+
+void ValueFormat::FormatCharacters(const std::string& strValue, std::string& strText) const {
+    // A character of code 0 ends the text, as it ends printf's C string.
+    std::size_t nBytes = strValue.find('\0');
+    if (nBytes == std::string::npos) {
+        nBytes = strValue.size();
+    }
+    if (m_nPrecision >= 0) {
+        nBytes = PrefixOfCharacters(strValue, nBytes, static_cast<std::size_t>(m_nPrecision));
+    }
+    const std::size_t nCharacters = CountCharacters(strValue, nBytes);
+    const std::size_t nPad =
+        static_cast<std::size_t>(m_nWidth) > nCharacters ? m_nWidth - nCharacters : 0;
+    strText = m_strLiteral;
+    if (!m_bLeftAlign) {
+        strText.append(nPad, ' ');
+    }
+    strText.append(strValue, 0, nBytes);
+    if (m_bLeftAlign) {
+        strText.append(nPad, ' ');
     }
 }
 

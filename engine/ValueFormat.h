@@ -41,12 +41,20 @@ class ValueFormat {
     static ArgumentKind KindOf(char conversion);
     bool Parse();
     void FormatConverted(const Variant& value, std::string& strText) const;
+    // The directive of a text or character conversion applied to text (UTF-8):
+    // width and precision count characters, and the precision never cuts one.
+    void FormatCharacters(const std::string& strValue, std::string& strText) const;
 
     std::string m_strFormat;        // as given, for the error text
     std::string m_strPrintfFormat;  // literal text with "%%", then the rebuilt directive
     ArgumentKind m_kind = ArgumentKind::Text;
     Shortcut m_shortcut = Shortcut::None;
     int m_nFixedPrecision = 6;  // digits after the point of PlainFixed
+    std::string m_strLiteral;   // the literal text before the directive, "%%" read as "%"
+    bool m_bDirective = false;  // false: literal text only
+    int m_nWidth = 0;
+    int m_nPrecision = -1;  // -1: none
+    bool m_bLeftAlign = false;
     bool m_b64Bit = false;
     bool m_bValid = false;
 };

@@ -32,22 +32,12 @@ void CheckFormatSpec(const std::string& typed) {
     while (!trimmed.empty() && IsTrailingBlank(trimmed.back())) {
         trimmed.pop_back();
     }
-    bool bExpected = !trimmed.empty() && trimmed.front() == '%' && trimmed.back() != '\0' &&
-                     std::string("cCdiouxXeEfgGsS").find(trimmed.back()) != std::string::npos;
-
     std::string text = typed;
     bool bValid = rowdeck::IsValidFormatSpec(text);
     Check(text == trimmed, "the check removes exactly the trailing white space", typed);
-    Check(bValid == bExpected, "accepted exactly when it begins with % and ends in a conversion",
-          typed);
-    bool bEndsInConversion =
-        !trimmed.empty() &&
-        std::string("cCdiouxXeEfgGsS").find(trimmed.back()) != std::string::npos &&
-        trimmed.back() != '\0';
-    if (!bEndsInConversion) {
-        Check(rowdeck::FormatValue(Variant::FromText("x"), trimmed) == rowdeck::kInvalidFormatText,
-              "a format without a final conversion is refused by FormatValue too", typed);
-    }
+    // One rule: the dialogs accept exactly the formats the formatter formats.
+    const bool bFormats = rowdeck::FormatValue(Variant(), trimmed) != rowdeck::kInvalidFormatText;
+    Check(bValid == bFormats, "accepted exactly when the formatter formats it", typed);
 }
 
 void CheckSeekValue(const std::string& typed, const std::string& format) {

@@ -102,7 +102,8 @@ TEST_F(ColumnFormatDlgTest, LeavingABadFormatKeepsTheFocusUntilItPasses) {
     struct Case {
         QString strFormat;
         bool bMayLeave;
-    } cases[] = {{"%", false}, {"%5", false}, {" %s", false}, {"%s", true}, {"%.2f  ", true}};
+    } cases[] = {{"%", false}, {"%5", false}, {"%s and %s", false}, {"%5000s", false},
+                 {"%s", true}, {" %s", true}, {"%.2f  ", true}};
     for (const Case& c : cases) {
         Open(NewColumn());
         Retype(c.strFormat);

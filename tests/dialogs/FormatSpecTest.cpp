@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/ColumnDescriptor.h"
+#include "engine/FormatValue.h"
 
 namespace rowdeck {
 namespace {
 
-TEST(IsValidFormatSpec, AcceptsByFirstAndLastCharacterOnly) {
+// The dialogs accept exactly what the formatter formats.
+TEST(IsValidFormatSpec, AcceptsWhatTheFormatterFormats) {
     struct Case {
         std::string strText;
         bool bValid;
@@ -38,9 +40,16 @@ TEST(IsValidFormatSpec, AcceptsByFirstAndLastCharacterOnly) {
         {"%", false, "%"},
         {"%  ", false, "%"},
         {"%5", false, "%5"},
-        {"s", false, "s"},
-        {" %s", false, " %s"},
-        {"x%s", false, "x%s"},
+        // Literal text around the one directive, or without one, is the
+        // formatter's too.
+        {"s", true, "s"},
+        {" %s", true, " %s"},
+        {"x%s", true, "x%s"},
+        // Formats the formatter refuses: two directives, a field wider than it writes.
+        {"%s and %s", false, "%s and %s"},
+        {"%5000s", false, "%5000s"},
+        {"%*d", false, "%*d"},
+        {"%1$d", false, "%1$d"},
         {"", false, ""},
         {"   ", false, ""},
         {"%n", false, "%n"},
@@ -52,6 +61,8 @@ TEST(IsValidFormatSpec, AcceptsByFirstAndLastCharacterOnly) {
         std::string strText = c.strText;
         EXPECT_EQ(IsValidFormatSpec(strText), c.bValid) << '"' << c.strText << '"';
         EXPECT_EQ(strText, c.strAfter) << '"' << c.strText << '"';
+        EXPECT_EQ(FormatValue(Variant::FromI4(65), strText) != kInvalidFormatText, c.bValid)
+            << '"' << c.strText << '"';
     }
 }
 

@@ -466,10 +466,8 @@ TEST_F(OpenTableDlgTest, OrderByFormatIsTrimmedOrRefused) {
         bool bAccepted;
         std::string strHandedBack;
     } cases[] = {
-        {"%s  ", true, "%s"},
-        {"%-10.2f", true, "%-10.2f"},
-        {" %s", false, ""},
-        {"%5", false, ""},
+        {"%s  ", true, "%s"}, {"%-10.2f", true, "%-10.2f"}, {" %s", true, " %s"},
+        {"%5", false, ""},    {"%s and %s", false, ""},     {"%5000s", false, ""},
     };
     int nCase = 0;
     for (const Case& c : cases) {

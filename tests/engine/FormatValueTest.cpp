@@ -109,6 +109,26 @@ TEST(FormatValueTest, RefusedFormatsGiveTheInvalidText) {
     }
 }
 
+// Widths and precisions of text count characters, not bytes, and a
+// precision never cuts a character in two.
+TEST(FormatValueTest, TextWidthsCountCharacters) {
+    const Variant emile = Variant::FromText("\xC3\x89mile");  // Émile: 5 characters, 6 bytes
+    const Variant euro = Variant::FromText(
+        "\xE2\x82\xAC"
+        "1");  // €1
+    ExpectFormats({
+        {emile, "|%-7s", "|\xC3\x89mile  "},
+        {emile, "%7s", "  \xC3\x89mile"},
+        {emile, "%.1s", "\xC3\x89"},
+        {emile, "%.3s", "\xC3\x89mi"},
+        {euro, "%.1s", "\xE2\x82\xAC"},
+        {euro, "%4.1s", "   \xE2\x82\xAC"},
+        {Variant::FromUI1(0xE9), "%c", "\xC3\xA9"},
+        {Variant::FromUI1(0xE9), "%3c", "  \xC3\xA9"},
+        {Variant::FromUI1('A'), "|%-3c", "|A  "},
+    });
+}
+
 TEST(FormatValueTest, CharacterZeroEndsTheText) {
     EXPECT_EQ(FormatValue(Variant::FromI4(0), "A%cB"), kInvalidFormatText)
         << "the directive must end the format";

@@ -101,6 +101,8 @@ TEST(VariantTest, ConversionsToDouble) {
     EXPECT_DOUBLE_EQ(Variant::FromI2(-3).ToR8(), -3.0);
     EXPECT_DOUBLE_EQ(Variant().ToR8(), 0.0);
     EXPECT_DOUBLE_EQ(Variant::FromDate({1900, 1, 1, 12, 0, 0}).ToR8(), 2.5);
+    EXPECT_DOUBLE_EQ(Variant::FromDate({1900, 1, 1, 12, 0, 0, 500000000}).ToR8(),
+                     2.5 + 0.5 / 86400);
     for (const char* bad : {"abc", "1,5", "nan", "inf", "1e", "--1", "0x1p3", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(FailureOf([&] { Variant::FromText(bad).ToR8(); }), "Type mismatch");
@@ -126,6 +128,14 @@ TEST(VariantTest, ConversionsToText) {
         {Variant::FromDecimal(" 52000.50 "), "52000.50"},
         {Variant::FromDate({2001, 3, 5, 14, 7, 9}), "2001-03-05 14:07:09"},
         {Variant::FromDate({2001, 3, 5, 0, 0, 0}), "2001-03-05"},
+        // A fraction of a second shows where the value has one: the
+        // milliseconds, more digits only where they are not zero.
+        {Variant::FromDate({2001, 3, 5, 14, 7, 9, 200000000}), "2001-03-05 14:07:09.200"},
+        {Variant::FromDate({2001, 3, 5, 0, 0, 0, 1000}), "2001-03-05 00:00:00.000001"},
+        {Variant::FromDate({2001, 3, 5, 0, 0, 0, 123456789}), "2001-03-05 00:00:00.123456789"},
+        // A time alone (on the zero date) shows as the time.
+        {Variant::FromDate({1899, 12, 30, 10, 0, 0}), "10:00:00"},
+        {Variant::FromDate({1899, 12, 30, 0, 0, 0, 500000000}), "00:00:00.500"},
         {Variant::FromText("Smith"), "Smith"},
         {Variant::FromBytes({0x00, 0xAB, 0x1F}), "0x00AB1F"},
     };
@@ -174,6 +184,31 @@ TEST(VariantTest, EqualityIsSameTypeAndSameValue) {
     EXPECT_EQ(Variant::FromCurrency({5}), Variant::FromCurrency({5}));
     EXPECT_EQ(Variant::FromBool(true), Variant::FromBool(true));
     EXPECT_NE(Variant::FromBool(true), Variant::FromUI1(1));
+}
+
+}  // namespace
+}  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// Date text in the forms ToText writes reads back to the same date; anything
+// else, or a day that does not exist, is no date.
+TEST(VariantTest, DateTextReadsBack) {
+    for (const char* pText : {"2024-02-29", "2024-03-01 10:00:00.200", "1999-12-31 23:59:59",
+                              "10:00:00", "00:00:00.500", "2024-03-01 00:00:00.000000001"}) {
+        SCOPED_TRACE(pText);
+        DateTime date;
+        ASSERT_TRUE(Variant::ParseDateText(pText, date));
+        EXPECT_EQ(Variant::FromDate(date).ToText(), pText);
+    }
+    for (const char* pText :
+         {"2023-02-29", "2024-13-01", "2024-03-01T10:00:00", "24:00:00", "2024-03-01 10:00",
+          "2024-03-01 10:00:00.", "10:00:00.1234567890", "", "soon", "2024-3-1"}) {
+        SCOPED_TRACE(pText);
+        DateTime date;
+        EXPECT_FALSE(Variant::ParseDateText(pText, date));
+    }
 }
 
 }  // namespace
