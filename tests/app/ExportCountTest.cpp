@@ -132,6 +132,18 @@ TEST_F(ExportCountTest, CountRowsRunsBesideTheMovesAndShowsInTheStatusBar) {
         << CountText().toStdString();
 }
 
+TEST_F(ExportCountTest, AFailedCountSaysSoInTheStatusBar) {
+    m_pFrame->SetRowCountSource(
+        [] { return std::make_unique<CSQLiteTableDoc>("/no/such/folder/none.db"); });
+    Open(PeopleSetup());
+    m_pFrame->RunCommand(ID_TABLE_COUNTROWS);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountText().startsWith("Count failed: "); }, 10000))
+        << CountText().toStdString();
+    EXPECT_FALSE(m_pFrame->GetCancelCountButton()->isVisible());
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(Current(), 1) << "the window goes on";
+}
+
 TEST_F(ExportCountTest, CancelledCountReportsNothing) {
     UseCountSource();
     Open(PeopleSetup());
