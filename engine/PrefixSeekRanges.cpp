@@ -1,0 +1,169 @@
+// PrefixSeekRanges: case spellings of the prefix's first letters, each with the first text after
+// every text it begins.
+#include "engine/PrefixSeekRanges.h"
+
+#include <cstdint>
+
+namespace rowdeck {
+
+namespace {
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char OtherCase(char c) {
+    return static_cast<char>(c ^ 0x20);
+}
+
+// Wildcards of LIKE on some server ('[' opens a set on SQL Server).
+bool IsWildcard(char c) {
+    return c == '%' || c == '_' || c == '[';
+}
+
+// True when text is well-formed UTF-8 (what the ranges' bounds are written in).
+bool IsUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t nLength = lead < 0x80                   ? 1
+                                    : lead >= 0xC2 && lead < 0xE0 ? 2
+                                    : lead >= 0xE0 && lead < 0xF0 ? 3
+                                    : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                  : 0;
+        if (nLength == 0 || i + nLength > text.size()) {
+            return false;
+        }
+        std::uint32_t nCode = nLength == 1 ? lead : lead & (0xFF >> (nLength + 1));
+        for (std::size_t j = 1; j < nLength; ++j) {
+            const auto next = static_cast<unsigned char>(text[i + j]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            nCode = (nCode << 6) | (next & 0x3F);
+        }
+        const std::uint32_t nSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (nCode < nSmallest[nLength] || nCode > 0x10FFFF ||
+            (nCode >= 0xD800 && nCode <= 0xDFFF)) {
+            return false;
+        }
+        i += nLength;
+    }
+    return true;
+}
+
+// The code point of the UTF-8 sequence that ends at text's end, and where it starts.
+std::uint32_t LastCodePoint(const std::string& text, std::size_t& nStart) {
+    nStart = text.size() - 1;
+    while (nStart > 0 && (static_cast<unsigned char>(text[nStart]) & 0xC0) == 0x80) {
+        --nStart;
+    }
+    const auto lead = static_cast<unsigned char>(text[nStart]);
+    const std::size_t nLength = text.size() - nStart;
+    if (lead < 0x80 || nLength == 1) {
+        return lead;
+    }
+    std::uint32_t nCode = lead & (0xFF >> (nLength + 1));
+    for (std::size_t i = nStart + 1; i < text.size(); ++i) {
+        nCode = (nCode << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    return nCode;
+}
+
+void AppendUtf8(std::string& text, std::uint32_t nCode) {
+    if (nCode < 0x80) {
+        text += static_cast<char>(nCode);
+    } else if (nCode < 0x800) {
+        text += static_cast<char>(0xC0 | (nCode >> 6));
+        text += static_cast<char>(0x80 | (nCode & 0x3F));
+    } else if (nCode < 0x10000) {
+        text += static_cast<char>(0xE0 | (nCode >> 12));
+        text += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (nCode & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (nCode >> 18));
+        text += static_cast<char>(0x80 | ((nCode >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (nCode & 0x3F));
+    }
+}
+
+// The first text after every text that begins with prefix, in code point
+// order: its last character one higher (a character past the last one is
+// dropped, and the one before it raised). False when there is none.
+bool FirstTextAfter(std::string prefix, std::string& strAfter) {
+    while (!prefix.empty()) {
+        std::size_t nStart = 0;
+        std::uint32_t nCode = LastCodePoint(prefix, nStart);
+        prefix.resize(nStart);
+        ++nCode;
+        if (nCode >= 0xD800 && nCode <= 0xDFFF) {
+            nCode = 0xE000;  // surrogates are no characters
+        }
+        if (nCode <= 0x10FFFF) {
+            AppendUtf8(prefix, nCode);
+            strAfter = std::move(prefix);
+            return true;
+        }
+    }
+    return false;
+}
+
+KeyRange RangeOf(const std::string& strBeginning) {
+    KeyRange range;
+    range.strLow = strBeginning;
+    range.bHasHigh = FirstTextAfter(strBeginning, range.strHigh);
+    return range;
+}
+
+}  // namespace
+
+std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern) {
+    std::string prefix = strPattern;
+    if (!prefix.empty() && prefix.back() == '%') {
+        prefix.pop_back();
+    }
+    for (char c : prefix) {
+        if (IsWildcard(c)) {
+            return std::nullopt;
+        }
+    }
+    if (!IsUtf8(prefix)) {
+        return std::nullopt;
+    }
+    if (!prefix.empty() && prefix.front() == ' ') {
+        return std::nullopt;  // LTRIM leaves no blank in front: only a scan gives LIKE's answer
+    }
+    if (prefix.empty()) {
+        return std::vector<KeyRange>{RangeOf(std::string())};  // every key that is not NULL
+    }
+    // The prefix up to and with its kSeekCaseLetters-th ASCII letter.
+    std::vector<std::size_t> letters;
+    std::size_t nLength = prefix.size();
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (IsAsciiLetter(prefix[i])) {
+            letters.push_back(i);
+            if (static_cast<int>(letters.size()) == kSeekCaseLetters) {
+                nLength = i + 1;
+                break;
+            }
+        }
+    }
+    const std::string beginning = prefix.substr(0, nLength);
+    std::vector<KeyRange> ranges;
+    // The spelling as typed first: the likeliest to hold the match.
+    for (unsigned nFlips = 0; nFlips < (1u << letters.size()); ++nFlips) {
+        std::string spelling = beginning;
+        for (std::size_t j = 0; j < letters.size(); ++j) {
+            if ((nFlips >> j) & 1u) {
+                spelling[letters[j]] = OtherCase(spelling[letters[j]]);
+            }
+        }
+        ranges.push_back(RangeOf(spelling));
+    }
+    // Keys that begin with blanks, which LTRIM removes before LIKE looks.
+    ranges.push_back(RangeOf(" "));
+    return ranges;
+}
+
+}  // namespace rowdeck

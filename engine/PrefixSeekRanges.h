@@ -1,0 +1,31 @@
+// PrefixSeekRanges: the key ranges that can hold the first match of a text seek.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rowdeck {
+
+// Keys k with strLow <= k, and k < strHigh when bHasHigh.
+struct KeyRange {
+    std::string strLow;
+    std::string strHigh;
+    bool bHasHigh = false;
+};
+
+// A text seek looks for the first key whose text, with its leading blanks
+// removed, matches strPattern under LIKE. When the pattern is a plain prefix
+// (no wildcard but one '%' at its end, no leading blank), every such key
+// begins with a blank or with one of the prefix's spellings in upper and
+// lower case, so it lies in one of the returned ranges, which an index can
+// seek to. Only the case of the prefix's first few ASCII letters is varied
+// (a LIKE that ignores case matches all spellings; one that does not is
+// served as well); the rest of the prefix is left to LIKE itself. nullopt
+// when the pattern is no plain prefix: then only a scan finds the match.
+std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern);
+
+// The letters whose case PrefixSeekRanges varies, at most: 2^4 ranges.
+inline constexpr int kSeekCaseLetters = 4;
+
+}  // namespace rowdeck
