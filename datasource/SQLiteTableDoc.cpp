@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/Error.h"
@@ -33,16 +31,6 @@ constexpr const char* kUnreadLogNotice =
 [[noreturn]] void ThrowError(sqlite3* pDb, int nCode) {
     std::string message = pDb != nullptr ? sqlite3_errmsg(pDb) : sqlite3_errstr(nCode);
     throw DatabaseError(message, sqlite3_errstr(nCode), kSource);
-}
-
-bool AreUnique(const std::vector<std::string>& names) {
-    std::unordered_set<std::string_view> seen;
-    for (const std::string& name : names) {
-        if (!seen.insert(name).second) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool IsOnlyBlanksAndSemicolons(const char* text) {
@@ -199,33 +187,38 @@ struct CSQLiteTableDoc::Impl {
     SqliteConnection pDb;
     SqliteStatement pStatement;
     std::vector<std::string> columnNames;  // lowercase, for case-insensitive lookup
-    std::size_t nNextColumn = 0;           // tried first by the next lookup: after the last hit
-    bool bUniqueNames = true;              // no two columns share a name
     int nRowLimit = 0;                     // 0: no limit
     int nRowsRead = 0;                     // rows stepped so far, the current one included
     bool bOnRow = false;
+    // Callers ask for the same names in the same order on every row: the
+    // names asked so far, with their columns, are matched exactly, in turn,
+    // before any search.
+    struct Lookup {
+        std::string strName;
+        int nColumn;
+    };
+    std::vector<Lookup> lookups;
+    std::size_t nNextLookup = 0;  // the entry the next call is expected to ask for
 
     // The index of the column called name (any case), or -1.
     int FindColumn(const std::string& name) {
-        // Callers read the same columns in the same order on every row, so the
-        // column after the last hit is nearly always the one asked for.
-        // With two columns of one name the first must win, so then every
-        // lookup searches from the start.
-        const std::size_t nColumns = columnNames.size();
-        if (bUniqueNames && nNextColumn < nColumns &&
-            EqualsIgnoringCase(columnNames[nNextColumn], name)) {
-            return HitAt(nNextColumn);
+        if (nNextLookup < lookups.size() && lookups[nNextLookup].strName == name) {
+            return lookups[nNextLookup++].nColumn;
         }
-        for (std::size_t i = 0; i < nColumns; ++i) {
+        const int nColumn = SearchColumn(name);
+        lookups.resize(nNextLookup);
+        lookups.push_back(Lookup{name, nColumn});
+        ++nNextLookup;
+        return nColumn;
+    }
+    // The first column called name (any case), or -1.
+    int SearchColumn(const std::string& name) const {
+        for (std::size_t i = 0; i < columnNames.size(); ++i) {
             if (EqualsIgnoringCase(columnNames[i], name)) {
-                return HitAt(i);
+                return static_cast<int>(i);
             }
         }
         return -1;
-    }
-    int HitAt(std::size_t nColumn) {
-        nNextColumn = nColumn + 1;
-        return static_cast<int>(nColumn);
     }
 
     // Steps to the next row unless the row limit is reached.
@@ -238,6 +231,7 @@ struct CSQLiteTableDoc::Impl {
         if (nCode == SQLITE_ROW) {
             bOnRow = true;
             ++nRowsRead;
+            nNextLookup = 0;
         } else if (nCode == SQLITE_DONE) {
             bOnRow = false;
         } else {
@@ -370,12 +364,12 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     // the schema, that step prepares the statement again, columns and all.
     int nColumns = sqlite3_column_count(pStatement);
     m_pImpl->columnNames.clear();
-    m_pImpl->nNextColumn = 0;
+    m_pImpl->lookups.clear();
+    m_pImpl->nNextLookup = 0;
     for (int i = 0; i < nColumns; ++i) {
         const char* pName = sqlite3_column_name(pStatement, i);
         m_pImpl->columnNames.push_back(ToLowerAscii(pName != nullptr ? pName : ""));
     }
-    m_pImpl->bUniqueNames = AreUnique(m_pImpl->columnNames);
     return m_pImpl->bOnRow;
 }
 
