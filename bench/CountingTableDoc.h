@@ -43,6 +43,7 @@ class CountingTableDoc : public CTableDoc {
         return m_document.QuoteAlias(alias);
     }
     std::string GetDefaultHints() const override { return m_document.GetDefaultHints(); }
+    void ReleasePreparedStatements() override { m_document.ReleasePreparedStatements(); }
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_document.GetIdentifierQuotes();
     }

@@ -11,6 +11,7 @@
 #include "datasource/Catalogue.h"
 #include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
+#include "datasource/SqliteStatementCache.h"
 
 namespace rowdeck {
 
@@ -185,7 +186,10 @@ int BindValue(sqlite3_stmt* pStatement, int nIndex, const Variant& value) {
 
 struct CSQLiteTableDoc::Impl {
     SqliteConnection pDb;
+    // Statements run before, kept prepared; emptied before the connection closes.
+    CSqliteStatementCache prepared{kCachedStatements};
     SqliteStatement pStatement;
+    std::string strStatementKey;           // what the open statement is kept under when it closes
     std::vector<std::string> columnNames;  // lowercase, for case-insensitive lookup
     int nRowLimit = 0;                     // 0: no limit
     int nRowsRead = 0;                     // rows stepped so far, the current one included
@@ -326,8 +330,10 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
                                      int /*cacheSize*/) {
     CloseQuery();
     sqlite3* pDb = m_pImpl->pDb.get();
-    SqliteStatement statement;
-    if (rowCount > 0) {
+    // A query with a row limit is prepared with the limit's marker appended.
+    std::string strKey = (rowCount > 0 ? "limited:" : "as given:") + query;
+    SqliteStatement statement = m_pImpl->prepared.Take(strKey);
+    if (!statement && rowCount > 0) {
         statement = PrepareWithLimit(pDb, query);
     }
     if (!statement) {
@@ -357,6 +363,7 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
         }
     }
     m_pImpl->pStatement = std::move(statement);
+    m_pImpl->strStatementKey = std::move(strKey);
     m_pImpl->nRowLimit = rowCount > 0 ? rowCount : 0;
     m_pImpl->nRowsRead = 0;
     m_pImpl->Step();
@@ -374,7 +381,9 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
 }
 
 void CSQLiteTableDoc::CloseQuery() {
-    m_pImpl->pStatement.reset();
+    if (m_pImpl->pStatement) {
+        m_pImpl->prepared.Keep(m_pImpl->strStatementKey, std::move(m_pImpl->pStatement));
+    }
     m_pImpl->columnNames.clear();
     m_pImpl->bOnRow = false;
     m_pImpl->nRowsRead = 0;
@@ -390,6 +399,14 @@ Variant CSQLiteTableDoc::GetFieldValue(const std::string& fieldName) {
                             sqlite3_errstr(SQLITE_ERROR), kSource);
     }
     return ColumnValue(m_pImpl->pStatement.get(), nColumn);
+}
+
+void CSQLiteTableDoc::ReleasePreparedStatements() {
+    m_pImpl->prepared.Clear();
+}
+
+std::size_t CSQLiteTableDoc::GetPreparedCount() const {
+    return m_pImpl->prepared.GetSize();
 }
 
 int CSQLiteTableDoc::IsBOF() {

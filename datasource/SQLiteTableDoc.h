@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -40,11 +41,18 @@ class CSQLiteTableDoc : public CTableDoc {
     // values differ in number.
     bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
                         int cursorType, int lockType, int cacheSize) override;
+    // Keeps the statement prepared for the next query of the same text.
     void CloseQuery() override;
     Variant GetFieldValue(const std::string& fieldName) override;
     int IsBOF() override;
     int IsEOF() override;
     int MoveNext() override;
+    // Finalizes the statements kept prepared.
+    void ReleasePreparedStatements() override;
+
+    // The statements kept prepared, at most kCachedStatements.
+    std::size_t GetPreparedCount() const;
+    static constexpr std::size_t kCachedStatements = 16;
 
     const std::string& GetPath() const { return m_strPath; }
     // Why the file was opened as immutable, for the user; empty when it was

@@ -97,6 +97,11 @@ class CTableDoc {
     // The quotes for identifiers on this data source (standard double quotes
     // unless a data source says otherwise).
     virtual IdentifierQuotes GetIdentifierQuotes() const { return {"\"", "\""}; }
+
+    // A data source may keep the statements it ran prepared, to run them
+    // again with new values. The view calls this when it closes or its
+    // settings change: the statements it ran will not come again.
+    virtual void ReleasePreparedStatements() {}
 };
 
 }  // namespace rowdeck

@@ -296,8 +296,15 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
     return true;
 }
 
+void CPageGrid::ReleasePreparedStatements() {
+    if (m_pDocument != nullptr) {
+        m_pDocument->ReleasePreparedStatements();
+    }
+}
+
 void CPageGrid::Close() {
     m_bOpen = false;
+    ReleasePreparedStatements();
     EnableIteratorBar(false);
     m_pList->DeleteAllItems();
     for (int nColumn = static_cast<int>(m_columns.size()) - 1; nColumn >= 0; --nColumn) {
@@ -326,6 +333,7 @@ bool CPageGrid::SetSort(const std::string& strOrderBy, const std::string& strOrd
     m_strOrderBy = std::move(strNewOrderBy);
     m_strOrderByFormat = std::move(strNewFormat);
     TrimmedAssign(m_strHints, strHints);
+    ReleasePreparedStatements();
 
     // The current row read again, to learn its sort key under the new clause.
     // Without it the page starts again at the head: the keys on screen belong
@@ -352,6 +360,7 @@ bool CPageGrid::SetFilter(const std::string& strWhere) {
     RequireSqlFragment(strWhere, "WHERE clause");
     SettingsRestorer restorer({&m_strWhere});
     TrimmedAssign(m_strWhere, strWhere);
+    ReleasePreparedStatements();
     // An emptied list has no first row to read again from: the head it is.
     if (m_pList->GetItemCount() > 0) {
         Refresh();

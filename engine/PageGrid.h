@@ -260,6 +260,8 @@ class CPageGrid {
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();
+    // The statements of the settings before will not run again.
+    void ReleasePreparedStatements();
     CTableDoc& Document() const;
 
     CTableDoc* m_pDocument;

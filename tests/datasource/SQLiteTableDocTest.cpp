@@ -276,6 +276,39 @@ TEST(SQLiteTableDocOpenTest, MissingAndNonDatabaseFilesRaiseTheDatabaseError) {
     unlink(name);
 }
 
+// A text run again reuses its prepared statement with the new values and
+// sees what another connection changed in between, its schema included; the
+// statements kept are few and go when the view asks.
+TEST_F(SQLiteTableDocTest, AStatementRunAgainIsKeptPrepared) {
+    const std::string query = "SELECT * FROM Big WHERE n > ? ORDER BY n";
+    auto rowsAbove = [&](std::int64_t nAbove, int nRows, const char* pField) {
+        std::vector<std::string> values;
+        Doc().OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows, 0, 1, 1);
+        while (Doc().IsEOF() == 0) {
+            values.push_back(Doc().GetFieldValue(pField).ToText());
+            Doc().MoveNext();
+        }
+        Doc().CloseQuery();
+        return values;
+    };
+    EXPECT_EQ(rowsAbove(10, 2, "n"), (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(rowsAbove(500, 3, "n"), (std::vector<std::string>{"501", "502", "503"}));
+    EXPECT_EQ(Doc().GetPreparedCount(), 1u);
+
+    Execute("ALTER TABLE Big ADD COLUMN m INTEGER DEFAULT 7; DELETE FROM Big WHERE n = 501;");
+    m_strBytes = ReadBytes(m_strPath);
+    EXPECT_EQ(rowsAbove(500, 1, "n"), (std::vector<std::string>{"502"}));
+    EXPECT_EQ(rowsAbove(500, 1, "m"), (std::vector<std::string>{"7"}));
+
+    for (std::size_t i = 0; i < CSQLiteTableDoc::kCachedStatements + 3; ++i) {
+        Column("SELECT n FROM Big WHERE n = " + std::to_string(i), "n");
+    }
+    EXPECT_EQ(Doc().GetPreparedCount(), CSQLiteTableDoc::kCachedStatements);
+    Doc().ReleasePreparedStatements();
+    EXPECT_EQ(Doc().GetPreparedCount(), 0u);
+    EXPECT_EQ(rowsAbove(998, 5, "n"), (std::vector<std::string>{"999", "1000"}));
+}
+
 }  // namespace
 }  // namespace rowdeck
 

@@ -2,6 +2,8 @@
 // SetFilter.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/engine/PageGridFixture.h"
 
 namespace rowdeck {
@@ -312,6 +314,36 @@ TEST(IteratorBarTest, ButtonHeight) {
     for (const auto& [nClientHeight, nButtonHeight] : cases) {
         EXPECT_EQ(CPageGrid::IteratorButtonHeight(nClientHeight), nButtonHeight) << nClientHeight;
     }
+}
+
+// The moves run the same few texts again and again, kept prepared by the
+// data source; a new sort or filter drops them (what stays prepared is what
+// ran since), and so does the close.
+TEST_F(SettingsTest, PreparedStatementsLastAsLongAsTheirSettings) {
+    ASSERT_TRUE(OpenDefault());
+    CSQLiteTableDoc& source = m_browser.m_source;
+    for (int i = 0; i < 8; ++i) {
+        m_grid.MoveNextPage();
+        m_grid.MoveNextItem();
+        m_grid.MovePrevPage();
+    }
+    EXPECT_GT(source.GetPreparedCount(), 0u);
+    EXPECT_LE(source.GetPreparedCount(), 8u) << "the texts must not depend on the values";
+    auto textsSince = [&] {
+        std::set<std::pair<std::string, bool>> texts;
+        for (const IssuedQuery& query : m_browser.m_doc.TakeQueries()) {
+            texts.insert(
+                {query.strMarked.empty() ? query.strText : query.strMarked, query.nRowCount > 0});
+        }
+        return texts.size();
+    };
+    textsSince();
+    ASSERT_TRUE(m_grid.SetFilter("K > 2"));
+    EXPECT_EQ(source.GetPreparedCount(), textsSince());
+    ASSERT_TRUE(m_grid.SetSort("Name", "%s", ""));
+    EXPECT_EQ(source.GetPreparedCount(), textsSince());
+    m_grid.Close();
+    EXPECT_EQ(source.GetPreparedCount(), 0u);
 }
 
 }  // namespace

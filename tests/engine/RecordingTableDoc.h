@@ -107,6 +107,7 @@ class RecordingTableDoc : public CTableDoc {
     }
     std::string GetDefaultHints() const override { return m_inner.GetDefaultHints(); }
     IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
+    void ReleasePreparedStatements() override { m_inner.ReleasePreparedStatements(); }
 
     // The queries issued since the last call, oldest first.
     std::vector<IssuedQuery> TakeQueries() {
