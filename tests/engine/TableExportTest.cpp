@@ -16,13 +16,14 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// Names come in runs of three, so pages continue runs of equal keys; every
-// seventh note is NULL, the others hold quotes, commas and line breaks.
+// Names come in runs of three, so pages continue runs of equal keys, and every
+// thousandth name is NULL; every seventh note is NULL, the others hold quotes,
+// commas and line breaks.
 const char* const kScript = R"sql(
-CREATE TABLE Things (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Note TEXT, Score REAL);
+CREATE TABLE Things (ID INTEGER PRIMARY KEY, Name TEXT, Note TEXT, Score REAL);
 WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 100000)
 INSERT INTO Things
-SELECT id, printf('n%06d', (100000 - id) / 3),
+SELECT id, CASE WHEN id % 1000 = 0 THEN NULL ELSE printf('n%06d', (100000 - id) / 3) END,
        CASE WHEN id % 7 = 0 THEN NULL
             WHEN id % 7 = 1 THEN printf('say "%d", then stop', id)
             WHEN id % 7 = 2 THEN 'line one' || char(13, 10) || 'line, two'
@@ -68,7 +69,8 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& strText) {
     return records;
 }
 
-// The rows as the database orders them for the browse: by name, then ID.
+// The rows as the database orders them for the browse: NULL names first, then by name, then ID
+// (SQLite puts NULL first in ascending order).
 std::vector<std::vector<std::string>> RowsInBrowseOrder(const std::string& strPath) {
     sqlite3* pRaw = nullptr;
     sqlite3_open_v2(strPath.c_str(), &pRaw, SQLITE_OPEN_READONLY, nullptr);
