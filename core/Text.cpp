@@ -68,4 +68,89 @@ std::string QuoteSqlLiteral(std::string_view text) {
     return "'" + QuoteSqlString(text) + "'";
 }
 
+namespace {
+
+// Words of SQL that no DBMS takes as an unquoted name, and a few that many refuse.
+constexpr std::string_view kReservedWords[] = {
+    "add",     "all",    "alter",   "and",      "any",        "as",         "asc",   "between",
+    "by",      "case",   "check",   "column",   "constraint", "create",     "cross", "current",
+    "default", "delete", "desc",    "distinct", "drop",       "else",       "end",   "except",
+    "exists",  "for",    "foreign", "from",     "full",       "grant",      "group", "having",
+    "in",      "index",  "inner",   "insert",   "intersect",  "into",       "is",    "join",
+    "key",     "left",   "like",    "limit",    "not",        "null",       "of",    "offset",
+    "on",      "or",     "order",   "outer",    "primary",    "references", "right", "rowcount",
+    "select",  "set",    "table",   "then",     "to",         "top",        "union", "unique",
+    "update",  "user",   "using",   "values",   "view",       "when",       "where", "with",
+};
+
+bool IsAsciiLetter(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool IsPlainIdentifier(std::string_view name) noexcept {
+    if (name.empty() || !(IsAsciiLetter(name.front()) || name.front() == '_')) {
+        return false;
+    }
+    for (char c : name) {
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_') {
+            return false;
+        }
+    }
+    for (std::string_view word : kReservedWords) {
+        if (EqualsIgnoringCase(name, word)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string QuoteIdentifier(std::string_view name, std::string_view strOpen,
+                            std::string_view strClose) {
+    if (strOpen.empty()) {
+        return std::string(name);
+    }
+    std::string quoted(strOpen);
+    std::size_t nStart = 0;
+    for (std::size_t nFound;
+         !strClose.empty() && (nFound = name.find(strClose, nStart)) != std::string_view::npos;
+         nStart = nFound + strClose.size()) {
+        quoted.append(name.substr(nStart, nFound + strClose.size() - nStart));
+        quoted.append(strClose);
+    }
+    quoted.append(name.substr(nStart));
+    quoted.append(strClose);
+    return quoted;
+}
+
+std::string QuoteIdentifierIfNeeded(std::string_view name, std::string_view strOpen,
+                                    std::string_view strClose) {
+    return IsPlainIdentifier(name) ? std::string(name) : QuoteIdentifier(name, strOpen, strClose);
+}
+
+std::string UnquoteIdentifier(std::string_view identifier) {
+    const std::string_view text = TrimBlanks(identifier);
+    if (text.size() >= 2) {
+        const char cOpen = text.front();
+        const char cClose = cOpen == '[' ? ']' : cOpen;
+        if ((cOpen == '"' || cOpen == '[' || cOpen == '`') && text.back() == cClose) {
+            std::string name;
+            const std::string_view inner = text.substr(1, text.size() - 2);
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                name += inner[i];
+                if (inner[i] == cClose && i + 1 < inner.size() && inner[i + 1] == cClose) {
+                    ++i;
+                }
+            }
+            return name;
+        }
+    }
+    return std::string(text);
+}
+
 }  // namespace rowdeck

@@ -31,4 +31,24 @@ std::string QuoteSqlString(std::string_view text);
 // text as a whole SQL string literal: in apostrophes, inner ones doubled.
 std::string QuoteSqlLiteral(std::string_view text);
 
+// True when name can stand in SQL unquoted: an ASCII letter or '_', then
+// ASCII letters, digits and '_', and not a reserved word of SQL.
+bool IsPlainIdentifier(std::string_view name) noexcept;
+
+// name between strOpen and strClose ("[" and "]", or '"' on both sides), every
+// strClose inside it doubled; name itself when strOpen is empty (a DBMS
+// without identifier quotes).
+std::string QuoteIdentifier(std::string_view name, std::string_view strOpen,
+                            std::string_view strClose);
+
+// name as QuoteIdentifier writes it when it is not a plain identifier, else
+// unchanged: the form of a catalogue name in the SQL a user may still edit.
+std::string QuoteIdentifierIfNeeded(std::string_view name, std::string_view strOpen,
+                                    std::string_view strClose);
+
+// The name an identifier stands for: the text between the quotes of one
+// written in "", [] or `` (doubled closing quotes read as one), otherwise the
+// identifier without its surrounding blanks.
+std::string UnquoteIdentifier(std::string_view identifier);
+
 }  // namespace rowdeck

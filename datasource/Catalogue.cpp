@@ -25,14 +25,7 @@ std::string CCatalogue::FieldsQuery(const std::string& strTable) {
 
 std::string CCatalogue::SampleRowQuery(const std::string& strTable,
                                        const IdentifierQuotes& quotes) {
-    std::string strQuoted = quotes.strOpen;
-    for (char c : strTable) {
-        strQuoted += c;
-        if (quotes.strClose.size() == 1 && c == quotes.strClose[0]) {
-            strQuoted += c;
-        }
-    }
-    return "SELECT * FROM " + strQuoted + quotes.strClose;
+    return "SELECT * FROM " + QuoteIdentifier(strTable, quotes.strOpen, quotes.strClose);
 }
 
 std::vector<std::string> CCatalogue::TableNames() const {

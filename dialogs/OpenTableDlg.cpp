@@ -244,7 +244,9 @@ void COpenTableDlg::OnSelectTable() {
     std::string strTable = nRow >= 0 ? m_pTables->item(nRow)->text().toStdString() : "";
     std::vector<std::string> fields =
         ReadNames([&](const CCatalogue& catalogue) { return catalogue.FieldNames(strTable); });
-    m_setup.strTable = strTable;
+    // The view writes the table as it is handed on, as SQL: a name that is
+    // not a plain identifier goes in the data source's quotes.
+    m_setup.strTable = QuoteName(strTable);
     m_pFields->clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
@@ -265,7 +267,16 @@ void COpenTableDlg::OnSelectTable() {
 
 void COpenTableDlg::OnDataField() {
     int nRow = SelectedRow(m_pFields);
-    m_pDataFieldBox->setText(nRow >= 0 ? m_pFields->item(nRow)->text() : QString());
+    std::string strField = nRow >= 0 ? m_pFields->item(nRow)->text().toStdString() : "";
+    TrimRight(strField);
+    // The data field is SQL in every query, so it is quoted as the table is.
+    m_pDataFieldBox->setText(strField.empty() ? QString()
+                                              : QString::fromStdString(QuoteName(strField)));
+}
+
+std::string COpenTableDlg::QuoteName(const std::string& strName) const {
+    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
+    return QuoteIdentifierIfNeeded(strName, quotes.strOpen, quotes.strClose);
 }
 
 void COpenTableDlg::OnAddColumn() {

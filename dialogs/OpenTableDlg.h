@@ -84,6 +84,9 @@ class COpenTableDlg : public QDialog {
     void MoveToColumns(int nRow, const ColumnDescriptor& column);
     // The preset format of a field of the selected table ("%s" when unknown).
     std::string PresetFormatOf(const std::string& strField) const;
+    // A catalogue name as SQL: in the data source's identifier quotes unless
+    // it is a plain identifier.
+    std::string QuoteName(const std::string& strName) const;
     void OnOrderByEdited();
     void OnRemoveColumn();
     void OnColumnFormat();

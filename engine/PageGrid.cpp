@@ -484,7 +484,7 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
 // Reads the current row into row, whose texts keep their storage from the
 // row it held before.
 void CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias,
-                        CTableRow& row) const {
+                        const std::string& strDataColumn, CTableRow& row) const {
     row.listTexts.resize(m_columns.size());
     row.nullCells.assign(m_columns.size(), false);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -493,7 +493,7 @@ void CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias,
         row.nullCells[i] = value.IsEmpty();
     }
     try {
-        row.nData = document.GetFieldValue(m_strDataField).ToI4();
+        row.nData = document.GetFieldValue(strDataColumn).ToI4();
     } catch (const ConversionError& error) {
         throw ConversionError(error.Description(),
                               "Error changing type of field value:", "Format is %d");
@@ -540,6 +540,9 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
     }
     CTableDoc& document = Document();
     const std::string strSortAlias = "Sort by (" + m_strOrderBy + ")";
+    // The data field is SQL, quoted where its name needs it; its column comes
+    // back under the name itself.
+    const std::string strDataColumn = UnquoteIdentifier(m_strDataField);
     std::int32_t nRead = 0;
     try {
         QueryCloser closer(document);
@@ -550,7 +553,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
         }
         while (nRead < nRowCount && document.IsEOF() == 0) {
             CTableRow row = TakeSpareRow();
-            ReadRow(document, strSortAlias, row);
+            ReadRow(document, strSortAlias, strDataColumn, row);
             if (placement == Placement::Tail) {
                 m_rows.push_back(std::move(row));
             } else {

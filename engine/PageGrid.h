@@ -256,7 +256,8 @@ class CPageGrid {
     std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
     void WriteItem(int nItem, const CTableRow& row);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
-    void ReadRow(CTableDoc& document, const std::string& strSortAlias, CTableRow& row) const;
+    void ReadRow(CTableDoc& document, const std::string& strSortAlias,
+                 const std::string& strDataColumn, CTableRow& row) const;
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();

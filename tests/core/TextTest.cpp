@@ -73,6 +73,39 @@ TEST(QuoteSqlLiteral, WritesOneLiteral) {
     EXPECT_EQ(QuoteSqlLiteral("'"), "''''");
 }
 
+// Catalogue names: plain identifiers stay as they are, every other name goes
+// in the data source's quotes, and unquoting gives the name back.
+TEST(QuoteIdentifier, QuotesExactlyTheNamesThatNeedIt) {
+    struct Case {
+        const char* pName;
+        const char* pDoubleQuoted;
+        const char* pBracketed;
+    };
+    const Case cases[] = {
+        {"Employees", "Employees", "Employees"},
+        {"_id2", "_id2", "_id2"},
+        {"Order Items", "\"Order Items\"", "[Order Items]"},
+        {"select", "\"select\"", "[select]"},
+        {"Order", "\"Order\"", "[Order]"},
+        {"2nd", "\"2nd\"", "[2nd]"},
+        {"a\"b", "\"a\"\"b\"", "[a\"b]"},
+        {"a]b", "\"a]b\"", "[a]]b]"},
+        {"\xC3\x89mile", "\"\xC3\x89mile\"", "[\xC3\x89mile]"},
+        {"", "\"\"", "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        EXPECT_EQ(QuoteIdentifierIfNeeded(c.pName, "\"", "\""), c.pDoubleQuoted);
+        EXPECT_EQ(QuoteIdentifierIfNeeded(c.pName, "[", "]"), c.pBracketed);
+        EXPECT_EQ(QuoteIdentifierIfNeeded(c.pName, "", ""), c.pName);  // no quotes to use
+        EXPECT_EQ(UnquoteIdentifier(c.pDoubleQuoted), c.pName);
+        EXPECT_EQ(UnquoteIdentifier(c.pBracketed), c.pName);
+    }
+    EXPECT_EQ(QuoteIdentifier("Employees", "`", "`"), "`Employees`");
+    EXPECT_EQ(UnquoteIdentifier("`a``b`"), "a`b");
+    EXPECT_EQ(UnquoteIdentifier("  EmployeeID "), "EmployeeID");
+}
+
 TEST(QuoteSqlString, DoublesEverySingleQuote) {
     EXPECT_EQ(QuoteSqlString(""), "");
     EXPECT_EQ(QuoteSqlString("Employees"), "Employees");

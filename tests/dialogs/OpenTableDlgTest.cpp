@@ -18,6 +18,7 @@
 #include "datasource/SqliteHandle.h"
 #include "dialogs/ColumnFormatDlg.h"
 #include "dialogs/OpenTableDlg.h"
+#include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 
 namespace rowdeck::test {
@@ -664,6 +665,41 @@ TEST_F(OpenTableDlgTest, AFailingCatalogueQueryIsFatal) {
 TEST_F(OpenTableDlgTest, ATableWhoseNameHoldsAQuoteListsItsFields) {
     SelectTable("O'Brien");
     EXPECT_EQ(Texts("fieldsList"), (std::vector<std::string>{"Pint", "Stout"}));
+}
+
+// Names that are not plain identifiers are handed on in the data source's
+// quotes, so the view can write them into its queries as they are, and the
+// table opens and shows its rows.
+TEST_F(OpenTableDlgTest, NamesThatNeedQuotesAreHandedOnQuoted) {
+    UseDatabase("quoted.db",
+                "CREATE TABLE \"Order \"\"Items\"\" [1]\"(\"my id\" INTEGER, Name TEXT);"
+                "INSERT INTO \"Order \"\"Items\"\" [1]\" VALUES (2, 'b'), (1, 'a');"
+                "CREATE TABLE \"Select\"(Id INTEGER);");
+    SelectTable("Select");
+    EXPECT_EQ(m_pDialog->GetSetup().strTable, "\"Select\"");
+    SelectTable("Order \"Items\" [1]");
+    Pick("fieldsList", "my id");
+    Click("dataFieldButton");
+    EXPECT_EQ(Get<QLineEdit>("dataFieldEdit")->text().toStdString(), "\"my id\"");
+    AddColumn("Name");
+    Retype("orderByEdit", "Name");
+    Retype("orderByFormatEdit", "%s");
+    Retype("hintsEdit", "");
+    Click("okButton");
+    ASSERT_EQ(m_pDialog->result(), QDialog::Accepted);
+    const TableSetup& setup = m_pDialog->GetSetup();
+    EXPECT_EQ(setup.strTable, "\"Order \"\"Items\"\" [1]\"");
+    EXPECT_EQ(setup.strDataField, "\"my id\"");
+    EXPECT_EQ(setup.columns.at(0).strField, "Name");  // a result column's name, not SQL
+
+    MemoryListControl list(5);
+    CPageGrid grid(&list, m_pDocument.get());
+    grid.AddColumn(setup.columns[0].strField, "%s", "Name", LVCFMT_LEFT, 80);
+    ASSERT_TRUE(grid.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
+                          setup.strOrderByFormat, setup.strHints, setup.strWhere, 0, false));
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemData(0), 1);
+    EXPECT_EQ(list.GetItemText(1, 0), "b");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct DifferentialBackend {
                std::find(lacks.begin(), lacks.end(), table.strNeeds) == lacks.end();
     }
 };
+
+inline void PrintTo(const DifferentialBackend& backend, std::ostream* pOut) {
+    *pOut << backend.strName;
+}
 
 using IdList = std::vector<std::int32_t>;
 
