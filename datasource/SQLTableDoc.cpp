@@ -217,6 +217,22 @@ BoundParameter MakeParameter(const Variant& value, bool bWideText) {
     return parameter;
 }
 
+// query as the error details show it: the values of its markers follow it as
+// a comment, in marker order.
+std::string TextWithParameters(const std::string& query, const QueryParameters* pParameters) {
+    if (pParameters == nullptr || pParameters->empty()) {
+        return query;
+    }
+    std::string text = query + "\n-- parameters:";
+    for (const Variant& value : *pParameters) {
+        text += ' ';
+        text += value.IsEmpty()                        ? "NULL"
+                : value.GetType() == VariantType::Text ? QuoteSqlLiteral(value.GetText())
+                                                       : value.ToText();
+    }
+    return text;
+}
+
 }  // namespace
 
 struct CSQLTableDoc::Impl {
@@ -645,7 +661,12 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
         impl.bEmpty = !bRow;
         return !(IsBOF() != 0 && IsEOF() != 0);
     } catch (const DatabaseError& error) {
-        HandleComError(error);
+        // The report shows what ran, when no caller said so already.
+        DatabaseError reported = error;
+        if (reported.Sql().empty()) {
+            reported.SetSql(TextWithParameters(query, pParameters));
+        }
+        HandleComError(reported);
     }
 }
 

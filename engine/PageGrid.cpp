@@ -565,9 +565,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
         closer.Close();
     } catch (Error& error) {
         // The user sees what ran: the query as its readable text.
-        if (error.Sql().empty()) {
-            error.SetSql(strReadable);
-        }
+        error.SetSql(strReadable);
         throw;
     }
     return nRead > 0;
