@@ -13,6 +13,7 @@
 #include "core/SqlFragment.h"
 #include "core/Text.h"
 #include "engine/FormatValue.h"
+#include "engine/PrefixSeekRanges.h"
 #include "engine/ValueFormat.h"
 
 namespace rowdeck {
@@ -433,6 +434,41 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
                                      const std::string& strDataOperator, std::int32_t nDataValue,
                                      const std::string& strKeyFunction) const {
     const std::string strKey = "(" + m_strOrderBy + ")";
+    std::vector<QueryCondition> conditions;
+    if (!strKeyOperator.empty()) {
+        const std::string strKeyExpression =
+            strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
+        QueryCondition condition;
+        if (TakesNoValue(strKeyOperator)) {
+            condition.strReadable = strKeyExpression + " " + strKeyOperator;
+            condition.strMarked = condition.strReadable;
+        } else {
+            // A LIKE pattern is already text, written as it is bound.
+            condition.strReadable =
+                strKeyExpression + " " + strKeyOperator + " " +
+                (strKeyOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
+                                          : KeyLiteral(varKeyValue));
+            condition.strMarked = strKeyExpression + " " + strKeyOperator + " ?";
+            condition.parameters.push_back(varKeyValue);
+        }
+        conditions.push_back(std::move(condition));
+    }
+    if (!strDataOperator.empty()) {
+        QueryCondition condition;
+        condition.strReadable =
+            m_strDataField + " " + strDataOperator + " " + std::to_string(nDataValue);
+        condition.strMarked = m_strDataField + " " + strDataOperator + " ?";
+        condition.parameters.push_back(Variant::FromI4(nDataValue));
+        conditions.push_back(std::move(condition));
+    }
+    return ComposeFrom(strDirection, conditions);
+}
+
+// The query of the settings with the given conditions, in their order, and
+// the WHERE clause after them.
+CPagingQuery CPageGrid::ComposeFrom(const std::string& strDirection,
+                                    const std::vector<QueryCondition>& conditions) const {
+    const std::string strKey = "(" + m_strOrderBy + ")";
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
@@ -444,30 +480,14 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
     if (!m_strHints.empty()) {
         strHead += " " + CloseLineComment(m_strHints);
     }
-
     CPagingQuery query;
     std::vector<std::string> readable;
     std::vector<std::string> marked;
-    if (!strKeyOperator.empty()) {
-        const std::string strKeyExpression =
-            strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
-        if (TakesNoValue(strKeyOperator)) {
-            readable.push_back(strKeyExpression + " " + strKeyOperator);
-            marked.push_back(readable.back());
-        } else {
-            // A LIKE pattern is already text, written as it is bound.
-            readable.push_back(strKeyExpression + " " + strKeyOperator + " " +
-                               (strKeyOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
-                                                         : KeyLiteral(varKeyValue)));
-            marked.push_back(strKeyExpression + " " + strKeyOperator + " ?");
-            query.parameters.push_back(varKeyValue);
-        }
-    }
-    if (!strDataOperator.empty()) {
-        readable.push_back(m_strDataField + " " + strDataOperator + " " +
-                           std::to_string(nDataValue));
-        marked.push_back(m_strDataField + " " + strDataOperator + " ?");
-        query.parameters.push_back(Variant::FromI4(nDataValue));
+    for (const QueryCondition& condition : conditions) {
+        readable.push_back(condition.strReadable);
+        marked.push_back(condition.strMarked);
+        query.parameters.insert(query.parameters.end(), condition.parameters.begin(),
+                                condition.parameters.end());
     }
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
@@ -916,6 +936,52 @@ void CPageGrid::Refresh() {
 
 // ---- Seek ----
 
+// True when the sort keys on screen are texts (and at least one is): the
+// keys can then be compared with the text bounds of a prefix seek's ranges.
+bool CPageGrid::KeysOnScreenAreText() const {
+    bool bText = false;
+    for (const auto& entry : m_keys) {
+        const VariantType type = entry.second.GetType();
+        if (type == VariantType::Text) {
+            bText = true;
+        } else if (type != VariantType::Empty) {
+            return false;
+        }
+    }
+    return bText;
+}
+
+// The text seek for a plain prefix: the same condition, LTRIM((K)) LIKE
+// pattern, with the key held to the ranges that can hold a match, which an
+// index on K seeks to instead of testing every key from the first on. The
+// server still decides which row comes first.
+CPagingQuery CPageGrid::ComposeRangeSeek(const std::vector<KeyRange>& ranges,
+                                         const Variant& varPattern) const {
+    const std::string strKey = "(" + m_strOrderBy + ")";
+    QueryCondition inRanges;
+    for (const KeyRange& range : ranges) {
+        const std::string strSeparator = inRanges.strMarked.empty() ? "" : " OR ";
+        inRanges.strReadable +=
+            strSeparator + "(" + strKey + " >= " + QuoteSqlLiteral(range.strLow);
+        inRanges.strMarked += strSeparator + "(" + strKey + " >= ?";
+        inRanges.parameters.push_back(Variant::FromText(range.strLow));
+        if (range.bHasHigh) {
+            inRanges.strReadable += " AND " + strKey + " < " + QuoteSqlLiteral(range.strHigh);
+            inRanges.strMarked += " AND " + strKey + " < ?";
+            inRanges.parameters.push_back(Variant::FromText(range.strHigh));
+        }
+        inRanges.strReadable += ")";
+        inRanges.strMarked += ")";
+    }
+    inRanges.strReadable = "(" + inRanges.strReadable + ")";
+    inRanges.strMarked = "(" + inRanges.strMarked + ")";
+    QueryCondition like;
+    like.strReadable = "LTRIM(" + strKey + ") LIKE " + QuoteSqlLiteral(varPattern.ToText());
+    like.strMarked = "LTRIM(" + strKey + ") LIKE ?";
+    like.parameters.push_back(varPattern);
+    return ComposeFrom("ASC", {inRanges, like});
+}
+
 bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
     // Without an open table there are no settings to build a query from.
     if (!m_bOpen) {
@@ -926,7 +992,10 @@ bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
     const char cConversion = LastChar(m_strOrderByFormat);
     if (IsTextFormat(cConversion)) {
         value = Variant::FromText(FormatValue(value, m_strOrderByFormat) + "%");
-        query = ComposeQuery("ASC", "LIKE", value, "", 0, "LTRIM");
+        const std::optional<std::vector<KeyRange>> ranges =
+            KeysOnScreenAreText() ? PrefixSeekRanges(value.GetText()) : std::nullopt;
+        query = ranges ? ComposeRangeSeek(*ranges, value)
+                       : ComposeQuery("ASC", "LIKE", value, "", 0, "LTRIM");
     } else {
         // The value is sought as the type the format converts it to; a
         // character as the one-character text it stands for.

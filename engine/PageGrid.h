@@ -14,6 +14,7 @@
 #include "engine/ListControl.h"
 #include "engine/PageGridHooks.h"
 #include "engine/PagingQuery.h"
+#include "engine/PrefixSeekRanges.h"
 #include "engine/TableRow.h"
 
 namespace rowdeck {
@@ -263,6 +264,17 @@ class CPageGrid {
     CTableRow TakeSpareRow();
     // The statements of the settings before will not run again.
     void ReleasePreparedStatements();
+    // One condition of a query: as it is read, as it runs, and its values.
+    struct QueryCondition {
+        std::string strReadable;
+        std::string strMarked;
+        QueryParameters parameters;
+    };
+    CPagingQuery ComposeFrom(const std::string& strDirection,
+                             const std::vector<QueryCondition>& conditions) const;
+    bool KeysOnScreenAreText() const;
+    CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
+                                  const Variant& varPattern) const;
     CTableDoc& Document() const;
 
     CTableDoc* m_pDocument;

@@ -109,6 +109,44 @@ bool FirstTextAfter(std::string prefix, std::string& strAfter) {
     return false;
 }
 
+// True when text reads as a number (blanks around it allowed), as SQLite
+// reads a text compared with a column of numeric affinity.
+bool ReadsAsNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(' ');
+    const std::size_t nEnd = text.find_last_not_of(' ') + 1;
+    if (i == std::string::npos) {
+        return false;
+    }
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    std::size_t nDigits = 0;
+    for (; i < nEnd && text[i] >= '0' && text[i] <= '9'; ++i) {
+        ++nDigits;
+    }
+    if (i < nEnd && text[i] == '.') {
+        for (++i; i < nEnd && text[i] >= '0' && text[i] <= '9'; ++i) {
+            ++nDigits;
+        }
+    }
+    if (nDigits == 0) {
+        return false;
+    }
+    if (i < nEnd && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < nEnd && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        const std::size_t nExponentStart = i;
+        for (; i < nEnd && text[i] >= '0' && text[i] <= '9'; ++i) {
+        }
+        if (i == nExponentStart) {
+            return false;
+        }
+    }
+    return i == nEnd;
+}
+
 KeyRange RangeOf(const std::string& strBeginning) {
     KeyRange range;
     range.strLow = strBeginning;
@@ -163,6 +201,13 @@ std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPatt
     }
     // Keys that begin with blanks, which LTRIM removes before LIKE looks.
     ranges.push_back(RangeOf(" "));
+    // A column of numeric affinity (SQLite's DATETIME, NUMERIC ...) compares a
+    // bound text that reads as a number as that number, not as text.
+    for (const KeyRange& range : ranges) {
+        if (ReadsAsNumber(range.strLow) || (range.bHasHigh && ReadsAsNumber(range.strHigh))) {
+            return std::nullopt;
+        }
+    }
     return ranges;
 }
 

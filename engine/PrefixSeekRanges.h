@@ -22,7 +22,9 @@ struct KeyRange {
 // seek to. Only the case of the prefix's first few ASCII letters is varied
 // (a LIKE that ignores case matches all spellings; one that does not is
 // served as well); the rest of the prefix is left to LIKE itself. nullopt
-// when the pattern is no plain prefix: then only a scan finds the match.
+// when the pattern is no plain prefix, or a bound reads as a number (which a
+// column of numeric affinity would compare as a number): then only a scan
+// finds the match.
 std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern);
 
 // The letters whose case PrefixSeekRanges varies, at most: 2^4 ranges.

@@ -274,32 +274,55 @@ class DifferentialWalk {
         EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "SetSort back to K";
     }
 
-    // SeekItem with each row's key finds the first row the server matches,
-    // and the row it finds is shown by GotoItem.
+    // SeekItem with each row's key, and with prefixes and spellings of it,
+    // finds the first row that the server's own seek query finds
+    // (LTRIM(K) LIKE 'typed%' in browse order, or K = value), and the row it
+    // finds is shown by GotoItem. It is sought from the page on screen, whose
+    // keys tell the view whether the keys are texts.
     void ExpectSeeks() {
         const bool bText = m_table.strFormat.back() == 's';
         for (const OrderedRow& row : m_order) {
             if (row.varKey.IsEmpty()) {
                 continue;
             }
-            SCOPED_TRACE("seek " + row.varKey.ToText());
-            const std::vector<OrderedRow> matches =
-                bText
-                    ? Select("SELECT Id, K FROM " + m_table.strName +
-                                 " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
-                             {Variant::FromText(row.varKey.ToText() + "%")})
-                    : Select("SELECT Id, K FROM " + m_table.strName + " WHERE K = ? ORDER BY K, Id",
-                             {row.varKey});
-            CTableRow found;
-            const bool bFound =
-                m_grid.SeekItem(bText ? Variant::FromText(row.varKey.ToText()) : row.varKey, found);
-            ASSERT_EQ(bFound, !matches.empty());
-            if (bFound) {
-                EXPECT_EQ(found.nData, matches.front().nId);
-                EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
-                EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
+            const std::vector<Variant> sought =
+                bText ? SeekTexts(row.varKey.ToText()) : std::vector<Variant>{row.varKey};
+            for (const Variant& value : sought) {
+                SCOPED_TRACE("seek " + value.ToText());
+                const std::vector<OrderedRow> matches =
+                    bText ? Select("SELECT Id, K FROM " + m_table.strName +
+                                       " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
+                                   {Variant::FromText(value.ToText() + "%")})
+                          : Select("SELECT Id, K FROM " + m_table.strName +
+                                       " WHERE K = ? ORDER BY K, Id",
+                                   {value});
+                CTableRow found;
+                const bool bFound = m_grid.SeekItem(value, found);
+                ASSERT_EQ(bFound, !matches.empty());
+                if (bFound) {
+                    EXPECT_EQ(found.nData, matches.front().nId);
+                    EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
+                    EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
+                }
             }
         }
+    }
+
+    // A key as typed whole, its first one and two characters, its ASCII
+    // letters in the other case, and behind a blank.
+    static std::vector<Variant> SeekTexts(const std::string& strKey) {
+        std::string strSwapped = strKey;
+        for (char& c : strSwapped) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                c = static_cast<char>(c ^ 0x20);
+            }
+        }
+        std::vector<Variant> texts;
+        for (const std::string& text :
+             {strKey, strKey.substr(0, 1), strKey.substr(0, 2), strSwapped, " " + strKey}) {
+            texts.push_back(Variant::FromText(text));
+        }
+        return texts;
     }
 
     // SetFilter reads the page again from its first row (the filtered tail

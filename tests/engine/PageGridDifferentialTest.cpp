@@ -79,6 +79,11 @@ std::vector<DifferentialTable> Cases() {
                                      {"'smith'", "'Smith'", "'SMITH'", "'smith '", "'emile'",
                                       "'Emile'", "NULL", "''", "'a\\b'", "'O''x'", "'50%'", "'_'"},
                                      nSeed));
+        tables.push_back(RandomTable(
+            "texts in every case, behind blanks", "T", "TEXT", "%s",
+            {"'smith'", "'Smith'", "'SMITH'", "' smith'", "'  Smith'", "'Smi'", "'sm'",
+             "'\xC3\xA9mile'", "'\xC3\x89mile'", "'s%x'", "'s_x'", "''", "NULL", "'t'", "'~z'"},
+            nSeed));
         tables.push_back(RandomTable("texts equal under RTRIM", "T", "TEXT COLLATE RTRIM", "%s",
                                      {"'a'", "'a '", "'a  '", "'b'", "NULL", "' a'"}, nSeed));
         tables.push_back(RandomTable("NULL keys, negative keys", "T", "INTEGER", "%d",

@@ -24,6 +24,9 @@ TEST(SeekItemTest, Cases) {
         Variant value;
         const char* pCondition;
         std::int32_t nFound;  // 0: not found
+        // A plain prefix holds the key to the ranges that can hold a match
+        // before the same LIKE, so that an index serves it.
+        bool bThroughRanges = true;
     };
     const Case cases[] = {
         // Leading blanks of the stored key do not count, and it sorts first.
@@ -31,7 +34,7 @@ TEST(SeekItemTest, Cases) {
         {"%s", Variant::FromText("Smit"), "LTRIM((Name)) LIKE 'Smit%'", 1},
         {"%s", Variant::FromText("O'B"), "LTRIM((Name)) LIKE 'O''B%'", 4},
         // "%" typed is a wildcard: every key beginning with 5.
-        {"%s", Variant::FromText("5%"), "LTRIM((Name)) LIKE '5%%'", 7},
+        {"%s", Variant::FromText("5%"), "LTRIM((Name)) LIKE '5%%'", 7, false},
         // An empty text finds the first non-NULL key.
         {"%s", Variant::FromText(""), "LTRIM((Name)) LIKE '%'", 2},
         {"%S", Variant::FromText("Ba"), "LTRIM((Name)) LIKE 'Ba%'", 12},
@@ -40,6 +43,9 @@ TEST(SeekItemTest, Cases) {
         // as with every text format.
         {"%.3s", Variant::FromText("Smith"), "LTRIM((Name)) LIKE 'Smi%'", 9},
         {"%s", Variant::FromText("Q"), "LTRIM((Name)) LIKE 'Q%'", 0},
+        // A prefix that reads as a number, and one behind a blank, are scanned for.
+        {"%s", Variant::FromText("50"), "LTRIM((Name)) LIKE '50%'", 7, false},
+        {"%s", Variant::FromText(" Sm"), "LTRIM((Name)) LIKE ' Sm%'", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pCondition);
@@ -51,7 +57,14 @@ TEST(SeekItemTest, Cases) {
         EXPECT_EQ(browser.m_grid.SeekItem(c.value, found), c.nFound != 0);
         const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
         ASSERT_EQ(queries.size(), 1u);
-        EXPECT_EQ(Condition(queries[0].strText), c.pCondition);
+        const std::string strCondition = Condition(queries[0].strText);
+        if (c.bThroughRanges) {
+            EXPECT_EQ(strCondition.rfind("(((Name) >= '", 0), 0u) << strCondition;
+            EXPECT_EQ(strCondition.substr(strCondition.find(")) AND LTRIM") + 7), c.pCondition)
+                << strCondition;
+        } else {
+            EXPECT_EQ(strCondition, c.pCondition);
+        }
         EXPECT_EQ(queries[0].nRowCount, 1);
         EXPECT_EQ(found.nData, c.nFound != 0 ? c.nFound : -1);
         // Seeking does not change the screen.

@@ -17,8 +17,8 @@ bool Covered(const std::vector<KeyRange>& ranges, const std::string& key) {
 }
 
 TEST(PrefixSeekRangesTest, PatternsThatOnlyAScanServes) {
-    for (const char* pPattern :
-         {"5%0%", "a_b%", "[ab]%", " Sm%", "x%%", "\xC3%", "\xED\xA0\x80%"}) {
+    for (const char* pPattern : {"5%0%", "a_b%", "[ab]%", " Sm%", "x%%", "\xC3%", "\xED\xA0\x80%",
+                                 "2%", "1.5%", "-3%", "19%"}) {
         EXPECT_FALSE(PrefixSeekRanges(pPattern).has_value()) << pPattern;
     }
 }
@@ -39,6 +39,7 @@ TEST(PrefixSeekRangesTest, TheRangesHoldEverySpellingAndTheBlankKeys) {
          5},
         {"O'b%", {"O'Brien", "o'b", "O'b"}, {"O'c", "Oa"}, 5},
         {"12a%", {"12A", "12ab"}, {"12", "12b", "13a"}, 3},
+        {"1e%", {"1E", "1e5"}, {"1f"}, 3},
         {"abcdef%", {"ABCDxyz", "abcdef", "aBcD"}, {"abce", "abc"}, 17},
         {"Smi", {"smi", "Smith"}, {"Smj"}, 9},
         {"\xC3\xA9t\xC3\xA9%", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9x"}, {"\xC3\xAAt"}, 3},
