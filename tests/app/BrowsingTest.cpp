@@ -2,6 +2,11 @@
 // the whole table, the idle pass after resizes, and a value that cannot be converted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <QAction>
 #include <QTest>
 #include <QToolBar>
@@ -188,6 +193,11 @@ TEST_F(BrowsingTest, ValueThatCannotBeConvertedIsReportedAndSurvived) {
 // filter is refused before it is sent) is reported and leaves the view closed
 // and empty: the next Open shows exactly its own columns.
 TEST_F(BrowsingTest, FailedOpenLeavesNoColumnsBehind) {
+    const auto fileBytes = [] {
+        std::ifstream file(TestDatabase::Path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string strBytesBefore = fileBytes();
     TableSetup textDataField = PeopleSetup();
     textDataField.strDataField = "Name";
     TableSetup openComment = PeopleSetup();
@@ -207,6 +217,10 @@ TEST_F(BrowsingTest, FailedOpenLeavesNoColumnsBehind) {
     EXPECT_EQ(List().GetColumnCount(), 3);
     EXPECT_EQ(List().GetItemText(0, 1), "Person 00001");
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(fileBytes(), strBytesBefore);
+    for (const char* pszBeside : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(std::filesystem::exists(TestDatabase::Path() + pszBeside)) << pszBeside;
+    }
 }
 
 }  // namespace
