@@ -324,7 +324,8 @@ void COpenTableDlg::OnOrderByEdited() {
     if (m_pOrderByFormat->isModified()) {
         return;
     }
-    std::string strOrderBy(TrimBlanks(m_pOrderBy->text().toStdString()));
+    // A field name may be typed in identifier quotes.
+    const std::string strOrderBy = UnquoteIdentifier(TrimBlanks(m_pOrderBy->text().toStdString()));
     const auto found = m_presetFormats.find(ToLowerAscii(strOrderBy));
     m_pOrderByFormat->setText(
         QString::fromStdString(found != m_presetFormats.end() ? found->second : "%"));

@@ -307,6 +307,8 @@ TEST_F(OpenTableDlgTest, OrderByAFieldNamePresetsItsFormatUntilOneIsTyped) {
     EXPECT_EQ(pFormat->text(), "%d");
     Retype("orderByEdit", "Salary ");
     EXPECT_EQ(pFormat->text(), "%g");
+    Retype("orderByEdit", "\"Id\"");
+    EXPECT_EQ(pFormat->text(), "%d") << "a name in identifier quotes";
     Retype("orderByEdit", "Salary * 2");
     EXPECT_EQ(pFormat->text(), "%") << "an expression has no preset";
     Retype("orderByFormatEdit", "%.1f");
