@@ -33,6 +33,8 @@ constexpr SQLSMALLINT kSqlServerDateTimeOffset = -155;
 // cannot tell the length), so that a value of megabytes takes a few calls,
 // not thousands: some drivers convert the whole value again on every call.
 constexpr std::size_t kFirstReadBytes = 4096;
+// Texts with parameters kept prepared, each on a statement handle of its own.
+constexpr std::size_t kPreparedTexts = 8;
 // A buffer grown past this by one huge value is released when its cursor closes.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 
@@ -242,7 +244,18 @@ struct CSQLTableDoc::Impl {
 
     CQueryDialect dialect;
     SQLHDBC dbc = SQL_NULL_HANDLE;
+    // Runs the texts without parameters (catalogue functions included).
     COdbcStatementHandle statement;
+    // A statement handle per text with parameters, prepared once and executed
+    // again with new values; the one used longest ago goes first.
+    struct PreparedText {
+        std::string strText;
+        COdbcStatementHandle handle;
+    };
+    std::vector<PreparedText> prepared;
+    // The handle of the open query: a prepared one from the bound query's
+    // execution until its cursor closes, the direct one otherwise.
+    SQLHSTMT active = SQL_NULL_HANDLE;
     bool bRowCountPrefix = false;
     // Texts and names through the W functions (see Execute).
     bool bWideText = false;
@@ -259,12 +272,16 @@ struct CSQLTableDoc::Impl {
     std::vector<BoundParameter> parameters;
     IdentifierQuotes quotes;
 
-    SQLHSTMT Statement() const { return statement.Get(); }
+    SQLHSTMT Statement() const { return active != SQL_NULL_HANDLE ? active : statement.Get(); }
     SQLRETURN Check(SQLRETURN nReturn) const {
-        return CheckOdbc(nReturn, SQL_HANDLE_STMT, statement.Get());
+        return CheckOdbc(nReturn, SQL_HANDLE_STMT, Statement());
     }
 
     void Execute(const std::string& text);
+    // Makes the handle prepared with text the active one, preparing it first
+    // when no handle holds text yet.
+    void UsePrepared(const std::string& text);
+    void ReleasePrepared();
     void BindParameters(const QueryParameters& values, CQueryDialect::CountParameter count,
                         int rowCount);
     bool SkipColumnlessResults();
@@ -311,6 +328,42 @@ void CSQLTableDoc::Impl::Execute(const std::string& text) {
                           static_cast<SQLINTEGER>(text.size()));
     }
     Check(nReturn);
+}
+
+void CSQLTableDoc::Impl::UsePrepared(const std::string& text) {
+    for (auto entry = prepared.begin(); entry != prepared.end(); ++entry) {
+        if (entry->strText == text) {
+            // Moved to the end: the most recently used.
+            std::rotate(entry, entry + 1, prepared.end());
+            active = prepared.back().handle.Get();
+            return;
+        }
+    }
+    if (text.size() > INT_MAX / 4) {
+        throw DatabaseError("The query text is too long", "", "");
+    }
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle), SQL_HANDLE_DBC, dbc);
+    COdbcStatementHandle owner(handle);
+    SQLRETURN nReturn;
+    if (bWideText) {
+        std::vector<SQLWCHAR> wide = ToSqlWide(text);
+        nReturn = SQLPrepareW(handle, wide.data(), static_cast<SQLINTEGER>(wide.size()));
+    } else {
+        nReturn = SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
+                             static_cast<SQLINTEGER>(text.size()));
+    }
+    CheckOdbc(nReturn, SQL_HANDLE_STMT, handle);
+    if (prepared.size() >= kPreparedTexts) {
+        prepared.erase(prepared.begin());
+    }
+    prepared.push_back(PreparedText{text, std::move(owner)});
+    active = handle;
+}
+
+void CSQLTableDoc::Impl::ReleasePrepared() {
+    active = SQL_NULL_HANDLE;
+    prepared.clear();
 }
 
 // Binds values to the markers of the next text, with the row count before
@@ -419,6 +472,7 @@ void CSQLTableDoc::Impl::CloseCursor() {
     // cursor is open.
     Check(SQLFreeStmt(Statement(), SQL_CLOSE));
     Check(SQLFreeStmt(Statement(), SQL_RESET_PARAMS));
+    active = SQL_NULL_HANDLE;
     parameters.clear();
     state = State::Closed;
     bEmpty = true;
@@ -636,6 +690,15 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
             throw DatabaseError("The row count of a query must not be negative",
                                 "Row count " + std::to_string(rowCount), "");
         }
+        // A text with parameters is prepared once and executed again with
+        // the next values; one without runs directly.
+        CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
+        const std::string text = pParameters != nullptr
+                                     ? impl.dialect.BoundLimitedText(query, rowCount, count)
+                                     : StatementText(query, rowCount);
+        if (pParameters != nullptr) {
+            impl.UsePrepared(text);
+        }
         if (impl.dialect.GetRowLimitStyle() == RowLimitStyle::StatementAttribute) {
             // Not every driver honours the attribute; the count of rows read
             // below keeps the limit either way, so a refusal is ignored.
@@ -643,12 +706,10 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowCount)), 0);
         }
         if (pParameters != nullptr) {
-            CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
-            const std::string text = impl.dialect.BoundLimitedText(query, rowCount, count);
             impl.BindParameters(*pParameters, count, rowCount);
-            impl.Execute(text);
+            impl.Check(SQLExecute(impl.Statement()));
         } else {
-            impl.Execute(StatementText(query, rowCount));
+            impl.Execute(text);
         }
         impl.nRowLimit = rowCount;
         impl.nRowsRead = 0;
@@ -676,6 +737,21 @@ void CSQLTableDoc::CloseQuery() {
     } catch (const DatabaseError& error) {
         HandleComError(error);
     }
+}
+
+void CSQLTableDoc::ReleasePreparedStatements() {
+    try {
+        if (m_pImpl->state != Impl::State::Closed) {
+            m_pImpl->CloseCursor();
+        }
+        m_pImpl->ReleasePrepared();
+    } catch (const DatabaseError& error) {
+        HandleComError(error);
+    }
+}
+
+std::size_t CSQLTableDoc::GetPreparedCount() const {
+    return m_pImpl->prepared.size();
 }
 
 Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {

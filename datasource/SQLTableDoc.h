@@ -2,6 +2,7 @@
 // driver).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -44,9 +45,15 @@ class CSQLTableDoc : public CTableDoc {
     // ("SET ROWCOUNT ?" first on SQL Server, "LIMIT ?" or "FETCH FIRST ? ROWS
     // ONLY" last where the dialect writes one), so the text is the same for
     // every row count.
+    // Each text with parameters is prepared once (SQLPrepare) on a statement
+    // handle of its own and executed again with new values; the last eight
+    // texts stay prepared.
     bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
                         int cursorType, int lockType, int cacheSize) override;
     void CloseQuery() override;
+    // Frees the statement handles of the prepared texts.
+    void ReleasePreparedStatements() override;
+    std::size_t GetPreparedCount() const;
     // An unknown field name while a row is current is fatal.
     Variant GetFieldValue(const std::string& fieldName) override;
     // -1 or 0. With no query open, both IsBOF and IsEOF are -1.

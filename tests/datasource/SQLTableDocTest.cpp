@@ -218,6 +218,36 @@ TEST_F(SQLTableDocTest, AValueOfMegabytesAndTheShortValuesAfterIt) {
     EXPECT_TRUE(rows[2][1].IsEmpty());
 }
 
+// A text with parameters is prepared once and executed again with new values,
+// also after texts without parameters ran in between; few texts stay prepared.
+TEST_F(SQLTableDocTest, ATextWithParametersIsPreparedOnce) {
+    auto numbersAbove = [&](const std::string& query, std::int64_t nAbove, int nRows) {
+        std::vector<std::string> values;
+        m_pDoc->OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows, 0, 1, 1);
+        while (m_pDoc->IsEOF() == 0) {
+            values.push_back(m_pDoc->GetFieldValue("n").ToText());
+            m_pDoc->MoveNext();
+        }
+        m_pDoc->CloseQuery();
+        return values;
+    };
+    const std::string query = "SELECT n FROM Big WHERE n > ? ORDER BY n";
+    EXPECT_EQ(numbersAbove(query, 10, 2), (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(ReadAll("SELECT Name FROM People WHERE Id = 1", 0, {"Name"}).size(), 1u);
+    EXPECT_EQ(numbersAbove(query, 997, 5), (std::vector<std::string>{"998", "999", "1000"}));
+    EXPECT_EQ(m_pDoc->GetPreparedCount(), 1u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(numbersAbove("SELECT n FROM Big WHERE n > ? AND n <> " + std::to_string(-i) +
+                                   " ORDER BY n",
+                               i, 1),
+                  (std::vector<std::string>{std::to_string(i + 1)}));
+    }
+    EXPECT_EQ(m_pDoc->GetPreparedCount(), 8u);
+    m_pDoc->ReleasePreparedStatements();
+    EXPECT_EQ(m_pDoc->GetPreparedCount(), 0u);
+    EXPECT_EQ(numbersAbove(query, 0, 1), (std::vector<std::string>{"1"}));
+}
+
 // Every type name the driver lists in SQLGetTypeInfo, plus the declared
 // types it maps to another SQL type, with the Variant each value becomes.
 struct TypeCase {
