@@ -284,7 +284,7 @@ void CMainFrame::UpdateSortIndicator() {
     const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
     int nSorted = -1;
     for (std::size_t j = 0; m_pView->IsOpen() && j < columns.size(); ++j) {
-        if (EqualsIgnoringCase(columns[j].strField, strOrderBy)) {
+        if (EqualsIgnoringCase(columns[j].strField, UnquoteIdentifier(strOrderBy))) {
             nSorted = static_cast<int>(j);
             break;
         }
@@ -368,8 +368,11 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
         return;
     }
     const ColumnEntry& column = columns[static_cast<std::size_t>(nColumn)];
+    // The column's field is a result column's name; as SQL it may need quotes.
+    const IdentifierQuotes quotes = m_pView->GetDocument()->GetIdentifierQuotes();
+    const std::string strField =
+        QuoteIdentifierIfNeeded(column.strField, quotes.strOpen, quotes.strClose);
     // Hints name an index of the old sort; the new one goes without them.
-    const std::string strField = column.strField;
     const std::string strFormat = SortFormatForColumn(column.strFormat);
     RunGuarded([&] { m_pView->SetSort(strField, strFormat, std::string()); });
     UpdateCommandUI();

@@ -235,6 +235,18 @@ TEST_F(CopySortScrollTest, HeaderClickSortsByTheColumnWithTheIndicator) {
     EXPECT_EQ(List().header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
+TEST_F(CopySortScrollTest, HeaderClickQuotesAFieldThatIsNoPlainName) {
+    TableSetup setup = NotesSetup();
+    setup.columns.push_back({"Last Seen", "%s", "Seen", LVCFMT_LEFT, 60});
+    Open(setup);
+    ClickHeader(3);
+    std::string strOrderBy, strFormat, strHints;
+    View().GetSort(strOrderBy, strFormat, strHints);
+    EXPECT_EQ(strOrderBy, "\"Last Seen\"");
+    EXPECT_EQ(Shown(), (std::vector<int>{4, 2, 3, 1}));
+    EXPECT_EQ(List().header()->sortIndicatorSection(), 3);
+}
+
 TEST_F(CopySortScrollTest, FixedColumnsKeepTheSortOnAHeaderClick) {
     Open(PeopleSetup(TBLV_FIXEDCOLUMNS));
     ClickHeader(1);

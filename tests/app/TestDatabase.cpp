@@ -19,9 +19,9 @@ SELECT id, printf('Person %05d', id), CASE WHEN id = 15 THEN 'x' ELSE CAST(id AS
        id * 10.5
 FROM n;
 CREATE TABLE Empty (ID INTEGER PRIMARY KEY, Name TEXT);
-CREATE TABLE Notes (ID INTEGER PRIMARY KEY, Body TEXT, Score REAL);
-INSERT INTO Notes VALUES (1, NULL, NULL), (2, 'line one' || char(10) || 'line two', 2.5),
-                         (3, 'short', 3), (4, printf('%.5000c', 'w'), 4);
+CREATE TABLE Notes (ID INTEGER PRIMARY KEY, Body TEXT, Score REAL, "Last Seen" TEXT);
+INSERT INTO Notes VALUES (1, NULL, NULL, 'd'), (2, 'line one' || char(10) || 'line two', 2.5, 'b'),
+                         (3, 'short', 3, 'c'), (4, printf('%.5000c', 'w'), 4, 'a');
 )sql";
 
 }  // namespace
