@@ -62,6 +62,9 @@ struct OrderedRow {
 // against the order the data source itself gives.
 class DifferentialWalk {
   public:
+    // The filter of the SetFilter checks.
+    static constexpr const char* kFilter = "Id % 2 = 0";
+
     DifferentialWalk(std::shared_ptr<CTableDoc> pSource, const DifferentialTable& table,
                      int nRowsPerPage)
         : m_pSource(std::move(pSource)),
@@ -73,6 +76,9 @@ class DifferentialWalk {
         m_order = ReadOrder("");
         for (const OrderedRow& row : m_order) {
             m_ids.push_back(row.nId);
+        }
+        for (const OrderedRow& row : ReadOrder(kFilter)) {
+            m_filtered.push_back(row.nId);
         }
     }
 
@@ -245,7 +251,26 @@ class DifferentialWalk {
             EXPECT_EQ(Page(), Slice(m_ids, nFirst, m_nPage)) << "Refresh";
 
             ExpectSetSortKeepsRow(i);
+            ExpectSetFilterReadsFromTheTop(i);
         }
+    }
+
+    // SetFilter reads the page again from its top row: the filtered rows from
+    // that row on, or the filtered tail when it fails the filter or too few
+    // follow it; no filter again shows every row.
+    void ExpectSetFilterReadsFromTheTop(int i) {
+        GotoRow(i);
+        const std::int32_t nTop = Page().front();
+        ASSERT_TRUE(m_grid.SetFilter(kFilter));
+        const int nSize = static_cast<int>(m_filtered.size());
+        const int nAt = static_cast<int>(std::find(m_filtered.begin(), m_filtered.end(), nTop) -
+                                         m_filtered.begin());
+        const bool bComplete = nAt < nSize && nAt + m_nPage <= nSize;
+        EXPECT_EQ(Page(), bComplete ? Slice(m_filtered, nAt, m_nPage)
+                                    : Slice(m_filtered, nSize - m_nPage, m_nPage))
+            << "SetFilter";
+        ASSERT_TRUE(m_grid.SetFilter(""));
+        EXPECT_EQ(static_cast<int>(Page().size()), std::min(m_nPage, Size())) << "no filter";
     }
 
     bool GotoRow(int i) {
@@ -330,11 +355,8 @@ class DifferentialWalk {
     // filtered order. A filter that no row passes empties the list, and the
     // moves after it neither fail nor bring back rows of the old page.
     void ExpectFilter() {
-        const std::string strFilter = "Id % 2 = 0";
-        IdList ids;
-        for (const OrderedRow& row : ReadOrder(strFilter)) {
-            ids.push_back(row.nId);
-        }
+        const std::string strFilter = kFilter;
+        const IdList& ids = m_filtered;
         m_grid.MoveHead();
         const IdList before = Page();
         ASSERT_TRUE(m_grid.SetFilter(strFilter));
@@ -389,6 +411,7 @@ class DifferentialWalk {
     int m_nPage;
     std::vector<OrderedRow> m_order;
     IdList m_ids;
+    IdList m_filtered;  // the ids under kFilter, in order
 };
 
 }  // namespace rowdeck
