@@ -19,8 +19,8 @@ namespace rowdeck::test {
 namespace {
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecInChild(char* const* argv, const ChildAccount& account, int nLog,
-                              int nParentDeathSignal, pid_t nParent) {
+[[noreturn]] void ExecInChild(char* const* argv, char* const* envp, const ChildAccount& account,
+                              int nLog, int nParentDeathSignal, pid_t nParent) {
     int nNull = open("/dev/null", O_RDONLY);
     if (nNull < 0 || dup2(nNull, STDIN_FILENO) < 0 || dup2(nLog, STDOUT_FILENO) < 0 ||
         dup2(nLog, STDERR_FILENO) < 0) {
@@ -35,7 +35,7 @@ namespace {
     if (prctl(PR_SET_PDEATHSIG, nParentDeathSignal) != 0 || getppid() != nParent) {
         _exit(126);
     }
-    execv(argv[0], argv);
+    execve(argv[0], argv, envp);
     _exit(127);
 }
 
@@ -48,7 +48,8 @@ CChildProcess::~CChildProcess() {
 }
 
 void CChildProcess::Start(const std::vector<std::string>& argv, const ChildAccount& account,
-                          const std::string& logPath, int nParentDeathSignal) {
+                          const std::string& logPath, int nParentDeathSignal,
+                          const std::vector<std::string>& environment) {
     if (argv.empty() || IsRunning()) {
         throw std::logic_error("CChildProcess::Start: no program, or one is still running");
     }
@@ -59,6 +60,23 @@ void CChildProcess::Start(const std::vector<std::string>& argv, const ChildAccou
         pointers.push_back(argument.data());
     }
     pointers.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry) {
+        const std::string entry = *ppEntry;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool bReplaced = false;
+        for (const std::string& added : environment) {
+            bReplaced = bReplaced || added.compare(0, name.size(), name) == 0;
+        }
+        if (!bReplaced) {
+            variables.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     int nLog = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (nLog < 0) {
         throw std::runtime_error("Cannot write " + logPath + ": " + std::strerror(errno));
@@ -70,7 +88,7 @@ void CChildProcess::Start(const std::vector<std::string>& argv, const ChildAccou
     pid_t nParent = getpid();
     pid_t nPid = fork();
     if (nPid == 0) {
-        ExecInChild(pointers.data(), account, nLog, nParentDeathSignal, nParent);
+        ExecInChild(pointers.data(), envp.data(), account, nLog, nParentDeathSignal, nParent);
     }
     close(nLog);
     if (nPid < 0) {
@@ -123,9 +141,9 @@ bool CChildProcess::WaitSucceeded() {
 }
 
 void RunToCompletion(const std::vector<std::string>& argv, const ChildAccount& account,
-                     const std::string& logPath) {
+                     const std::string& logPath, const std::vector<std::string>& environment) {
     CChildProcess child;
-    child.Start(argv, account, logPath, SIGKILL);
+    child.Start(argv, account, logPath, SIGKILL, environment);
     if (!child.WaitSucceeded()) {
         throw std::runtime_error(argv[0] + " failed:\n" + TailOfFile(logPath));
     }

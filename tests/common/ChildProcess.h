@@ -33,8 +33,11 @@ class CChildProcess {
     // output to logPath. The child also gets nParentDeathSignal when the
     // thread that started it ends, so a test binary that dies leaves no
     // server behind. Throws std::runtime_error when it cannot be started.
+    // environment adds NAME=value entries to (or replaces them in) the
+    // caller's environment.
     void Start(const std::vector<std::string>& argv, const ChildAccount& account,
-               const std::string& logPath, int nParentDeathSignal);
+               const std::string& logPath, int nParentDeathSignal,
+               const std::vector<std::string>& environment = {});
 
     // True while the child has not exited. Reaps it when it has.
     bool IsRunning();
@@ -57,7 +60,7 @@ class CChildProcess {
 // Starts argv as account, waits for it and throws std::runtime_error with the
 // end of its log when it does not exit with 0.
 void RunToCompletion(const std::vector<std::string>& argv, const ChildAccount& account,
-                     const std::string& logPath);
+                     const std::string& logPath, const std::vector<std::string>& environment = {});
 
 // The last nBytes of the file at path ("" when it cannot be read), for error
 // messages.

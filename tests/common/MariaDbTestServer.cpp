@@ -31,7 +31,7 @@ void CMariaDbTestServer::Initialise() {
     RunToCompletion(
         {kInstallDb, "--no-defaults", "--datadir=" + DataFolder(),
          "--auth-root-authentication-method=socket", "--skip-test-db", "--skip-name-resolve"},
-        Account(), Folder() + "/install.log");
+        Account(), Folder() + "/install.log", Environment());
     WritePrivateFile(InitFile(), "CREATE DATABASE " + Database() +
                                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;\n"
                                      "CREATE USER '" +
@@ -53,6 +53,7 @@ std::vector<std::string> CMariaDbTestServer::ServerCommand(bool bFirstStart) con
                                         "--pid-file=" + Folder() + "/mysqld.pid",
                                         "--skip-name-resolve",
                                         "--skip-log-bin",
+                                        "--tmpdir=" + TempFolder(),
                                         "--character-set-server=utf8mb4",
                                         "--collation-server=utf8mb4_general_ci",
                                         "--innodb-flush-log-at-trx-commit=0",

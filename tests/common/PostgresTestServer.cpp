@@ -49,7 +49,7 @@ void CPostgresTestServer::Initialise() {
         RunToCompletion({m_strBinFolder + "/initdb", "--pgdata=" + DataFolder(),
                          std::string("--username=") + kAdmin, "--pwfile=" + passwordFile,
                          "--encoding=UTF8", "--locale=C", "--auth=scram-sha-256", "--no-sync"},
-                        Account(), Folder() + "/initdb.log");
+                        Account(), Folder() + "/initdb.log", Environment());
     } catch (...) {
         unlink(passwordFile.c_str());
         throw;

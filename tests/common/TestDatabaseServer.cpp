@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -131,16 +133,44 @@ CTestDatabaseServer::~CTestDatabaseServer() {
     }
 }
 
+namespace {
+
+constexpr const char* kFolderPrefix = "rowdeck-server-";
+constexpr const char* kOwnerFile = "/owner.pid";
+
+// Removes the folders of test servers whose test binary has gone without
+// its clean-up (a crash or a fatal exit); their servers ended with it.
+void RemoveOrphanedFolders(const std::filesystem::path& parent) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+        if (entry.path().filename().string().rfind(kFolderPrefix, 0) != 0) {
+            continue;
+        }
+        std::ifstream owner(entry.path().string() + kOwnerFile);
+        pid_t nOwner = 0;
+        if (owner >> nOwner && nOwner > 0 && kill(nOwner, 0) != 0 && errno == ESRCH) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
 void CTestDatabaseServer::MakeFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "rowdeck-server-XXXXXX").string();
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    RemoveOrphanedFolders(parent);
+    std::string pattern = (parent / (std::string(kFolderPrefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("Cannot make a folder for the test server in " + pattern);
     }
     m_strFolder = pattern;
-    if (m_account.uid && chown(m_strFolder.c_str(), *m_account.uid, m_account.gid) != 0) {
-        throw std::runtime_error("Cannot hand " + m_strFolder + " to the server account");
+    for (const std::string& folder : {m_strFolder, TempFolder()}) {
+        if ((folder != m_strFolder && mkdir(folder.c_str(), 0700) != 0) ||
+            (m_account.uid && chown(folder.c_str(), *m_account.uid, m_account.gid) != 0)) {
+            throw std::runtime_error("Cannot make " + folder + " for the server account");
+        }
     }
+    std::ofstream(m_strFolder + kOwnerFile) << getpid() << '\n';
 }
 
 void CTestDatabaseServer::Launch() {
@@ -166,7 +196,7 @@ void CTestDatabaseServer::Start() {
 }
 
 bool CTestDatabaseServer::StartProcess(bool bFirstStart) {
-    m_process.Start(ServerCommand(bFirstStart), m_account, LogPath(), m_nStopSignal);
+    m_process.Start(ServerCommand(bFirstStart), m_account, LogPath(), m_nStopSignal, Environment());
     const std::string probe = ReadinessConnectionString();
     const auto deadline = std::chrono::steady_clock::now() + kReadyTimeout;
     for (;;) {

@@ -74,6 +74,10 @@ class CTestDatabaseServer {
     // The temporary folder of the server, its data folder inside it.
     const std::string& Folder() const { return m_strFolder; }
     std::string DataFolder() const { return m_strFolder + "/data"; }
+    // The server's own folder for temporary files, given to it and its tools
+    // as TMPDIR, so servers started side by side never share one.
+    std::string TempFolder() const { return m_strFolder + "/tmp"; }
+    std::vector<std::string> Environment() const { return {"TMPDIR=" + TempFolder()}; }
     const ChildAccount& Account() const { return m_account; }
     // Writes text to path, readable only by the server's account.
     void WritePrivateFile(const std::string& path, const std::string& text) const;

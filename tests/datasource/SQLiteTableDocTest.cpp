@@ -113,6 +113,7 @@ TEST_F(SQLiteTableDocTest, CatalogueSampleRowGivesTheFirstRowsValues) {
     }
     EXPECT_EQ(CCatalogue::SampleRowQuery("a\"b"), "SELECT * FROM \"a\"\"b\"");
     EXPECT_EQ(CCatalogue::SampleRowQuery("a]b[", {"[", "]"}), "SELECT * FROM [a]]b[]");
+    EXPECT_EQ(CCatalogue::SampleRowQuery("a`b", {"`", "`"}), "SELECT * FROM `a``b`");
     EXPECT_EQ(catalogue.TableNames().size(), 4u) << "the data source still answers";
 }
 

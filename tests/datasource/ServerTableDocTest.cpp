@@ -117,6 +117,9 @@ TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
     ASSERT_TRUE(m_pDoc->OpenQuery(query, 2, 0, 1, 1));
     EXPECT_EQ(ReadColumn(*m_pDoc, alias), (std::vector<std::string>{"n3", "n2"}));
     EXPECT_EQ(m_pDoc->GetDefaultHints(), "");
+    const std::string quote(1, GetParam().cQuote);
+    EXPECT_EQ(m_pDoc->GetIdentifierQuotes().strOpen, quote);
+    EXPECT_EQ(m_pDoc->QuoteAlias(alias), quote + alias + quote);
 }
 
 TEST_P(ServerTableDocTest, TheCatalogueListsTablesAndViewsOfTheCurrentSchemaByName) {
