@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,28 @@ struct DifferentialBackend {
 
 inline void PrintTo(const DifferentialBackend& backend, std::ostream* pOut) {
     *pOut << backend.strName;
+}
+
+// A table of nRows rows whose keys come from pool: each key at random, the
+// first one five times in a row of ids so that one run is longer than any
+// page; ids run from -3 up, shuffled, so some are 0 and below.
+inline DifferentialTable RandomTable(std::string strCase, std::string strName,
+                                     std::string strKeyType, std::string strFormat,
+                                     const std::vector<std::string>& pool, unsigned nSeed) {
+    std::mt19937 random(nSeed);
+    const int nRows = 18;
+    std::vector<int> ids(nRows);
+    for (int i = 0; i < nRows; ++i) {
+        ids[i] = i - 3;
+    }
+    std::shuffle(ids.begin(), ids.end(), random);
+    DifferentialTable table{
+        std::move(strCase), std::move(strName), std::move(strKeyType), std::move(strFormat), {}};
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    for (int i = 0; i < nRows; ++i) {
+        table.rows.emplace_back(ids[i], i < 5 ? pool.front() : pool[pick(random)]);
+    }
+    return table;
 }
 
 using IdList = std::vector<std::int32_t>;

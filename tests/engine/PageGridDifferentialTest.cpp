@@ -2,8 +2,6 @@
 // ODBC over the SQLite3 driver, and compares what the view shows with the database's own order.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
@@ -47,28 +45,6 @@ std::shared_ptr<CTableDoc> OpenOdbc(const DifferentialTable& table) {
     pOwner->pConnection->Open(strConnection);
     pOwner->pSource = std::make_unique<CSQLTableDoc>(*pOwner->pConnection);
     return std::shared_ptr<CTableDoc>(pOwner, pOwner->pSource.get());
-}
-
-// A table of nRows rows whose keys come from pool: each key at random, the
-// first one five times in a row of ids so that one run is longer than any
-// page; ids run from -3 up, shuffled, so some are 0 and below.
-DifferentialTable RandomTable(std::string strCase, std::string strName, std::string strKeyType,
-                              std::string strFormat, const std::vector<std::string>& pool,
-                              unsigned nSeed) {
-    std::mt19937 random(nSeed);
-    const int nRows = 18;
-    std::vector<int> ids(nRows);
-    for (int i = 0; i < nRows; ++i) {
-        ids[i] = i - 3;
-    }
-    std::shuffle(ids.begin(), ids.end(), random);
-    DifferentialTable table{
-        std::move(strCase), std::move(strName), std::move(strKeyType), std::move(strFormat), {}};
-    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
-    for (int i = 0; i < nRows; ++i) {
-        table.rows.emplace_back(ids[i], i < 5 ? pool.front() : pool[pick(random)]);
-    }
-    return table;
 }
 
 // The cases of real data, each in a table of its own.

@@ -1,0 +1,119 @@
+// The differential walk of every move on real PostgreSQL and MariaDB servers, through ODBC:
+// keys the server calls equal and the engine would not (MariaDB's case- and accent-insensitive
+// utf8mb4_general_ci with its padding, PostgreSQL's blank-padded CHAR), NULL and negative keys,
+// fractions of a second, doubles of 17 digits and a table name that needs quotes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datasource/OdbcConnection.h"
+#include "datasource/SQLTableDoc.h"
+#include "tests/common/SharedTestServers.h"
+#include "tests/engine/DifferentialWalk.h"
+
+namespace rowdeck {
+namespace {
+
+using test::CTestDatabaseServer;
+
+// The table made on the server, and the data source over it.
+struct SourceOnServer {
+    COdbcConnection connection;
+    std::unique_ptr<CSQLTableDoc> pSource;
+};
+
+std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const DifferentialTable& table) {
+    server.Execute("DROP TABLE IF EXISTS " + table.strName);
+    server.Execute("CREATE TABLE " + table.strName + " (Id INTEGER, Name VARCHAR(20), K " +
+                   table.strKeyType + ")");
+    std::string values;
+    for (const auto& [nId, strKey] : table.rows) {
+        values += (values.empty() ? "(" : ", (") + std::to_string(nId) + ", 'n" +
+                  std::to_string(nId) + "', " + strKey + ")";
+    }
+    server.Execute("INSERT INTO " + table.strName + " VALUES " + values);
+    auto pOwner = std::make_shared<SourceOnServer>();
+    pOwner->connection.Open(server.ConnectionString());
+    pOwner->pSource = std::make_unique<CSQLTableDoc>(pOwner->connection);
+    return std::shared_ptr<CTableDoc>(pOwner, pOwner->pSource.get());
+}
+
+std::vector<DifferentialTable> PostgresCases() {
+    std::vector<DifferentialTable> tables;
+    for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("texts padded with blanks in CHAR", "T", "CHAR(6)", "%s",
+                                     {"'a'", "'a '", "'a  '", "'b'", "NULL", "' a'", "'A'"},
+                                     nSeed));
+        tables.push_back(RandomTable("texts in the C collation", "T", "VARCHAR(20)", "%s",
+                                     {"'smith'", "'Smith'", "'smith '", "NULL", "''", "'a\\b'",
+                                      "'O''x'", "'50%'", "'_'", "'Émile'"},
+                                     nSeed));
+        tables.push_back(RandomTable("NULL keys, negative keys", "T", "INTEGER", "%d",
+                                     {"NULL", "-2", "0", "3", "-1", "7"}, nSeed));
+        tables.push_back(
+            RandomTable("doubles of 17 digits and infinities", "T", "DOUBLE PRECISION", "%.2f",
+                        {"1.0000000000000002", "1.0000000000000004", "1.0", "'Infinity'",
+                         "'-Infinity'", "0.30000000000000004", "NULL", "-0.5"},
+                        nSeed));
+        tables.push_back(RandomTable("a table name that needs quotes",
+                                     "\"Order \"\"Items\"\" [1]\"", "INTEGER", "%d",
+                                     {"1", "2", "NULL", "2", "-5"}, nSeed));
+    }
+    return tables;
+}
+
+std::vector<DifferentialTable> MariaDbCases() {
+    std::vector<DifferentialTable> tables;
+    for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("texts equal under utf8mb4_general_ci", "T", "VARCHAR(20)",
+                                     "%s",
+                                     {"'smith'", "'Smith'", "'SMITH'", "'smith '", "'emile'",
+                                      "'Émile'", "'EMILE'", "NULL", "''", "'O''x'", "'50%'", "'_'"},
+                                     nSeed));
+        tables.push_back(RandomTable("NULL keys, negative keys", "T", "INTEGER", "%d",
+                                     {"NULL", "-2", "0", "3", "-1", "7"}, nSeed));
+        tables.push_back(RandomTable(
+            "timestamps with fractions", "T", "DATETIME(3)", "%s",
+            {"'2024-03-01 10:00:00.200'", "'2024-03-01 10:00:00.500'", "'2024-03-01 10:00:00.700'",
+             "'2024-03-01 10:00:00.000'", "'2024-03-01 10:00:01.000'", "NULL"},
+            nSeed));
+        tables.push_back(RandomTable("doubles of 17 digits", "T", "DOUBLE", "%.2f",
+                                     {"1.0000000000000002", "1.0000000000000004", "1.0",
+                                      "0.30000000000000004", "NULL", "-0.5"},
+                                     nSeed));
+        tables.push_back(RandomTable("a table name that needs quotes", "`Order \"Items\" [1]`",
+                                     "INTEGER", "%d", {"1", "2", "NULL", "2", "-5"}, nSeed));
+    }
+    return tables;
+}
+
+struct ServerCase {
+    const char* pName;
+    std::function<CTestDatabaseServer&()> server;
+    std::function<std::vector<DifferentialTable>()> cases;
+};
+
+class ServerDifferentialTest : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(ServerDifferentialTest, EveryMoveFromEveryRowFollowsTheServersOrder) {
+    CTestDatabaseServer& server = GetParam().server();
+    for (const DifferentialTable& table : GetParam().cases()) {
+        for (int nRowsPerPage : {1, 2, 4}) {
+            SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
+            DifferentialWalk walk(OpenOn(server, table), table, nRowsPerPage);
+            walk.RunAll();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ServerDifferentialTest,
+    ::testing::Values(ServerCase{"PostgreSQL", test::SharedPostgresServer, PostgresCases},
+                      ServerCase{"MariaDB", test::SharedMariaDbServer, MariaDbCases}),
+    [](const auto& info) { return std::string(info.param.pName); });
+
+}  // namespace
+}  // namespace rowdeck
