@@ -169,6 +169,14 @@ std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPatt
     if (!IsUtf8(prefix)) {
         return std::nullopt;
     }
+    // Beyond ASCII a collation may call the raised bound equal to the prefix
+    // (MariaDB's utf8mb4_general_ci: 'É' = 'Ê' = 'E'), so the range would
+    // hold no key at all: only a scan gives LIKE's answer.
+    for (char c : prefix) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return std::nullopt;
+        }
+    }
     if (!prefix.empty() && prefix.front() == ' ') {
         return std::nullopt;  // LTRIM leaves no blank in front: only a scan gives LIKE's answer
     }

@@ -356,6 +356,19 @@ class DifferentialWalk {
         }
     }
 
+    // The first nCount characters of UTF-8 text, never half of one (a user
+    // cannot type that, and a server that checks its text refuses it).
+    static std::string FirstCharacters(const std::string& text, int nCount) {
+        std::size_t nEnd = 0;
+        for (int n = 0; n < nCount && nEnd < text.size(); ++n) {
+            ++nEnd;
+            while (nEnd < text.size() && (static_cast<unsigned char>(text[nEnd]) & 0xC0) == 0x80) {
+                ++nEnd;
+            }
+        }
+        return text.substr(0, nEnd);
+    }
+
     // A key as typed whole, its first one and two characters, its ASCII
     // letters in the other case, and behind a blank.
     static std::vector<Variant> SeekTexts(const std::string& strKey) {
@@ -366,8 +379,8 @@ class DifferentialWalk {
             }
         }
         std::vector<Variant> texts;
-        for (const std::string& text :
-             {strKey, strKey.substr(0, 1), strKey.substr(0, 2), strSwapped, " " + strKey}) {
+        for (const std::string& text : {strKey, FirstCharacters(strKey, 1),
+                                        FirstCharacters(strKey, 2), strSwapped, " " + strKey}) {
             texts.push_back(Variant::FromText(text));
         }
         return texts;

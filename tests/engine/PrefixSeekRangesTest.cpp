@@ -18,7 +18,10 @@ bool Covered(const std::vector<KeyRange>& ranges, const std::string& key) {
 
 TEST(PrefixSeekRangesTest, PatternsThatOnlyAScanServes) {
     for (const char* pPattern : {"5%0%", "a_b%", "[ab]%", " Sm%", "x%%", "\xC3%", "\xED\xA0\x80%",
-                                 "2%", "1.5%", "-3%", "19%"}) {
+                                 "2%", "1.5%", "-3%", "19%",
+                                 // beyond ASCII: an accent-insensitive collation can make
+                                 // the raised bound equal the prefix
+                                 "\xC3\xA9t\xC3\xA9%", "z\xF4\x8F\xBF\xBF%"}) {
         EXPECT_FALSE(PrefixSeekRanges(pPattern).has_value()) << pPattern;
     }
 }
@@ -42,8 +45,6 @@ TEST(PrefixSeekRangesTest, TheRangesHoldEverySpellingAndTheBlankKeys) {
         {"1e%", {"1E", "1e5"}, {"1f"}, 3},
         {"abcdef%", {"ABCDxyz", "abcdef", "aBcD"}, {"abce", "abc"}, 17},
         {"Smi", {"smi", "Smith"}, {"Smj"}, 9},
-        {"\xC3\xA9t\xC3\xA9%", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9x"}, {"\xC3\xAAt"}, 3},
-        {"z\xF4\x8F\xBF\xBF%", {"z\xF4\x8F\xBF\xBF!", "Z\xF4\x8F\xBF\xBF"}, {"{"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
