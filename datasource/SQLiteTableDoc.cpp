@@ -63,11 +63,14 @@ constexpr const char* kLimitParameter = ":rowdeck_row_limit";
 // when that text is not exactly one statement (the query has a LIMIT of its
 // own, is no SELECT, ends in ';' ...) or is an EXPLAIN, whose listing the
 // clause would change; the caller then runs the query as given.
-SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query) {
+// A query for one row says "LIMIT 1" instead: a limit it cannot see makes
+// SQLite's planner scan an index in order rather than seek the ranges that an
+// OR joins (a text seek's), sorting the few rows they hold.
+SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query, int rowCount) {
     int nCode = SQLITE_OK;
     const char* pTail = nullptr;
     // pTail points into the text, so the text must outlive the checks below.
-    const std::string limited = query + " LIMIT " + kLimitParameter;
+    const std::string limited = query + " LIMIT " + (rowCount == 1 ? "1" : kLimitParameter);
     SqliteStatement statement = PrepareFirst(pDb, limited, nCode, pTail);
     if (nCode != SQLITE_OK || !statement ||
         (pTail != nullptr && !IsOnlyBlanksAndSemicolons(pTail)) ||
@@ -330,11 +333,14 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
                                      int /*cacheSize*/) {
     CloseQuery();
     sqlite3* pDb = m_pImpl->pDb.get();
-    // A query with a row limit is prepared with the limit's marker appended.
-    std::string strKey = (rowCount > 0 ? "limited:" : "as given:") + query;
+    // A query with a row limit is prepared with the limit appended.
+    std::string strKey = (rowCount == 1  ? "one row:"
+                          : rowCount > 0 ? "limited:"
+                                         : "as given:") +
+                         query;
     SqliteStatement statement = m_pImpl->prepared.Take(strKey);
     if (!statement && rowCount > 0) {
-        statement = PrepareWithLimit(pDb, query);
+        statement = PrepareWithLimit(pDb, query, rowCount);
     }
     if (!statement) {
         statement = PrepareAsGiven(pDb, query);
