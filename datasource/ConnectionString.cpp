@@ -39,10 +39,37 @@ void AppendConnectionAttribute(std::string& text, const std::string& key,
     text += '}';
 }
 
-std::string BuildConnectionString(const std::string& server, const std::string& database) {
+bool NamesPortOrInstance(const std::string& server) {
+    return server.find_first_of(",\\") != std::string::npos;
+}
+
+std::string BuildConnectionString(const std::string& server, const std::string& database,
+                                  int nDefaultPort) {
+    // The attributes FreeTDS needs from every login, each for a reason of its own.
+    struct FixedAttribute {
+        const char* pszKey;
+        const char* pszValue;
+    };
+    static constexpr FixedAttribute kSessionAttributes[] = {
+        // TDS 7.4 (SQL Server 2012 on): the driver's "auto" may fall back to
+        // TDS 5.0, whose login packet carries the password in clear text.
+        {"TDS_Version", "7.4"},
+        // Text between driver and application is UTF-8, whatever the locale.
+        {"ClientCharset", "UTF-8"},
+        // The session is encrypted whenever the server offers encryption.
+        {"Encryption", "request"},
+    };
     std::string text = "driver={SQL Server}";
     AppendConnectionAttribute(text, "server", server);
+    // "host,port" and "host\instance" say where to connect; a bare host would
+    // otherwise take the driver's configured port, which Debian leaves unset.
+    if (!NamesPortOrInstance(server)) {
+        AppendConnectionAttribute(text, "Port", std::to_string(nDefaultPort));
+    }
     AppendConnectionAttribute(text, "database", database);
+    for (const FixedAttribute& attribute : kSessionAttributes) {
+        AppendConnectionAttribute(text, attribute.pszKey, attribute.pszValue);
+    }
     return text;
 }
 

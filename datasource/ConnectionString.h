@@ -13,10 +13,20 @@ namespace rowdeck {
 // copy of value (it may be the password).
 void AppendConnectionAttribute(std::string& text, const std::string& key, const std::string& value);
 
-// "driver={SQL Server};server=" + server + ";database=" + database, each value
-// written by AppendConnectionAttribute. Login ID and password are not part
-// of it: the connection adds them when it opens.
-std::string BuildConnectionString(const std::string& server, const std::string& database);
+// The port SQL Server listens on unless the server field names another.
+constexpr int kDefaultSqlServerPort = 1433;
+
+// True when the server field names a port ("host,port") or an instance
+// ("host\instance", found through the server's browser service).
+bool NamesPortOrInstance(const std::string& server);
+
+// "driver={SQL Server};server=" + server, then ";Port=" + nDefaultPort when the
+// server names neither port nor instance, ";database=" + database and the
+// session attributes (TDS 7.4, UTF-8 client character set, encryption when
+// offered). Every value is written by AppendConnectionAttribute. Login ID and
+// password are not part of it: the connection adds them when it opens.
+std::string BuildConnectionString(const std::string& server, const std::string& database,
+                                  int nDefaultPort = kDefaultSqlServerPort);
 
 // Takes the login out of an ODBC connection string given whole (a DSN or a
 // DSN-less string): loginId receives the value of UID (or USER, USERNAME) and

@@ -12,7 +12,7 @@ namespace rowdeck {
 class COdbcConnection {
   public:
     // How long an Open waits for the server before it gives up.
-    static constexpr int kLoginTimeoutSeconds = 60;
+    static constexpr int kLoginTimeoutSeconds = 15;
 
     COdbcConnection();
     ~COdbcConnection();

@@ -6,7 +6,8 @@
 // it (BuildConnectionString, then UID and PWD) and read back with the
 // grammar of SQLDriverConnect: attributes KEY=VALUE separated by ';', a value
 // that begins with '{' runs to the matching '}' with "}}" standing for '}'.
-// It must hold exactly driver, server, database, UID and PWD, in that order,
+// It must hold exactly driver, server, Port (for a bare host), database, the
+// session attributes, UID and PWD, in that order,
 // with the typed values unchanged. A character of code 0 ends the text for a
 // C parser, so only the part before it is read: it may lose attributes, never
 // gain one.
@@ -77,10 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     rowdeck::AppendConnectionAttribute(text, "UID", fields[2]);
     rowdeck::AppendConnectionAttribute(text, "PWD", fields[3]);
 
-    const std::vector<Attribute> expected = {
-        {"driver", "SQL Server"}, {"server", fields[0]}, {"database", fields[1]},
-        {"UID", fields[2]},       {"PWD", fields[3]},
-    };
+    std::vector<Attribute> expected = {{"driver", "SQL Server"}, {"server", fields[0]}};
+    if (!rowdeck::NamesPortOrInstance(fields[0])) {
+        expected.push_back({"Port", std::to_string(rowdeck::kDefaultSqlServerPort)});
+    }
+    expected.insert(expected.end(), {{"database", fields[1]},
+                                     {"TDS_Version", "7.4"},
+                                     {"ClientCharset", "UTF-8"},
+                                     {"Encryption", "request"},
+                                     {"UID", fields[2]},
+                                     {"PWD", fields[3]}});
     std::size_t nEnd = text.find('\0');
     if (nEnd == std::string::npos) {
         Check(Parse(text, false) == expected, "the attributes read back as built", text);

@@ -96,6 +96,9 @@ std::string AllFileBytes(const std::filesystem::path& directory) {
     return bytes;
 }
 
+// What every SQL Server login adds after the typed values.
+const std::string kSession = ";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request";
+
 TEST(ConnectionStringTest, ValuesAreWrittenAsTypedUnlessTheyCouldAddAttributes) {
     struct Case {
         const char* server;
@@ -103,21 +106,23 @@ TEST(ConnectionStringTest, ValuesAreWrittenAsTypedUnlessTheyCouldAddAttributes) 
         const char* expected;
     };
     const Case cases[] = {
-        {"S", "D", "driver={SQL Server};server=S;database=D"},
-        {"S", "", "driver={SQL Server};server=S;database="},
-        {"", "", "driver={SQL Server};server=;database="},
+        {"S", "D", "driver={SQL Server};server=S;Port=1433;database=D"},
+        {"S", "", "driver={SQL Server};server=S;Port=1433;database="},
+        {"", "", "driver={SQL Server};server=;Port=1433;database="},
+        {"host,1533", "D", "driver={SQL Server};server=host,1533;database=D"},
+        {"host\\SQLEXPRESS", "D", "driver={SQL Server};server=host\\SQLEXPRESS;database=D"},
         {"host\\inst,1433", "Northwind",
          "driver={SQL Server};server=host\\inst,1433;database=Northwind"},
         {"S;Trusted_Connection=yes", "D",
-         "driver={SQL Server};server={S;Trusted_Connection=yes};database=D"},
-        {"S", "D;UID=sa", "driver={SQL Server};server=S;database={D;UID=sa}"},
-        {"a}b", "{x}", "driver={SQL Server};server={a}}b};database={{x}}}"},
-        {"S}", "D", "driver={SQL Server};server={S}}};database=D"},
-        {" S", "D ", "driver={SQL Server};server={ S};database={D }"},
-        {"S=T", "D", "driver={SQL Server};server=S=T;database=D"},
+         "driver={SQL Server};server={S;Trusted_Connection=yes};Port=1433;database=D"},
+        {"S", "D;UID=sa", "driver={SQL Server};server=S;Port=1433;database={D;UID=sa}"},
+        {"a}b", "{x}", "driver={SQL Server};server={a}}b};Port=1433;database={{x}}}"},
+        {"S}", "D", "driver={SQL Server};server={S}}};Port=1433;database=D"},
+        {" S", "D ", "driver={SQL Server};server={ S};Port=1433;database={D }"},
+        {"S=T", "D", "driver={SQL Server};server=S=T;Port=1433;database=D"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuildConnectionString(c.server, c.database), c.expected)
+        EXPECT_EQ(BuildConnectionString(c.server, c.database), c.expected + kSession)
             << c.server << " / " << c.database;
     }
 }
@@ -126,7 +131,8 @@ TEST(ConnectionStringTest, TheLoginAttributesAreQuotedTheSameWay) {
     std::string text = BuildConnectionString("S", "D");
     AppendConnectionAttribute(text, "UID", "sa");
     AppendConnectionAttribute(text, "PWD", "p;w}d ");
-    EXPECT_EQ(text, "driver={SQL Server};server=S;database=D;UID=sa;PWD={p;w}}d }");
+    EXPECT_EQ(text, "driver={SQL Server};server=S;Port=1433;database=D" + kSession +
+                        ";UID=sa;PWD={p;w}}d }");
 }
 
 TEST(ConnectionStringTest, TheLoginIsTakenOutOfAStringGivenWhole) {
@@ -215,7 +221,7 @@ TEST_F(LoginLoopTest, ARefusedConnectionIsReportedAndLoggedThenTheValuesComeBack
     EXPECT_EQ(outcome, LoginOutcome::Cancelled);
     EXPECT_FALSE(m_connection.IsOpen());
     // Not a speed test: a refused port is reported at once, long before the
-    // 60-second login time-out would end the wait.
+    // login time-out would end the wait.
     EXPECT_LT(elapsed, std::chrono::seconds(30));
     EXPECT_EQ(connecting, (std::vector<bool>{true, false}));
 
