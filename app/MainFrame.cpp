@@ -1,6 +1,8 @@
 // CMainFrame: builds the menu, keys and status bar, creates the view and routes every command.
 #include "app/MainFrame.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -13,13 +15,16 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "app/BackgroundRunner.h"
 #include "app/RowCounter.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "core/Error.h"
 #include "core/Text.h"
 #include "engine/FormatPresets.h"
 #include "errors/CommandGuard.h"
+#include "errors/ReportError.h"
 #include "res/StringTable.h"
 #include "view/IteratorBar.h"
 #include "view/ReportListView.h"
@@ -34,6 +39,26 @@ constexpr int kNoticeTime = 5000;
 
 QString TextOf(int nId) {
     return QString::fromStdString(LoadString(nId));
+}
+
+// The navigation command a key of the view runs; 0 for other keys.
+int CommandOfKey(int nVirtualKey) {
+    switch (nVirtualKey) {
+        case VK_PRIOR:
+            return ID_PREV_PAGE;
+        case VK_NEXT:
+            return ID_NEXT_PAGE;
+        case VK_HOME:
+            return ID_HEAD;
+        case VK_END:
+            return ID_TAIL;
+        case VK_UP:
+            return ID_PREV_ITEM;
+        case VK_DOWN:
+            return ID_NEXT_ITEM;
+        default:
+            return 0;
+    }
 }
 
 // About belongs to the application object, which the frame may live without (tests).
@@ -123,7 +148,8 @@ void CMainFrame::CreateView(CTableDoc& document) {
     m_pList->SetKeyHandler([this](int nVirtualKey, int nRepeatCount) {
         // A key the view took stays taken even when its move failed.
         bool bHandled = true;
-        RunGuarded([&] { bHandled = m_pView->OnKeyDown(nVirtualKey, nRepeatCount); });
+        RunWork(CommandOfKey(nVirtualKey),
+                [&] { bHandled = m_pView->OnKeyDown(nVirtualKey, nRepeatCount); });
         return bHandled;
     });
     m_pList->SetCopyNotice(
@@ -374,7 +400,16 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
         QuoteIdentifierIfNeeded(column.strField, quotes.strOpen, quotes.strClose);
     // Hints name an index of the old sort; the new one goes without them.
     const std::string strFormat = SortFormatForColumn(column.strFormat);
-    RunGuarded([&] { m_pView->SetSort(strField, strFormat, std::string()); });
+    RunWork(ID_CALL_SETSORT, [&] {
+        try {
+            m_pView->SetSort(strField, strFormat, std::string());
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError& error) {
+            // A column the DBMS cannot sort by: said, and the old sort stays.
+            ReportError(error);
+        }
+    });
     UpdateCommandUI();
 }
 
@@ -401,9 +436,35 @@ void CMainFrame::RunCommand(int nCommand) {
         command.run();
         return;
     }
-    RunGuarded(command.run);
+    RunWork(nCommand, command.run);
     if (command.isEnabled) {
         UpdateCommandUI();
+    }
+}
+
+void CMainFrame::RunWork(int nCommand, const std::function<void()>& work) {
+    bool bLost = false;
+    {
+        std::optional<CBackgroundRunner::CActivity> activity;
+        if (m_pRunner != nullptr) {
+            const std::string strTip = nCommand != 0 ? CommandTip(nCommand) : std::string();
+            activity.emplace(*m_pRunner,
+                             strTip.empty() ? "Reading from the database..." : strTip + "...");
+        }
+        RunGuarded([&] {
+            try {
+                work();
+            } catch (const ConnectionLostError& error) {
+                if (!m_onConnectionLost) {
+                    throw;
+                }
+                ReportError(error);
+                bLost = true;
+            }
+        });
+    }
+    if (bLost) {
+        m_onConnectionLost();
     }
 }
 

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace rowdeck {
 
+class CBackgroundRunner;
 class CIteratorBar;
 class CRowCounter;
 class CReportListView;
@@ -72,6 +73,15 @@ class CMainFrame : public QMainWindow {
 
     // Runs command nCommand as a menu item, key or button would.
     void RunCommand(int nCommand);
+
+    // The runner the document's work goes to: each command is one activity
+    // of it, so its notice names the command. Null (the default): none.
+    void SetBackgroundRunner(CBackgroundRunner* pRunner) { m_pRunner = pRunner; }
+    // Called after a command met a lost connection, once it was reported and
+    // the command had ended. Empty: a lost connection is fatal.
+    void SetConnectionLostHandler(std::function<void()> onLost) {
+        m_onConnectionLost = std::move(onLost);
+    }
     // Applies the enabling rules to the table commands; refreshes the sort
     // indicator and the status panes.
     void UpdateCommandUI();
@@ -105,6 +115,9 @@ class CMainFrame : public QMainWindow {
     void UpdateSortIndicator();
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);
+    // RunGuarded, inside an activity named after nCommand (0: none), with a
+    // lost connection handed to its handler after the work has ended.
+    void RunWork(int nCommand, const std::function<void()>& work);
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
@@ -122,6 +135,8 @@ class CMainFrame : public QMainWindow {
     std::string m_strCountedView;
     QLabel* m_pNoticePane = nullptr;
     std::map<int, QLabel*> m_indicators;
+    CBackgroundRunner* m_pRunner = nullptr;
+    std::function<void()> m_onConnectionLost;
 };
 
 }  // namespace rowdeck

@@ -1,7 +1,9 @@
 // CRowdeckApp: the start-up sequence, the idle hook, the last catch for errors and the exit.
 #include "app/RowdeckApp.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QAbstractEventDispatcher>
@@ -11,8 +13,11 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include "app/BackgroundRunner.h"
 #include "app/MainFrame.h"
 #include "app/SQLPageGrid.h"
+#include "app/TableCommands.h"
+#include "app/WorkerTableDoc.h"
 #include "core/Error.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/LoginLoop.h"
@@ -55,15 +60,68 @@ void SetUpParser(QCommandLineParser& parser) {
                        "string (\"DRIVER={PostgreSQL Unicode};SERVER=host;DATABASE=db;UID=me\"). "
                        "Without PWD in it the login dialog asks for the password."),
         QStringLiteral("CONNECTION STRING")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("query-timeout"),
+        QStringLiteral("Stop a query that runs longer than SECONDS (default 30)."),
+        QStringLiteral("SECONDS"), QStringLiteral("30")));
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An SQLite database file to open (read-only)."),
                                  QStringLiteral("[FILE]"));
 }
 
+// The query time-out option: a positive number of seconds (fractions allowed).
+bool ParseTimeout(const QString& strText, std::chrono::milliseconds& timeout) {
+    bool bNumber = false;
+    const double rSeconds = strText.toDouble(&bNumber);
+    if (!bNumber || !(rSeconds > 0) || rSeconds > 24 * 3600) {
+        return false;
+    }
+    timeout = std::chrono::milliseconds(static_cast<long long>(rSeconds * 1000 + 0.5));
+    return timeout.count() > 0;
+}
+
+// What the connect thread needs and owns: a connection of its own and copies
+// of the login values. When the user gives the attempt up it ends in the
+// background and takes all of this with it; the password is wiped either way.
+class CConnectAttempt {
+  public:
+    CConnectAttempt(std::string connectionString, std::string loginId, std::string password,
+                    bool bOmitEmpty)
+        : m_pConnection(std::make_shared<COdbcConnection>()),
+          m_strConnection(std::move(connectionString)),
+          m_strLoginId(std::move(loginId)),
+          m_strPassword(std::move(password)),
+          m_bOmitEmpty(bOmitEmpty) {}
+    ~CConnectAttempt() { SecureWipe(m_strPassword); }
+    CConnectAttempt(const CConnectAttempt&) = delete;
+    CConnectAttempt& operator=(const CConnectAttempt&) = delete;
+
+    void Open() {
+        try {
+            m_pConnection->Open(m_strConnection, m_strLoginId, m_strPassword, m_bOmitEmpty);
+        } catch (...) {
+            SecureWipe(m_strPassword);
+            throw;
+        }
+        SecureWipe(m_strPassword);
+    }
+    std::shared_ptr<COdbcConnection> Connection() const { return m_pConnection; }
+
+  private:
+    std::shared_ptr<COdbcConnection> m_pConnection;
+    std::string m_strConnection;
+    std::string m_strLoginId;
+    std::string m_strPassword;
+    bool m_bOmitEmpty;
+};
+
 }  // namespace
 
 CRowdeckApp::CRowdeckApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_argc(argc), m_argv(argv) {
+    : QApplication(argc, argv),
+      m_pRunner(std::make_unique<CBackgroundRunner>()),
+      m_argc(argc),
+      m_argv(argv) {
     SetApplicationNames();
     setWindowIcon(QIcon(QStringLiteral(":/res/rowdeck.png")));
     SetErrorReporter([](const Error& error) { CErrorDlg::Show(error); });
@@ -133,6 +191,11 @@ CommandLine CRowdeckApp::ParseCommandLine() {
         commandLine.strConnectionString = parser.value(QStringLiteral("odbc")).toStdString();
         BlankArgumentsWithPassword();
     }
+    if (!ParseTimeout(parser.value(QStringLiteral("query-timeout")), commandLine.queryTimeout)) {
+        std::fprintf(stderr, "%s: --query-timeout takes a positive number of seconds\n",
+                     qPrintable(applicationName()));
+        std::exit(1);
+    }
     return commandLine;
 }
 
@@ -147,6 +210,7 @@ int CRowdeckApp::Run(const CommandLine& commandLine) {
 }
 
 bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
+    m_queryTimeout = commandLine.queryTimeout;
     if (!OpenDataSource(commandLine, pExitCode)) {
         return false;
     }
@@ -193,7 +257,8 @@ bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode)
         RunGuarded([&] {
             auto pDocument = std::make_unique<CSQLiteTableDoc>(commandLine.strFile);
             m_strOpenNotice = pDocument->GetOpenNotice();
-            m_pDocument = std::move(pDocument);
+            m_pDocument =
+                std::make_unique<CWorkerTableDoc>(*m_pRunner, std::move(pDocument), m_queryTimeout);
         });
         return true;
     }
@@ -201,8 +266,8 @@ bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode)
 }
 
 bool CRowdeckApp::LogIn(const CommandLine& commandLine, int* pExitCode) {
-    CLoginDlg login;
-    LoginValues values;
+    m_pLoginValues = std::make_unique<LoginValues>();
+    LoginValues& values = *m_pLoginValues;
     if (commandLine.bOdbc) {
         // The password given in the string goes to the first attempt only;
         // the dialog shows the string without it.
@@ -210,51 +275,129 @@ bool CRowdeckApp::LogIn(const CommandLine& commandLine, int* pExitCode) {
         values.bTryBeforePrompt =
             SplitLoginAttributes(commandLine.strConnectionString, values.strConnectionString,
                                  values.strLoginID, values.strPassword);
-        login.SetOdbc(values.strConnectionString, values.strLoginID);
     }
-    std::unique_ptr<CConnectingDlg> pConnecting;
-    LoginCallbacks callbacks;
-    callbacks.prompt = [&login](LoginValues& values) {
-        if (login.exec() != QDialog::Accepted) {
-            return false;
-        }
-        values.strServer = login.GetServer();
-        values.strLoginID = login.GetLoginID();
-        values.strPassword = login.GetPassword();
-        values.strDatabase = login.GetDatabase();
-        values.bOdbc = login.IsOdbc();
-        values.strConnectionString = login.GetConnectionString();
-        login.ClearPassword();
-        return true;
-    };
-    callbacks.connecting = [&pConnecting](bool bConnecting) {
-        if (bConnecting) {
-            pConnecting = std::make_unique<CConnectingDlg>();
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        } else {
-            QGuiApplication::restoreOverrideCursor();
-            pConnecting.reset();
-        }
-    };
-    LoginOutcome outcome = LoginOutcome::Cancelled;
+    bool bConnected = false;
     RunGuarded([&] {
-        m_pConnection = std::make_unique<COdbcConnection>();
-        outcome = RunLoginLoop(*m_pConnection, values, callbacks);
-        if (outcome == LoginOutcome::Connected) {
-            m_pDocument = std::make_unique<CSQLTableDoc>(*m_pConnection);
+        bConnected = RunLogin(values);
+        if (bConnected) {
+            m_pDocument = std::make_unique<CWorkerTableDoc>(
+                *m_pRunner, std::make_unique<CSQLTableDoc>(*m_pConnection), m_queryTimeout);
         }
     });
-    if (outcome == LoginOutcome::Cancelled) {
+    if (!bConnected) {
         *pExitCode = 0;
         return false;
     }
     return true;
 }
 
+bool CRowdeckApp::RunLogin(LoginValues& values) {
+    CLoginDlg login;
+    if (values.bOdbc) {
+        login.SetOdbc(values.strConnectionString, values.strLoginID);
+    } else {
+        login.SetValues(values.strServer, values.strLoginID, values.strDatabase);
+    }
+    LoginCallbacks callbacks;
+    callbacks.prompt = [&login](LoginValues& typed) {
+        if (login.exec() != QDialog::Accepted) {
+            return false;
+        }
+        typed.strServer = login.GetServer();
+        typed.strLoginID = login.GetLoginID();
+        typed.strPassword = login.GetPassword();
+        typed.strDatabase = login.GetDatabase();
+        typed.bOdbc = login.IsOdbc();
+        typed.strConnectionString = login.GetConnectionString();
+        login.ClearPassword();
+        return true;
+    };
+    callbacks.connecting = [](bool bConnecting) {
+        if (bConnecting) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    const ConnectFunction connect = [this](const std::string& connectionString,
+                                           const std::string& loginId,
+                                           const std::string& password, bool bOmitEmpty) {
+        ConnectInBackground(connectionString, loginId, password, bOmitEmpty);
+    };
+    return RunLoginLoop(connect, values, callbacks) == LoginOutcome::Connected;
+}
+
+void CRowdeckApp::ConnectInBackground(const std::string& connectionString,
+                                      const std::string& loginId, const std::string& password,
+                                      bool bOmitEmpty) {
+    auto pAttempt =
+        std::make_shared<CConnectAttempt>(connectionString, loginId, password, bOmitEmpty);
+    CBackgroundRunner::Task task;
+    // bOmitEmpty marks a login to any ODBC data source (--odbc).
+    task.strCaption = bOmitEmpty ? "Connecting to the data source..." : "Connecting to SQL Server...";
+    task.timeout = m_loginTimeout;
+    task.strTimeoutText =
+        "The server did not answer within " + DurationText(m_loginTimeout) + " (login time-out)";
+    m_pRunner->RunAbandonable(task, [pAttempt] { pAttempt->Open(); });
+    m_pConnection = pAttempt->Connection();
+}
+
 void CRowdeckApp::CreateMainFrame(const std::string& strDefaultTitle) {
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument, strDefaultTitle);
     m_pMainFrame->resize(800, 600);
+    m_pMainFrame->SetBackgroundRunner(m_pRunner.get());
+    if (m_pConnection) {
+        m_pMainFrame->SetConnectionLostHandler([this] { Reconnect(); });
+    }
     m_pView = &m_pMainFrame->GetView();
+}
+
+void CRowdeckApp::Reconnect() {
+    CSQLPageGrid& view = *m_pView;
+    const TableSetup setup = m_pMainFrame->GetCommands().GetOpenSetup();
+    const bool bWasOpen = view.IsOpen();
+    // The row to come back to: the current one, else the first on screen.
+    bool bRow = false;
+    Variant varKey;
+    std::int32_t nData = 0;
+    const int nItem = view.GetCurrentItem() >= 0 ? view.GetCurrentItem() : 0;
+    if (bWasOpen && nItem < view.GetListControl()->GetItemCount()) {
+        nData = view.GetListControl()->GetItemData(nItem);
+        const auto it = view.GetKeys().find(nData);
+        bRow = it != view.GetKeys().end();
+        if (bRow) {
+            varKey = it->second;
+        }
+    }
+    m_pMainFrame->GetCommands().OnTableClose();
+    for (;;) {
+        // Nothing of the broken session stays: statement first, then connection.
+        m_pDocument->ReleaseTarget();
+        m_pConnection.reset();
+        bool bConnected = false;
+        RunGuarded([&] { bConnected = RunLogin(*m_pLoginValues); });
+        if (!bConnected) {
+            // Cancel ends the application, as at start-up.
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        try {
+            m_pDocument->SetTarget(std::make_unique<CSQLTableDoc>(*m_pConnection));
+            if (bWasOpen) {
+                CBackgroundRunner::CActivity activity(*m_pRunner, "Opening the table again...");
+                m_pMainFrame->GetCommands().OpenTable(setup);
+                if (bRow && view.IsOpen()) {
+                    view.GotoItem(varKey, nData);
+                }
+            }
+            return;
+        } catch (const ConnectionLostError& error) {
+            ReportError(error);
+        } catch (...) {
+            HandleCurrentException();
+            return;
+        }
+    }
 }
 
 int CRowdeckApp::ExitInstance() {
@@ -268,7 +411,8 @@ int CRowdeckApp::ExitInstance() {
 }
 
 bool CRowdeckApp::OnIdle(long /*nCount*/) {
-    if (m_pView == nullptr || m_bInIdle || activeModalWidget() != nullptr) {
+    if (m_pView == nullptr || m_bInIdle || m_pRunner->IsBusy() ||
+        activeModalWidget() != nullptr) {
         return false;
     }
     m_bInIdle = true;

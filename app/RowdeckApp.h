@@ -1,6 +1,7 @@
 // CRowdeckApp: the application object: command line, login, start-up, idle pass and exit.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,12 @@
 
 namespace rowdeck {
 
+class CBackgroundRunner;
 class CMainFrame;
 class COdbcConnection;
 class CSQLPageGrid;
-class CTableDoc;
+class CWorkerTableDoc;
+struct LoginValues;
 
 // What the command line asks for.
 struct CommandLine {
@@ -22,6 +25,8 @@ struct CommandLine {
     // (a DSN or a DSN-less string), asking for the password when it has none.
     bool bOdbc = false;
     std::string strConnectionString{};
+    // How long a query or fetch may run before it is stopped (--query-timeout).
+    std::chrono::milliseconds queryTimeout{std::chrono::seconds(30)};
 };
 
 // The one QApplication of the process. It installs the error dialog as the
@@ -69,6 +74,18 @@ class CRowdeckApp : public QApplication {
     void SetView(CSQLPageGrid* pView) { m_pView = pView; }
     CSQLPageGrid* GetView() const { return m_pView; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    // Where the connect and every query of the data source run (see CBackgroundRunner).
+    CBackgroundRunner& GetRunner() const { return *m_pRunner; }
+
+    // How long a connection attempt may take before it is given up.
+    static constexpr std::chrono::seconds kLoginTimeout{15};
+    void SetLoginTimeout(std::chrono::milliseconds timeout) { m_loginTimeout = timeout; }
+
+    // After a lost connection: the login dialog again with server, login ID
+    // and database (or the connection string) kept; after a good login the
+    // same table opens at the row that was current. Cancel ends the process
+    // with exit code 0.
+    void Reconnect();
 
   protected:
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
@@ -76,15 +93,25 @@ class CRowdeckApp : public QApplication {
   private:
     bool OpenDataSource(const CommandLine& commandLine, int* pExitCode);
     bool LogIn(const CommandLine& commandLine, int* pExitCode);
+    // The login loop with each attempt on the runner; true when connected.
+    bool RunLogin(LoginValues& values);
+    void ConnectInBackground(const std::string& connectionString, const std::string& loginId,
+                             const std::string& password, bool bOmitEmpty);
     void BlankArgumentsWithPassword();
     void CreateMainFrame(const std::string& strDefaultTitle);
     // The first entry that could not be written is told in the status bar
     // (on standard error before the window exists); later ones are not.
     void OnLogFailure(const std::string& strMessage);
 
+    // Declared first, so it ends last: the documents run their work on it.
+    std::unique_ptr<CBackgroundRunner> m_pRunner;
+    std::chrono::milliseconds m_loginTimeout = kLoginTimeout;
+    std::chrono::milliseconds m_queryTimeout{std::chrono::seconds(30)};
     CSQLPageGrid* m_pView = nullptr;
-    std::unique_ptr<COdbcConnection> m_pConnection;
-    std::unique_ptr<CTableDoc> m_pDocument;
+    std::shared_ptr<COdbcConnection> m_pConnection;
+    // The login values kept for a reconnect (never the password).
+    std::unique_ptr<LoginValues> m_pLoginValues;
+    std::unique_ptr<CWorkerTableDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     int m_argc;
     char** m_argv;

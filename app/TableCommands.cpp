@@ -18,9 +18,30 @@
 #include "dialogs/SetSortDlg.h"
 #include "engine/PageGrid.h"
 #include "engine/TableExport.h"
+#include "errors/ReportError.h"
 #include "errors/ui/ErrorDlg.h"
 
 namespace rowdeck {
+
+namespace {
+
+// Runs step, which sends SQL the user typed (table, WHERE, ORDER BY, hints).
+// The server's refusal is reported and the application goes on; the view has
+// put its previous settings and page back. A lost connection is no fault of
+// the text and goes on to the caller.
+bool RunTypedSql(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+}  // namespace
 
 CTableCommands::CTableCommands(CPageGrid& view, CTableDoc& document, std::string strDefaultTitle,
                                std::function<void(const std::string&)> setTitle)
@@ -46,12 +67,15 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
                          column.nWidth);
     }
     // A failed Open leaves the columns just added; they go with it, so the
-    // view is empty again and the next Open starts clean.
+    // view is empty again and the next Open starts clean. SQL the database
+    // refuses is reported here and the application goes on.
     bool bOpened = false;
     try {
-        bOpened = m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
-                              setup.strOrderByFormat, setup.strHints, setup.strWhere, setup.dwFlags,
-                              setup.bIteratorBar);
+        RunTypedSql([&] {
+            bOpened = m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
+                                  setup.strOrderByFormat, setup.strHints, setup.strWhere,
+                                  setup.dwFlags, setup.bIteratorBar);
+        });
     } catch (...) {
         m_view.Close();
         throw;
@@ -60,6 +84,7 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
         m_view.Close();
         return;
     }
+    m_lastSetup = setup;
     m_setTitle(setup.strTable);
 }
 
@@ -149,14 +174,18 @@ bool CTableCommands::ExportView(const std::string& strPath) {
 void CTableCommands::OnCallSetSort() {
     CSetSortDlg dialog(m_view);
     if (dialog.exec() == QDialog::Accepted) {
-        m_view.SetSort(dialog.GetOrderBy(), dialog.GetOrderByFormat(), dialog.GetHints());
+        RunTypedSql([&] {
+            m_view.SetSort(dialog.GetOrderBy(), dialog.GetOrderByFormat(), dialog.GetHints());
+        });
+        m_view.GetSort(m_lastSetup.strOrderBy, m_lastSetup.strOrderByFormat, m_lastSetup.strHints);
     }
 }
 
 void CTableCommands::OnCallSetFilter() {
     CSetFilterDlg dialog(m_view);
     if (dialog.exec() == QDialog::Accepted) {
-        m_view.SetFilter(dialog.GetWhere());
+        RunTypedSql([&] { m_view.SetFilter(dialog.GetWhere()); });
+        m_view.GetFilter(m_lastSetup.strWhere);
     }
 }
 

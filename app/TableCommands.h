@@ -27,8 +27,10 @@ class CTableCommands {
     void OnTableOpen();
     // The columns added in order, Open with the eight settings, then the
     // table's name as the document title. When Open fails (false or an
-    // error, which propagates) the view is closed again, so no column stays;
-    // nothing happens while a table is open.
+    // error) the view is closed again, so no column stays; nothing happens
+    // while a table is open. A table, WHERE, ORDER BY or hints text the
+    // database refuses is reported and the application goes on; other errors
+    // propagate.
     void OpenTable(const TableSetup& setup);
     // Closes the view and restores the default title; nothing while closed.
     void OnTableClose();
@@ -41,6 +43,8 @@ class CTableCommands {
     // with a progress dialog whose Cancel stops it. The file appears under
     // its name only when complete. False when cancelled.
     bool ExportView(const std::string& strPath);
+    // SetSort and SetFilter: a text the database refuses is reported and the
+    // previous settings and page stay.
     void OnCallSetSort();
     void OnCallSetFilter();
     void OnCallEnableIteratorBar();
@@ -50,12 +54,16 @@ class CTableCommands {
     bool OnUpdateTableCommand() const;
 
     const std::string& GetDefaultTitle() const { return m_strDefaultTitle; }
+    // The setup of the table open now, with its current sort and filter: what
+    // a reconnect opens again.
+    const TableSetup& GetOpenSetup() const { return m_lastSetup; }
 
   private:
     CPageGrid& m_view;
     CTableDoc& m_document;
     std::string m_strDefaultTitle;
     std::function<void(const std::string&)> m_setTitle;
+    TableSetup m_lastSetup;
 };
 
 }  // namespace rowdeck

@@ -55,4 +55,24 @@ class DatabaseError : public Error {
     using Error::Error;
 };
 
+// The link to the database server broke (SQLSTATE class 08 and the driver's
+// own "connection lost" errors): nothing more can run on that connection.
+class ConnectionLostError : public DatabaseError {
+  public:
+    using DatabaseError::DatabaseError;
+};
+
+// A login or query that did not finish in the time allowed and was given up.
+class TimeoutError : public DatabaseError {
+  public:
+    using DatabaseError::DatabaseError;
+};
+
+// The user cancelled the operation; it was abandoned with nothing changed,
+// and there is nothing to report.
+class CancelledError : public Error {
+  public:
+    CancelledError() : Error("Cancelled", {}, {}) {}
+};
+
 }  // namespace rowdeck

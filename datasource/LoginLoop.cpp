@@ -34,16 +34,19 @@ class CConnectingScope {
 };
 
 // One attempt; the password is wiped whatever the outcome.
-bool TryConnect(COdbcConnection& connection, LoginValues& values, const LoginCallbacks& callbacks) {
+bool TryConnect(const ConnectFunction& connect, LoginValues& values,
+                const LoginCallbacks& callbacks) {
     try {
         CConnectingScope scope(callbacks.connecting);
         if (values.bOdbc) {
-            connection.Open(values.strConnectionString, values.strLoginID, values.strPassword,
-                            true);
+            connect(values.strConnectionString, values.strLoginID, values.strPassword, true);
         } else {
-            connection.Open(BuildConnectionString(values.strServer, values.strDatabase),
-                            values.strLoginID, values.strPassword);
+            connect(BuildConnectionString(values.strServer, values.strDatabase),
+                    values.strLoginID, values.strPassword, false);
         }
+    } catch (const CancelledError&) {
+        SecureWipe(values.strPassword);
+        return false;
     } catch (const DatabaseError& error) {
         SecureWipe(values.strPassword);
         ReportError(error);
@@ -57,9 +60,19 @@ bool TryConnect(COdbcConnection& connection, LoginValues& values, const LoginCal
 
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
                           const LoginCallbacks& callbacks) {
+    return RunLoginLoop(
+        [&connection](const std::string& connectionString, const std::string& loginId,
+                      const std::string& password, bool bOmitEmpty) {
+            connection.Open(connectionString, loginId, password, bOmitEmpty);
+        },
+        values, callbacks);
+}
+
+LoginOutcome RunLoginLoop(const ConnectFunction& connect, LoginValues& values,
+                          const LoginCallbacks& callbacks) {
     if (values.bTryBeforePrompt) {
         values.bTryBeforePrompt = false;
-        if (TryConnect(connection, values, callbacks)) {
+        if (TryConnect(connect, values, callbacks)) {
             return LoginOutcome::Connected;
         }
     }
@@ -73,7 +86,7 @@ LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
         TrimRight(values.strLoginID);
         TrimRight(values.strDatabase);
         TrimRight(values.strConnectionString);
-        if (TryConnect(connection, values, callbacks)) {
+        if (TryConnect(connect, values, callbacks)) {
             return LoginOutcome::Connected;
         }
     }

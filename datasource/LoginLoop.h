@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "datasource/LoginValues.h"
 
@@ -25,6 +26,14 @@ struct LoginCallbacks {
     std::function<void(bool bConnecting)> connecting;
 };
 
+// Opens the connection for one attempt: the connection string (without
+// login), the login ID and the password, which it must not keep, and
+// bOmitEmpty as COdbcConnection::Open takes it. Throws DatabaseError when the
+// attempt fails and CancelledError when the user gave it up.
+using ConnectFunction =
+    std::function<void(const std::string& connectionString, const std::string& loginId,
+                       const std::string& password, bool bOmitEmpty)>;
+
 // Repeats: prompt; trailing blanks removed from server, login ID, database
 // and connection string (never from the password); open connection with
 // BuildConnectionString(server, database), the login ID as UID and the
@@ -34,6 +43,11 @@ struct LoginCallbacks {
 // error dialog, which logs it) and the prompt comes again. The password in
 // values is wiped after every attempt. There is no limit on attempts.
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
+                          const LoginCallbacks& callbacks);
+
+// The same with each attempt made by connect. An attempt the user gave up
+// (CancelledError) brings the prompt back without a report.
+LoginOutcome RunLoginLoop(const ConnectFunction& connect, LoginValues& values,
                           const LoginCallbacks& callbacks);
 
 }  // namespace rowdeck

@@ -97,11 +97,26 @@ DatabaseError OdbcError(SQLRETURN nReturn, SQLSMALLINT nHandleType, SQLHANDLE ha
         OdbcComponentPrefix(first.strMessage));
 }
 
+bool IsConnectionLostState(const std::string& strState, long nNative) {
+    // MariaDB's and MySQL's drivers report "server has gone away" (2006) and
+    // "lost connection during query" (2013) under the general state HY000.
+    constexpr long kServerGone = 2006;
+    constexpr long kLostDuringQuery = 2013;
+    return strState.rfind("08", 0) == 0 ||
+           (strState == "HY000" && (nNative == kServerGone || nNative == kLostDuringQuery));
+}
+
 SQLRETURN CheckOdbc(SQLRETURN nReturn, SQLSMALLINT nHandleType, SQLHANDLE handle) {
-    if (nReturn == SQL_ERROR || nReturn == SQL_INVALID_HANDLE) {
-        throw OdbcError(nReturn, nHandleType, handle);
+    if (nReturn != SQL_ERROR && nReturn != SQL_INVALID_HANDLE) {
+        return nReturn;
     }
-    return nReturn;
+    std::vector<DiagnosticRecord> records = ReadRecords(nHandleType, handle);
+    DatabaseError error = OdbcError(nReturn, nHandleType, handle);
+    if (!records.empty() &&
+        IsConnectionLostState(records.front().strState, records.front().nNative)) {
+        throw ConnectionLostError(error.Description(), error.ErrorMessage(), error.Source());
+    }
+    throw error;
 }
 
 }  // namespace rowdeck

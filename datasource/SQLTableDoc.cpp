@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -255,8 +256,11 @@ struct CSQLTableDoc::Impl {
     std::vector<PreparedText> prepared;
     // The handle of the open query: a prepared one from the bound query's
     // execution until its cursor closes, the direct one otherwise.
-    SQLHSTMT active = SQL_NULL_HANDLE;
+    // Atomic: Cancel reads it from another thread.
+    std::atomic<SQLHSTMT> active{SQL_NULL_HANDLE};
     bool bRowCountPrefix = false;
+    // Autocommit is off; each query's transaction ends in a rollback.
+    bool bRollBack = false;
     // Texts and names through the W functions (see Execute).
     bool bWideText = false;
     State state = State::Closed;
@@ -290,6 +294,7 @@ struct CSQLTableDoc::Impl {
     std::string NarrowColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType);
     bool FetchRow();
     void CloseCursor();
+    void MakeReadOnly();
 
     std::string CurrentCatalog() const;
     std::string CurrentSchema();
@@ -470,10 +475,6 @@ bool CSQLTableDoc::Impl::FetchRow() {
 void CSQLTableDoc::Impl::CloseCursor() {
     // SQL_CLOSE also drops results still pending, and is no error when no
     // cursor is open.
-    Check(SQLFreeStmt(Statement(), SQL_CLOSE));
-    Check(SQLFreeStmt(Statement(), SQL_RESET_PARAMS));
-    active = SQL_NULL_HANDLE;
-    parameters.clear();
     state = State::Closed;
     bEmpty = true;
     columns.clear();
@@ -481,6 +482,27 @@ void CSQLTableDoc::Impl::CloseCursor() {
     if (valueBuffer.size() * sizeof(SQLWCHAR) > kKeptBufferBytes) {
         std::vector<SQLWCHAR>().swap(valueBuffer);
     }
+    const SQLHSTMT handle = Statement();
+    active = SQL_NULL_HANDLE;
+    parameters.clear();
+    CheckOdbc(SQLFreeStmt(handle, SQL_CLOSE), SQL_HANDLE_STMT, handle);
+    CheckOdbc(SQLFreeStmt(handle, SQL_RESET_PARAMS), SQL_HANDLE_STMT, handle);
+    if (bRollBack) {
+        CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+    }
+}
+
+// Autocommit off where the driver has transactions, so that the rollback in
+// CloseCursor undoes whatever a statement might have written. A driver
+// without transactions, or one that refuses, keeps autocommit.
+void CSQLTableDoc::Impl::MakeReadOnly() {
+    SQLUSMALLINT nCapable = SQL_TC_NONE;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_TXN_CAPABLE, &nCapable, sizeof nCapable, nullptr)) ||
+        nCapable == SQL_TC_NONE) {
+        return;
+    }
+    bRollBack = SQL_SUCCEEDED(SQLSetConnectAttr(
+        dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
 template <typename T>
@@ -660,6 +682,7 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc);
     m_pImpl->dbc = dbc;
     m_pImpl->statement.Reset(statement);
+    m_pImpl->MakeReadOnly();
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
     const std::string& quote = m_pImpl->dialect.IdentifierQuote();
@@ -682,14 +705,14 @@ bool CSQLTableDoc::OpenBoundQuery(const std::string& query, const QueryParameter
 bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParameters, int rowCount,
                         int /*cursorType*/, int /*lockType*/, int /*cacheSize*/) {
     Impl& impl = *m_pImpl;
+    if (impl.state != Impl::State::Closed) {
+        impl.CloseCursor();
+    }
+    if (rowCount < 0) {
+        throw DatabaseError("The row count of a query must not be negative",
+                            "Row count " + std::to_string(rowCount), "");
+    }
     try {
-        if (impl.state != Impl::State::Closed) {
-            impl.CloseCursor();
-        }
-        if (rowCount < 0) {
-            throw DatabaseError("The row count of a query must not be negative",
-                                "Row count " + std::to_string(rowCount), "");
-        }
         // A text with parameters is prepared once and executed again with
         // the next values; one without runs directly.
         CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
@@ -714,40 +737,45 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
         impl.nRowLimit = rowCount;
         impl.nRowsRead = 0;
         bool bRow = false;
+        impl.state = Impl::State::AtEnd;
         if (impl.SkipColumnlessResults()) {
             impl.DescribeColumns();
             bRow = impl.FetchRow();
         }
         impl.state = bRow ? Impl::State::OnRow : Impl::State::AtEnd;
         impl.bEmpty = !bRow;
-        return !(IsBOF() != 0 && IsEOF() != 0);
-    } catch (const DatabaseError& error) {
+    } catch (DatabaseError& error) {
         // The report shows what ran, when no caller said so already.
-        DatabaseError reported = error;
-        if (reported.Sql().empty()) {
-            reported.SetSql(TextWithParameters(query, pParameters));
+        if (error.Sql().empty()) {
+            error.SetSql(TextWithParameters(query, pParameters));
         }
-        HandleComError(reported);
+        // A failed query leaves no result and no transaction behind; a lost
+        // link has nothing left to close.
+        if (dynamic_cast<const ConnectionLostError*>(&error) == nullptr) {
+            CloseAfterFailure();
+        }
+        throw;
+    }
+    return !(IsBOF() != 0 && IsEOF() != 0);
+}
+
+void CSQLTableDoc::CloseAfterFailure() noexcept {
+    try {
+        m_pImpl->CloseCursor();
+    } catch (const DatabaseError&) {
+        // The error that matters is the one being reported.
     }
 }
 
 void CSQLTableDoc::CloseQuery() {
-    try {
-        m_pImpl->CloseCursor();
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
-    }
+    m_pImpl->CloseCursor();
 }
 
 void CSQLTableDoc::ReleasePreparedStatements() {
-    try {
-        if (m_pImpl->state != Impl::State::Closed) {
-            m_pImpl->CloseCursor();
-        }
-        m_pImpl->ReleasePrepared();
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
+    if (m_pImpl->state != Impl::State::Closed) {
+        m_pImpl->CloseCursor();
     }
+    m_pImpl->ReleasePrepared();
 }
 
 std::size_t CSQLTableDoc::GetPreparedCount() const {
@@ -759,17 +787,13 @@ Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {
     if (IsBOF() != 0 || IsEOF() != 0) {
         return Variant();
     }
-    try {
-        for (std::size_t i = 0; i < impl.columns.size(); ++i) {
-            if (EqualsIgnoringCase(impl.columns[i].strName, fieldName)) {
-                return impl.row[i];
-            }
+    for (std::size_t i = 0; i < impl.columns.size(); ++i) {
+        if (EqualsIgnoringCase(impl.columns[i].strName, fieldName)) {
+            return impl.row[i];
         }
-        throw DatabaseError("The result has no column named " + fieldName, "Unknown field name",
-                            "CSQLTableDoc");
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
     }
+    throw DatabaseError("The result has no column named " + fieldName, "Unknown field name",
+                        "CSQLTableDoc");
 }
 
 int CSQLTableDoc::IsBOF() {
@@ -783,18 +807,22 @@ int CSQLTableDoc::IsEOF() {
 
 int CSQLTableDoc::MoveNext() {
     Impl& impl = *m_pImpl;
-    try {
-        if (impl.state == Impl::State::OnRow) {
-            bool bLimitReached = impl.nRowLimit > 0 && impl.nRowsRead >= impl.nRowLimit;
-            if (bLimitReached || !impl.FetchRow()) {
-                impl.state = Impl::State::AtEnd;
-                impl.row.clear();
-            }
+    if (impl.state == Impl::State::OnRow) {
+        bool bLimitReached = impl.nRowLimit > 0 && impl.nRowsRead >= impl.nRowLimit;
+        if (bLimitReached || !impl.FetchRow()) {
+            impl.state = Impl::State::AtEnd;
+            impl.row.clear();
         }
-        return IsEOF() != 0 ? 0 : 1;
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
     }
+    return IsEOF() != 0 ? 0 : 1;
+}
+
+void CSQLTableDoc::Cancel() noexcept {
+    SQLCancel(m_pImpl->Statement());
+}
+
+bool CSQLTableDoc::RollsBackEveryQuery() const {
+    return m_pImpl->bRollBack;
 }
 
 bool CSQLTableDoc::UsesRowCountPrefix() const {
@@ -933,8 +961,11 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
         names = impl.ReadCatalogueColumn(3);
         std::sort(names.begin(), names.end());
         return true;
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        CloseAfterFailure();
+        throw;
     }
 }
 
@@ -959,8 +990,11 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
         // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
         names = impl.ReadCatalogueColumn(4);
         return true;
-    } catch (const DatabaseError& error) {
-        HandleComError(error);
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        CloseAfterFailure();
+        throw;
     }
 }
 

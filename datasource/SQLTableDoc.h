@@ -20,9 +20,15 @@ class DatabaseError;
 // FETCH FIRST after it where the DBMS takes them), so the server stops at the
 // rows asked for; a DBMS the dialect does not know gets the statement
 // attribute SQL_ATTR_MAX_ROWS. On a DBMS other than SQL Server the catalogue
-// comes from ODBC's SQLTables and SQLColumns. Each fetched row is read once into a buffer,
-// so columns can be asked for in any order and more than once. Every ODBC
-// failure inside the six operations is fatal: it goes to HandleComError.
+// comes from ODBC's SQLTables and SQLColumns. Each fetched row is read once
+// into a buffer, so columns can be asked for in any order and more than once.
+// An ODBC failure inside the operations propagates as a DatabaseError (a
+// ConnectionLostError when the link broke); the caller decides whether it is
+// fatal (HandleComError is the fatal path).
+//
+// The session is kept read-only where the driver has transactions:
+// autocommit is off and every query's transaction is rolled back when its
+// result set closes, so nothing a statement might write can stay.
 class CSQLTableDoc : public CTableDoc {
   public:
     // Makes the statement handle on connection, which must be open and must
@@ -54,13 +60,18 @@ class CSQLTableDoc : public CTableDoc {
     // Frees the statement handles of the prepared texts.
     void ReleasePreparedStatements() override;
     std::size_t GetPreparedCount() const;
-    // An unknown field name while a row is current is fatal.
+    // An unknown field name while a row is current is a DatabaseError.
     Variant GetFieldValue(const std::string& fieldName) override;
     // -1 or 0. With no query open, both IsBOF and IsEOF are -1.
     int IsBOF() override;
     int IsEOF() override;
     // 1 while a row is current after the move, 0 at the end.
     int MoveNext() override;
+    // SQLCancel on the statement.
+    void Cancel() noexcept override;
+
+    // True when every query's transaction is rolled back as it closes.
+    bool RollsBackEveryQuery() const;
 
     // SQLTables (tables and views) and SQLColumns in the current catalog and,
     // on PostgreSQL, the current schema; false on SQL Server and Sybase, whose
@@ -97,6 +108,8 @@ class CSQLTableDoc : public CTableDoc {
     [[noreturn]] static void HandleComError(const DatabaseError& error);
 
   private:
+    void CloseAfterFailure() noexcept;
+
     struct Impl;
     // Runs query, with pParameters bound when given (null: the text alone).
     bool Open(const std::string& query, const QueryParameters* pParameters, int rowCount,

@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Error.h"
@@ -206,6 +209,26 @@ struct CSQLiteTableDoc::Impl {
     };
     std::vector<Lookup> lookups;
     std::size_t nNextLookup = 0;  // the entry the next call is expected to ask for
+    // Set by Cancel from any thread; the busy handler gives up when it sees it.
+    std::atomic<bool> bCancelled{false};
+    std::chrono::milliseconds busyTimeout{kDefaultBusyTimeout};
+    std::chrono::steady_clock::time_point busySince;
+
+    // SQLite's busy handler: waits for another connection's lock in short
+    // steps, up to busyTimeout, and stops at once when the query is
+    // cancelled (sqlite3_interrupt does not end a busy wait).
+    static int OnBusy(void* pContext, int nCount) {
+        auto& impl = *static_cast<Impl*>(pContext);
+        const auto now = std::chrono::steady_clock::now();
+        if (nCount == 0) {
+            impl.busySince = now;
+        }
+        if (impl.bCancelled || now - impl.busySince >= impl.busyTimeout) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    }
 
     // The index of the column called name (any case), or -1.
     int FindColumn(const std::string& name) {
@@ -279,9 +302,10 @@ CSQLiteTableDoc::CSQLiteTableDoc(const std::string& path, std::chrono::milliseco
 int CSQLiteTableDoc::TryOpen(const std::string& strName, int nExtraFlags) {
     m_pImpl->pDb.reset();
     sqlite3* pDb = nullptr;
-    // NOMUTEX: a document is only ever used by the thread that made it (the
-    // engine and the dialogs run on the application's one thread), so the
-    // connection's own mutex around every sqlite3_column_* call is pure cost.
+    // NOMUTEX: a document is used by one thread at a time (the window layer
+    // hands each call to its worker and waits for it), so the connection's
+    // own mutex around every sqlite3_column_* call is pure cost. Cancel's
+    // sqlite3_interrupt is safe from any thread without it.
     int nCode = sqlite3_open_v2(strName.c_str(), &pDb,
                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | nExtraFlags, nullptr);
     m_pImpl->pDb.reset(pDb);
@@ -289,7 +313,8 @@ int CSQLiteTableDoc::TryOpen(const std::string& strName, int nExtraFlags) {
         return RememberOpenError(nCode);
     }
     sqlite3_extended_result_codes(pDb, 1);
-    sqlite3_busy_timeout(pDb, static_cast<int>(m_busyTimeout.count()));
+    m_pImpl->busyTimeout = m_busyTimeout;
+    sqlite3_busy_handler(pDb, &Impl::OnBusy, m_pImpl.get());
     // Reading the schema here makes a file that is not a database fail now, not later.
     nCode = sqlite3_exec(pDb, CCatalogue::kSQLiteViews, nullptr, nullptr, nullptr);
     if (nCode != SQLITE_OK) {
@@ -332,6 +357,7 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
                                      int rowCount, int /*cursorType*/, int /*lockType*/,
                                      int /*cacheSize*/) {
     CloseQuery();
+    m_pImpl->bCancelled = false;
     sqlite3* pDb = m_pImpl->pDb.get();
     // A query with a row limit is prepared with the limit appended.
     std::string strKey = (rowCount == 1  ? "one row:"
@@ -422,6 +448,11 @@ int CSQLiteTableDoc::IsBOF() {
 
 int CSQLiteTableDoc::IsEOF() {
     return m_pImpl->bOnRow ? 0 : -1;
+}
+
+void CSQLiteTableDoc::Cancel() noexcept {
+    m_pImpl->bCancelled = true;
+    sqlite3_interrupt(m_pImpl->pDb.get());
 }
 
 int CSQLiteTableDoc::MoveNext() {

@@ -53,6 +53,8 @@ class CSQLiteTableDoc : public CTableDoc {
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;
     static constexpr std::size_t kCachedStatements = 16;
+    // sqlite3_interrupt, and a wait for another connection's lock ends.
+    void Cancel() noexcept override;
 
     const std::string& GetPath() const { return m_strPath; }
     // Why the file was opened as immutable, for the user; empty when it was

@@ -102,6 +102,12 @@ class CTableDoc {
     // again with new values. The view calls this when it closes or its
     // settings change: the statements it ran will not come again.
     virtual void ReleasePreparedStatements() {}
+
+    // Asks the OpenQuery or MoveNext running on another thread to stop soon;
+    // it then fails with a DatabaseError. Safe from any thread at any time;
+    // a call while nothing runs may end the open query too, so only a caller
+    // that abandons the operation anyway should make one.
+    virtual void Cancel() noexcept {}
 };
 
 }  // namespace rowdeck

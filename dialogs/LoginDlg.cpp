@@ -69,6 +69,13 @@ void CLoginDlg::UpdateMode() {
     m_pConnectionString->setEnabled(bOdbc);
 }
 
+void CLoginDlg::SetValues(const std::string& strServer, const std::string& strLoginID,
+                          const std::string& strDatabase) {
+    m_strServer = strServer;
+    m_strLoginID = strLoginID;
+    m_strDatabase = strDatabase;
+}
+
 void CLoginDlg::showEvent(QShowEvent* pEvent) {
     if (!pEvent->spontaneous()) {
         m_pServer->setText(QString::fromStdString(m_strServer));

@@ -43,6 +43,10 @@ class CLoginDlg : public QDialog {
     // Starts the next showing on an ODBC connection string (without its
     // password) and a login ID, as the command line gives them.
     void SetOdbc(const std::string& strConnectionString, const std::string& strLoginID);
+    // The values the next showing starts from (a login dialog made anew, for
+    // a reconnect, shows what was typed before).
+    void SetValues(const std::string& strServer, const std::string& strLoginID,
+                   const std::string& strDatabase);
     // Overwrites and forgets the password once the attempt no longer needs it.
     void ClearPassword();
 

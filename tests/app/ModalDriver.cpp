@@ -2,6 +2,7 @@
 // while a handler is itself inside a nested dialog.
 #include "tests/app/ModalDriver.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -45,8 +46,14 @@ void ModalDriver::Poll() {
     }
     // Scheduled first: the handler below may block in a nested dialog.
     QTimer::singleShot(kPollMilliseconds, this, [this] { Poll(); });
+    // A dialog that closed may come again (the login dialog after a failed attempt).
+    m_known.erase(std::remove_if(m_known.begin(), m_known.end(),
+                                 [](const QPointer<QWidget>& p) { return !p || !p->isVisible(); }),
+                  m_known.end());
     QWidget* pDialog = QApplication::activeModalWidget();
-    if (pDialog == nullptr || !pDialog->isVisible() || IsKnown(pDialog)) {
+    // The notice of long work is no dialog to answer; tests reach it through the runner.
+    if (pDialog == nullptr || !pDialog->isVisible() || IsKnown(pDialog) ||
+        pDialog->objectName() == QLatin1String("workNotice")) {
         return;
     }
     m_known.emplace_back(pDialog);

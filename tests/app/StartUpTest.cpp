@@ -299,32 +299,6 @@ ModalDriver::Handler TellAndCloseError() {
     };
 }
 
-using FatalTest = AppFixture;
-
-// A WHERE clause the database cannot run ends the process after the error
-// dialog, with exit code 1 and the log entry.
-TEST_F(FatalTest, BadFilterEndsTheProcess) {
-    Open(PeopleSetup());
-    qputenv("ROWDECK_TEST_FOLDER", QDir::currentPath().toLocal8Bit());
-    EXPECT_EXIT(
-        {
-            ModalDriver driver;
-            driver.Then([](QWidget& dialog) {
-                SetEdit(dialog, "whereEdit", "ID = = 3");
-                Accept()(dialog);
-            });
-            driver.Then(TellAndCloseError());
-            m_pFrame->RunCommand(ID_CALL_SETFILTER);
-            std::fprintf(stderr, "still running\n");
-        },
-        ::testing::ExitedWithCode(1), "error dialog: .*syntax error.* \\| .* \\| SQLite");
-    qunsetenv("ROWDECK_TEST_FOLDER");
-    const std::vector<std::string> entry = LastLogEntry();
-    ASSERT_EQ(entry.size(), 3u);
-    EXPECT_NE(entry[0].find("syntax error"), std::string::npos) << entry[0];
-    EXPECT_EQ(entry[2], "SQLite");
-}
-
 TEST(FatalStartUpTest, MissingFileEndsTheProcess) {
     qputenv("ROWDECK_TEST_FOLDER", QDir::currentPath().toLocal8Bit());
     EXPECT_EXIT(

@@ -375,32 +375,52 @@ TEST(SQLTableDocRowCountTest, TheDbmsNameDecidesHowTheLimitTravels) {
     }
 }
 
-using SQLTableDocDeathTest = SQLTableDocTest;
-
-TEST_F(SQLTableDocDeathTest, AnUnknownFieldIsFatal) {
+// Failures propagate with the driver's three texts; the caller decides whether
+// they are fatal, and HandleComError is the fatal path.
+TEST_F(SQLTableDocTest, AnUnknownFieldIsADatabaseError) {
     ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
-    EXPECT_EXIT(m_pDoc->GetFieldValue("Nope"), testing::ExitedWithCode(1),
-                "The result has no column named Nope\nUnknown field name\nCSQLTableDoc\n");
-    EXPECT_EQ(WithoutStamps(ReadFileBytes("odbc_tests.err")),
-              "<stamp>\r\n"
-              "The result has no column named Nope\r\nUnknown field name\r\n"
-              "CSQLTableDoc\r\n\r\n");
+    try {
+        m_pDoc->GetFieldValue("Nope");
+        ADD_FAILURE() << "an unknown field was read";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.Description(), "The result has no column named Nope");
+        EXPECT_EQ(error.ErrorMessage(), "Unknown field name");
+        EXPECT_EQ(error.Source(), "CSQLTableDoc");
+    }
 }
 
-TEST_F(SQLTableDocDeathTest, ADriverErrorIsFatalWithTheDriversTexts) {
-    EXPECT_EXIT(m_pDoc->OpenQuery("SELECT Nope FROM People", 0, 0, 1, 1),
-                testing::ExitedWithCode(1),
-                "\\[SQLite\\]no such column: Nope \\(1\\)\nSQLSTATE HY000, native error 1\n"
-                "\\[SQLite\\]\n");
+TEST_F(SQLTableDocTest, ADriverErrorCarriesTheDriversTextsAndLeavesTheDocumentUsable) {
+    try {
+        m_pDoc->OpenQuery("SELECT Nope FROM People", 0, 0, 1, 1);
+        ADD_FAILURE() << "the query ran";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.Description(), "[SQLite]no such column: Nope (1)");
+        EXPECT_EQ(error.ErrorMessage(), "SQLSTATE HY000, native error 1");
+        EXPECT_EQ(error.Source(), "[SQLite]");
+    }
+    EXPECT_NE(m_pDoc->IsEOF(), 0);
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->IsEOF(), 0);
+    m_pDoc->CloseQuery();
+}
+
+TEST_F(SQLTableDocTest, ANegativeRowCountIsRefused) {
+    EXPECT_THROW(m_pDoc->OpenQuery("SELECT n FROM Big", -1, 0, 1, 1), DatabaseError);
+}
+
+using SQLTableDocDeathTest = SQLTableDocTest;
+
+TEST_F(SQLTableDocDeathTest, HandleComErrorReportsLogsAndEnds) {
+    EXPECT_EXIT(
+        CSQLTableDoc::HandleComError(DatabaseError("[SQLite]no such column: Nope (1)",
+                                                   "SQLSTATE HY000, native error 1", "[SQLite]")),
+        testing::ExitedWithCode(1),
+        "\\[SQLite\\]no such column: Nope \\(1\\)\nSQLSTATE HY000, native error 1\n"
+        "\\[SQLite\\]\n");
     EXPECT_EQ(WithoutStamps(ReadFileBytes("odbc_tests.err")),
               "<stamp>\r\n"
               "[SQLite]no such column: Nope (1)\r\n"
               "SQLSTATE HY000, native error 1\r\n[SQLite]\r\n\r\n");
-}
-
-TEST_F(SQLTableDocDeathTest, ANegativeRowCountIsRefused) {
-    EXPECT_EXIT(m_pDoc->OpenQuery("SELECT n FROM Big", -1, 0, 1, 1), testing::ExitedWithCode(1),
-                "The row count of a query must not be negative");
 }
 
 }  // namespace

@@ -188,6 +188,22 @@ TEST(ConnectingDlg, IsAFramelessNoticeVisibleWhileItLives) {
     EXPECT_TRUE(connecting.isVisible());
 }
 
+TEST(ConnectingDlg, ShowsWhatRunsForHowLongAndCancelCallsItsHandlerOnce) {
+    CConnectingDlg notice("Next Page...");
+    EXPECT_TRUE(notice.isModal());
+    EXPECT_EQ(Child<QLabel>(&notice, "connectingText")->text(), "Next Page...");
+    notice.SetElapsedSeconds(7);
+    EXPECT_EQ(Child<QLabel>(&notice, "elapsedText")->text(), "7 s");
+    int nCancels = 0;
+    notice.SetCancelHandler([&nCancels] { ++nCancels; });
+    auto* pCancel = Child<QPushButton>(&notice, "cancelButton");
+    pCancel->click();
+    pCancel->click();  // disabled now: the work is being stopped
+    EXPECT_EQ(nCancels, 1);
+    EXPECT_FALSE(pCancel->isEnabled());
+    EXPECT_TRUE(notice.isVisible());
+}
+
 TEST(AboutDlg, ShowsTwoLinesAndOkCloses) {
     CAboutDlg about;
     EXPECT_EQ(about.windowTitle(), "About Rowdeck");

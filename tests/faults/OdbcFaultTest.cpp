@@ -88,8 +88,11 @@ TEST_F(OdbcFaultTest, DatabaseBrokenUnderTheOdbcDriverIsFatal) {
     OpenThroughOdbc();
     std::ofstream(m_strPath, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
     const std::string bytes = FileBytes();
-    // The document's own fatal path: report, log entry, exit code 1.
-    EXPECT_EXIT(m_pOdbcGrid->MoveTail(), ::testing::ExitedWithCode(1),
+    // The move is abandoned with the page as it was; the application's fatal
+    // path then reports, logs and ends with exit code 1.
+    EXPECT_THROW(m_pOdbcGrid->MoveTail(), DatabaseError);
+    EXPECT_EQ(Page(), Range(1, 10));
+    EXPECT_EXIT(RunAsApplication([this] { m_pOdbcGrid->MoveTail(); }), ::testing::ExitedWithCode(1),
                 "[^\n]+\nSQLSTATE [0-9A-Z]{5}, native error -?[0-9]+\n[^\n]*\n");
     const std::string log = LogText();
     EXPECT_TRUE(std::regex_search(
