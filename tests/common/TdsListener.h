@@ -155,9 +155,14 @@ class CTdsListener {
             0x02,                                // ENCRYPT_NOT_SUP
         };
         const std::size_t nLength = payload.size() + 8;
-        std::vector<unsigned char> packet = {
-            0x04, 0x01, static_cast<unsigned char>(nLength >> 8),
-            static_cast<unsigned char>(nLength & 0xFF), 0x00, 0x00, 0x01, 0x00};
+        std::vector<unsigned char> packet = {0x04,
+                                             0x01,
+                                             static_cast<unsigned char>(nLength >> 8),
+                                             static_cast<unsigned char>(nLength & 0xFF),
+                                             0x00,
+                                             0x00,
+                                             0x01,
+                                             0x00};
         packet.insert(packet.end(), payload.begin(), payload.end());
         return packet;
     }

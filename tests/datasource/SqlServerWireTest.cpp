@@ -47,8 +47,8 @@ class CLoginAttempt {
 };
 
 TEST(SqlServerWireTest, ABareHostReachesPort1433WithATds7PreLogin) {
-    auto pListener = std::make_unique<CTdsListener>(CTdsListener::Mode::Silent,
-                                                    kDefaultSqlServerPort);
+    auto pListener =
+        std::make_unique<CTdsListener>(CTdsListener::Mode::Silent, kDefaultSqlServerPort);
     if (!pListener->Bound()) {
         GTEST_SKIP() << "port 1433 is taken on this machine";
     }
@@ -85,8 +85,8 @@ TEST(SqlServerWireTest, TheLoginIsTds74AndThePasswordNeverTravelsInClear) {
     EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), 0x12);
     // The login packet follows the pre-login; its TDS version (offset 4 of
     // the payload, little-endian) is 7.4.
-    const std::size_t nPreLogin = (static_cast<unsigned char>(bytes[2]) << 8) |
-                                  static_cast<unsigned char>(bytes[3]);
+    const std::size_t nPreLogin =
+        (static_cast<unsigned char>(bytes[2]) << 8) | static_cast<unsigned char>(bytes[3]);
     ASSERT_GT(bytes.size(), nPreLogin + 16);
     EXPECT_EQ(static_cast<unsigned char>(bytes[nPreLogin]), 0x10);
     EXPECT_EQ(bytes.substr(nPreLogin + 8 + 4, 4), std::string("\x04\x00\x00\x74", 4));
