@@ -13,10 +13,10 @@ class CBackgroundRunner;
 
 // Hands OpenQuery, OpenBoundQuery, MoveNext, CloseQuery and the catalogue reads of the data
 // source it wraps to the runner, so the window stays alive while they run;
-// the others read what the last fetch brought, or the dialect, and run here. A query or fetch that outlasts the
-// query time-out, or that the user cancels, is stopped with the data
-// source's Cancel and ends in a TimeoutError or CancelledError. CloseQuery
-// cannot be cancelled: it ends what the others began.
+// the others read what the last fetch brought, or the dialect, and run here. A query or fetch that
+// outlasts the query time-out, or that the user cancels, is stopped with the data source's Cancel
+// and ends in a TimeoutError or CancelledError. CloseQuery cannot be cancelled: it ends what the
+// others began.
 class CWorkerTableDoc : public CTableDoc {
   public:
     static constexpr std::chrono::seconds kDefaultQueryTimeout{30};

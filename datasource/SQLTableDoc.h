@@ -75,7 +75,7 @@ class CSQLTableDoc : public CTableDoc {
 
     // SQLTables (tables and views) and SQLColumns in the current catalog and,
     // on PostgreSQL, the current schema; false on SQL Server and Sybase, whose
-    // catalogue queries answer. A driver failure is fatal.
+    // catalogue queries answer. A driver failure propagates.
     bool ReadTableNames(std::vector<std::string>& names) override;
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     std::string QuoteAlias(const std::string& alias) const override;
