@@ -320,8 +320,8 @@ bool CRowdeckApp::RunLogin(LoginValues& values) {
         }
     };
     const ConnectFunction connect = [this](const std::string& connectionString,
-                                           const std::string& loginId,
-                                           const std::string& password, bool bOmitEmpty) {
+                                           const std::string& loginId, const std::string& password,
+                                           bool bOmitEmpty) {
         ConnectInBackground(connectionString, loginId, password, bOmitEmpty);
     };
     return RunLoginLoop(connect, values, callbacks) == LoginOutcome::Connected;
@@ -334,7 +334,8 @@ void CRowdeckApp::ConnectInBackground(const std::string& connectionString,
         std::make_shared<CConnectAttempt>(connectionString, loginId, password, bOmitEmpty);
     CBackgroundRunner::Task task;
     // bOmitEmpty marks a login to any ODBC data source (--odbc).
-    task.strCaption = bOmitEmpty ? "Connecting to the data source..." : "Connecting to SQL Server...";
+    task.strCaption =
+        bOmitEmpty ? "Connecting to the data source..." : "Connecting to SQL Server...";
     task.timeout = m_loginTimeout;
     task.strTimeoutText =
         "The server did not answer within " + DurationText(m_loginTimeout) + " (login time-out)";
@@ -411,8 +412,7 @@ int CRowdeckApp::ExitInstance() {
 }
 
 bool CRowdeckApp::OnIdle(long /*nCount*/) {
-    if (m_pView == nullptr || m_bInIdle || m_pRunner->IsBusy() ||
-        activeModalWidget() != nullptr) {
+    if (m_pView == nullptr || m_bInIdle || m_pRunner->IsBusy() || activeModalWidget() != nullptr) {
         return false;
     }
     m_bInIdle = true;

@@ -31,8 +31,8 @@ bool CWorkerTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
                                      int rowCount, int cursorType, int lockType, int cacheSize) {
     bool bRows = false;
     RunQueryStep([&] {
-        bRows = m_pTarget->OpenBoundQuery(query, parameters, rowCount, cursorType, lockType,
-                                          cacheSize);
+        bRows =
+            m_pTarget->OpenBoundQuery(query, parameters, rowCount, cursorType, lockType, cacheSize);
     });
     return bRows;
 }

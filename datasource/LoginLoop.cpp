@@ -41,8 +41,8 @@ bool TryConnect(const ConnectFunction& connect, LoginValues& values,
         if (values.bOdbc) {
             connect(values.strConnectionString, values.strLoginID, values.strPassword, true);
         } else {
-            connect(BuildConnectionString(values.strServer, values.strDatabase),
-                    values.strLoginID, values.strPassword, false);
+            connect(BuildConnectionString(values.strServer, values.strDatabase), values.strLoginID,
+                    values.strPassword, false);
         }
     } catch (const CancelledError&) {
         SecureWipe(values.strPassword);
