@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ CRowdeckApp& App() {
     return *static_cast<CRowdeckApp*>(QCoreApplication::instance());
 }
 
-// Presses Cancel in the connecting notice as soon as it shows.
+// Presses Cancel in the connecting notice as soon as it shows and the
+// listener holds the attempt.
 class CNoticeCanceller : public QObject {
   public:
-    CNoticeCanceller() { Poll(); }
+    explicit CNoticeCanceller(std::function<bool()> ready) : m_ready(std::move(ready)) { Poll(); }
     std::string strCaption;
     Clock::time_point pressed;
     bool bPressed = false;
@@ -42,7 +44,7 @@ class CNoticeCanceller : public QObject {
   private:
     void Poll() {
         CConnectingDlg* pNotice = App().GetRunner().GetNotice();
-        if (pNotice == nullptr) {
+        if (pNotice == nullptr || !m_ready()) {
             QTimer::singleShot(10, this, [this] { Poll(); });
             return;
         }
@@ -51,6 +53,7 @@ class CNoticeCanceller : public QObject {
         bPressed = true;
         pNotice->findChild<QPushButton*>("cancelButton")->click();
     }
+    std::function<bool()> m_ready;
 };
 
 class ConnectLoginTest : public ::testing::Test {
@@ -88,7 +91,7 @@ TEST_F(ConnectLoginTest, CancelInTheConnectingNoticeBringsTheLoginBackAtOnce) {
     ModalDriver driver;
     driver.Then(TypeLogin());
     driver.Then(ReadLoginAndCancel(shownAgain));
-    CNoticeCanceller canceller;
+    CNoticeCanceller canceller([this] { return m_listener.Connections() >= 1; });
     int nExitCode = -1;
     EXPECT_FALSE(App().InitInstance(CommandLine{}, &nExitCode));
     EXPECT_EQ(nExitCode, 0);
