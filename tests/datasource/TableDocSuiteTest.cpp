@@ -36,7 +36,7 @@ std::shared_ptr<CTableDoc> OpenOdbc(const std::string& strPath) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, TableDocSuite,
                          ::testing::Values(TableDocFactory{"SQLite", OpenSQLite, true},
-                                           TableDocFactory{"Odbc", OpenOdbc, false}),
+                                           TableDocFactory{"Odbc", OpenOdbc, true}),
                          [](const ::testing::TestParamInfo<TableDocFactory>& info) {
                              return info.param.strName;
                          });
