@@ -276,7 +276,10 @@ struct CSQLTableDoc::Impl {
     std::vector<BoundParameter> parameters;
     IdentifierQuotes quotes;
 
-    SQLHSTMT Statement() const { return active != SQL_NULL_HANDLE ? active : statement.Get(); }
+    SQLHSTMT Statement() const {
+        const SQLHSTMT handle = active;
+        return handle != SQL_NULL_HANDLE ? handle : statement.Get();
+    }
     SQLRETURN Check(SQLRETURN nReturn) const {
         return CheckOdbc(nReturn, SQL_HANDLE_STMT, Statement());
     }
