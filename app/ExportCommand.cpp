@@ -9,7 +9,11 @@
 #include "app/ExportFile.h"
 #include "core/Error.h"
 #include "datasource/Catalogue.h"
+#include "datasource/ConnectionString.h"
+#include "datasource/OdbcConnection.h"
+#include "datasource/SQLTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "datasource/SecureWipe.h"
 #include "engine/TableExport.h"
 
 namespace rowdeck {
@@ -17,10 +21,11 @@ namespace rowdeck {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rowdeck export FILE --table T --data-field F --order-by EXPR [--where W]\n"
-    "                      [--columns A,B,...] [--output OUT.csv]";
+    "usage: rowdeck export FILE|--odbc \"CONNECTION STRING\" --table T --data-field F\n"
+    "                      --order-by EXPR [--where W] [--columns A,B,...] [--output OUT.csv]";
 
-const char* const kOptions[] = {"table", "data-field", "order-by", "where", "columns", "output"};
+const char* const kOptions[] = {"table",   "data-field", "order-by", "where",
+                                "columns", "output",     "odbc"};
 
 struct ExportArguments {
     std::string strFile;
@@ -65,8 +70,12 @@ ExportArguments Parse(const std::vector<std::string>& arguments) {
         }
         parsed.options[strName] = strValue;
     }
-    if (parsed.strFile.empty()) {
+    const bool bOdbc = parsed.options.count("odbc") != 0;
+    if (parsed.strFile.empty() && !bOdbc) {
         throw std::invalid_argument("no database FILE given");
+    }
+    if (!parsed.strFile.empty() && bOdbc) {
+        throw std::invalid_argument("give either FILE or --odbc, not both");
     }
     for (const char* pszRequired : {"table", "data-field", "order-by"}) {
         if (parsed.options[pszRequired].empty()) {
@@ -109,6 +118,29 @@ ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
     return settings;
 }
 
+// The SQLite FILE read-only, or the ODBC data source of --odbc on
+// connection. The login is taken out of the connection string and its copies
+// wiped once the connection is open.
+std::unique_ptr<CTableDoc> OpenDocument(ExportArguments& parsed, COdbcConnection& connection) {
+    auto odbc = parsed.options.find("odbc");
+    if (odbc == parsed.options.end()) {
+        return std::make_unique<CSQLiteTableDoc>(parsed.strFile);
+    }
+    std::string strAttributes;
+    std::string strLoginId;
+    std::string strPassword;
+    SplitLoginAttributes(odbc->second, strAttributes, strLoginId, strPassword);
+    SecureWipe(odbc->second);
+    try {
+        connection.Open(strAttributes, strLoginId, strPassword, true);
+    } catch (...) {
+        SecureWipe(strPassword);
+        throw;
+    }
+    SecureWipe(strPassword);
+    return std::make_unique<CSQLTableDoc>(connection);
+}
+
 // "description (error message, source)", leaving out what is empty.
 std::string MessageOf(const Error& error) {
     std::string strDetails;
@@ -126,7 +158,9 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                      std::ostream& err) {
     try {
         ExportArguments parsed = Parse(arguments);
-        CSQLiteTableDoc document(parsed.strFile);
+        COdbcConnection connection;
+        std::unique_ptr<CTableDoc> pDocument = OpenDocument(parsed, connection);
+        CTableDoc& document = *pDocument;
         CTableExport exporter(document, SettingsOf(parsed, document));
         const std::string& strOutput = parsed.options["output"];
         if (strOutput.empty()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/ExportCommand.h"
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
@@ -137,6 +139,31 @@ TEST_P(ServerStartUpTest, LoginThenOpenTableListsAndOpensATable) {
     App().ExitInstance();
 
     server.Execute("DROP TABLE Staff");
+    server.Execute("DROP TABLE Rooms");
+}
+
+TEST_P(ServerStartUpTest, TheExportCommandTakesAConnectionStringInPlaceOfTheFile) {
+    const ServerCase& c = GetParam();
+    CTestDatabaseServer& server = c.server();
+    server.Execute("CREATE TABLE Rooms (Number INTEGER, Name VARCHAR(10))");
+    server.Execute("INSERT INTO Rooms VALUES (2, 'b'), (1, 'a'), (3, NULL)");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table", c.pOtherTable,
+                                "--data-field", "Number", "--order-by", "Number"},
+                               out, err),
+              0)
+        << err.str();
+    const std::string heading =
+        c.pOtherTable == std::string("rooms") ? "number,name" : "Number,Name";
+    EXPECT_EQ(out.str(), heading + "\r\n1,a\r\n2,b\r\n3,\r\n");
+    std::ostringstream refused;
+    EXPECT_EQ(RunExportCommand(
+                  {"--odbc", server.ConnectionStringWithoutPassword() + ";PWD=wrong", "--table",
+                   c.pOtherTable, "--data-field", "Number", "--order-by", "Number"},
+                  out, refused),
+              1);
+    EXPECT_EQ(refused.str().find("wrong"), std::string::npos) << refused.str();
     server.Execute("DROP TABLE Rooms");
 }
 
