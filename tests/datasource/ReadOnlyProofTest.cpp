@@ -28,6 +28,8 @@ class ReadOnlyProofTest : public ::testing::Test {
     void TearDown() override {
         m_pDoc.reset();
         m_connection.Close();
+        // The server is shared: other tests list its tables.
+        SharedMariaDbServer().Execute("DROP TABLE Guarded");
     }
 
     // Everything in the table, as one text: any change shows.
