@@ -127,7 +127,8 @@ Variant TextValue(std::string text, bool bDateColumn) {
     return Variant::FromText(std::move(text));
 }
 
-Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
+// bDateColumn: the column's declared type names a date or a time (IsDateType).
+Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn, bool bDateColumn) {
     switch (sqlite3_column_type(pStatement, nColumn)) {
         case SQLITE_INTEGER:
             return Variant::FromI8(sqlite3_column_int64(pStatement, nColumn));
@@ -137,8 +138,7 @@ Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn) {
             const auto* pText =
                 reinterpret_cast<const char*>(sqlite3_column_text(pStatement, nColumn));
             int nBytes = sqlite3_column_bytes(pStatement, nColumn);
-            return TextValue(std::string(pText, static_cast<std::size_t>(nBytes)),
-                             IsDateType(sqlite3_column_decltype(pStatement, nColumn)));
+            return TextValue(std::string(pText, static_cast<std::size_t>(nBytes)), bDateColumn);
         }
         case SQLITE_BLOB: {
             const auto* pBytes =
@@ -197,6 +197,7 @@ struct CSQLiteTableDoc::Impl {
     SqliteStatement pStatement;
     std::string strStatementKey;           // what the open statement is kept under when it closes
     std::vector<std::string> columnNames;  // lowercase, for case-insensitive lookup
+    std::vector<bool> dateColumns;         // declared as a date or time, read once per query
     int nRowLimit = 0;                     // 0: no limit
     int nRowsRead = 0;                     // rows stepped so far, the current one included
     bool bOnRow = false;
@@ -403,11 +404,13 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     // the schema, that step prepares the statement again, columns and all.
     int nColumns = sqlite3_column_count(pStatement);
     m_pImpl->columnNames.clear();
+    m_pImpl->dateColumns.clear();
     m_pImpl->lookups.clear();
     m_pImpl->nNextLookup = 0;
     for (int i = 0; i < nColumns; ++i) {
         const char* pName = sqlite3_column_name(pStatement, i);
         m_pImpl->columnNames.push_back(ToLowerAscii(pName != nullptr ? pName : ""));
+        m_pImpl->dateColumns.push_back(IsDateType(sqlite3_column_decltype(pStatement, i)));
     }
     return m_pImpl->bOnRow;
 }
@@ -430,7 +433,8 @@ Variant CSQLiteTableDoc::GetFieldValue(const std::string& fieldName) {
         throw DatabaseError("No column named \"" + fieldName + "\" in the result",
                             sqlite3_errstr(SQLITE_ERROR), kSource);
     }
-    return ColumnValue(m_pImpl->pStatement.get(), nColumn);
+    return ColumnValue(m_pImpl->pStatement.get(), nColumn,
+                       m_pImpl->dateColumns[static_cast<std::size_t>(nColumn)]);
 }
 
 void CSQLiteTableDoc::ReleasePreparedStatements() {
