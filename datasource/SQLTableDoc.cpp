@@ -104,11 +104,8 @@ struct BoundParameter {
     }
 };
 
-// Longest values of the plain variable-length SQL types; longer ones are bound
-// as their long types.
-constexpr std::size_t kMaxVarChars = 4000;
-constexpr std::size_t kMaxVarBytes = 8000;
-
+// Text and bytes go as the variable-length types, whatever their length: the
+// long types (text, ntext, image on SQL Server) cannot be compared with "=".
 // The digits after the point that a fraction of nNanosecond needs: none, the
 // milliseconds, the microseconds, SQL Server's 100 ns, or all nine.
 SQLSMALLINT FractionDigits(int nNanosecond) {
@@ -199,21 +196,17 @@ BoundParameter MakeParameter(const Variant& value, bool bWideText) {
         case VariantType::Text:
             if (bWideText) {
                 const std::vector<SQLWCHAR> wide = ToSqlWide(value.GetText());
-                parameter.SetBytes(SQL_C_WCHAR,
-                                   wide.size() > kMaxVarChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
-                                   wide.size(), wide.data(), wide.size() * sizeof(SQLWCHAR));
+                parameter.SetBytes(SQL_C_WCHAR, SQL_WVARCHAR, wide.size(), wide.data(),
+                                   wide.size() * sizeof(SQLWCHAR));
             } else {
                 const std::string& text = value.GetText();
-                parameter.SetBytes(SQL_C_CHAR,
-                                   text.size() > kMaxVarBytes ? SQL_LONGVARCHAR : SQL_VARCHAR,
-                                   text.size(), text.data(), text.size());
+                parameter.SetBytes(SQL_C_CHAR, SQL_VARCHAR, text.size(), text.data(), text.size());
             }
             break;
         case VariantType::Bytes: {
             const std::vector<std::uint8_t>& bytes = value.GetBytes();
-            parameter.SetBytes(SQL_C_BINARY,
-                               bytes.size() > kMaxVarBytes ? SQL_LONGVARBINARY : SQL_VARBINARY,
-                               bytes.size(), bytes.data(), bytes.size());
+            parameter.SetBytes(SQL_C_BINARY, SQL_VARBINARY, bytes.size(), bytes.data(),
+                               bytes.size());
             break;
         }
     }
