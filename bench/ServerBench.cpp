@@ -183,19 +183,6 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
             counter.CloseQuery();
         }));
 
-    // As before the limit went into the text: the same head query in
-    // parentheses, which the dialect leaves as it is; 40 rows are read and the
-    // cursor closed, but the driver has received what the server sent.
-    Row(pszName, "head query without the limit in its text (as before)", Measure(counter, [&] {
-            counter.OpenQuery("(SELECT Id, Name, Amount FROM Bench ORDER BY Name, Id)", kPageRows,
-                              0, 1, 1);
-            while (counter.IsEOF() == 0) {
-                counter.GetFieldValue("Name");
-                counter.MoveNext();
-            }
-            counter.CloseQuery();
-        }));
-
     // Peak memory: a long walk forward from the head.
     grid.MoveHead();
     const long nBefore = PeakKilobytes();
@@ -211,6 +198,21 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
         "| %s | peak RSS after Open / after %d / after %d page moves | %ld / %ld / %ld kB "
         "| | | |\n",
         pszName, kWalkPages / 5, kWalkPages, nBefore, nAtFifth, PeakKilobytes());
+
+    // As before the limit went into the text (after the walk: the driver
+    // holds the whole result for a while, which would lift the peak): the same head query in
+    // parentheses, which the dialect leaves as it is; 40 rows are read and the
+    // cursor closed, but the driver has received what the server sent.
+    Row(pszName, "head query without the limit in its text (as before)", Measure(counter, [&] {
+            counter.OpenQuery("(SELECT Id, Name, Amount FROM Bench ORDER BY Name, Id)", kPageRows,
+                              0, 1, 1);
+            while (counter.IsEOF() == 0) {
+                counter.GetFieldValue("Name");
+                counter.MoveNext();
+            }
+            counter.CloseQuery();
+        }));
+
     grid.Close();
     server.Execute("DROP TABLE Bench");
 }
@@ -218,12 +220,19 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
 }  // namespace
 }  // namespace rowdeck
 
-int main() {
+// With "postgresql" or "mariadb" only that server; without an argument both,
+// one after the other (the peak memory of the second then includes the first's).
+int main(int argc, char** argv) {
+    const std::string strOnly = argc > 1 ? argv[1] : "";
     try {
         std::printf("| server | move | ms (median) | queries | rows read | KB received |\n");
         std::printf("|---|---|---:|---:|---:|---:|\n");
-        rowdeck::Run("PostgreSQL", rowdeck::test::SharedPostgresServer(), true);
-        rowdeck::Run("MariaDB", rowdeck::test::SharedMariaDbServer(), false);
+        if (strOnly.empty() || strOnly == "postgresql") {
+            rowdeck::Run("PostgreSQL", rowdeck::test::SharedPostgresServer(), true);
+        }
+        if (strOnly.empty() || strOnly == "mariadb") {
+            rowdeck::Run("MariaDB", rowdeck::test::SharedMariaDbServer(), false);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rowdeck_server_bench: %s\n", error.what());
         return 1;
