@@ -247,6 +247,12 @@ TEST(CommandLineTest, BadArgumentsEndWithAnError) {
     const ProcessRun twoFiles = RunRowdeckOffscreen({"a.db", "b.db"});
     EXPECT_EQ(twoFiles.nExitCode, 1);
     EXPECT_TRUE(twoFiles.strOutput.contains("at most one file")) << qPrintable(twoFiles.strOutput);
+    for (const char* pszTimeout : {"0", "-3", "soon", ""}) {
+        const ProcessRun timeout = RunRowdeckOffscreen({"--query-timeout", pszTimeout, "a.db"});
+        EXPECT_EQ(timeout.nExitCode, 1) << pszTimeout;
+        EXPECT_TRUE(timeout.strOutput.contains("positive number of seconds"))
+            << pszTimeout << ": " << qPrintable(timeout.strOutput);
+    }
 }
 
 // Without a display the start says so in plain words and ends with exit code 1
