@@ -238,6 +238,8 @@ struct CSQLTableDoc::Impl {
 
     CQueryDialect dialect;
     SQLHDBC dbc = SQL_NULL_HANDLE;
+    // SQL_MAX_COLUMN_NAME_LEN; 0 for no limit.
+    std::size_t nMaxColumnName = 0;
     // Runs the texts without parameters (catalogue functions included).
     COdbcStatementHandle statement;
     // A statement handle per text with parameters, prepared once and executed
@@ -678,6 +680,11 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc);
     m_pImpl->dbc = dbc;
     m_pImpl->statement.Reset(statement);
+    SQLUSMALLINT nMaxColumnName = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_MAX_COLUMN_NAME_LEN, &nMaxColumnName,
+                                 sizeof nMaxColumnName, nullptr))) {
+        m_pImpl->nMaxColumnName = nMaxColumnName;
+    }
     m_pImpl->MakeReadOnly();
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
@@ -786,6 +793,17 @@ Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {
     for (std::size_t i = 0; i < impl.columns.size(); ++i) {
         if (EqualsIgnoringCase(impl.columns[i].strName, fieldName)) {
             return impl.row[i];
+        }
+    }
+    // A DBMS that cuts names to SQL_MAX_COLUMN_NAME_LEN bytes (PostgreSQL:
+    // 63, at a character's start) gives a long alias back shortened.
+    if (impl.nMaxColumnName > 0 && fieldName.size() > impl.nMaxColumnName) {
+        for (std::size_t i = 0; i < impl.columns.size(); ++i) {
+            const std::string& name = impl.columns[i].strName;
+            if (name.size() + 4 > impl.nMaxColumnName && name.size() <= impl.nMaxColumnName &&
+                EqualsIgnoringCase(name, std::string_view(fieldName).substr(0, name.size()))) {
+                return impl.row[i];
+            }
         }
     }
     throw DatabaseError("The result has no column named " + fieldName, "Unknown field name",

@@ -122,6 +122,16 @@ TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
     EXPECT_EQ(m_pDoc->QuoteAlias(alias), quote + alias + quote);
 }
 
+// PostgreSQL cuts names to 63 bytes (the sort alias of a long ORDER BY
+// clause); the column is still found by the whole name asked for.
+TEST_P(ServerTableDocTest, AnAliasLongerThanTheServerKeepsIsStillFound) {
+    const std::string alias = "Sort by (" + std::string(70, 'x') + " \xC3\xA9\xC3\xA9)";
+    ASSERT_TRUE(m_pDoc->OpenQuery(
+        "SELECT Name AS " + m_pDoc->QuoteAlias(alias) + " FROM Numbers WHERE Id = 1", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->GetFieldValue(alias).ToText(), "n1");
+    m_pDoc->CloseQuery();
+}
+
 TEST_P(ServerTableDocTest, TheCatalogueListsTablesAndViewsOfTheCurrentSchemaByName) {
     CCatalogue catalogue(*m_pDoc);
     std::vector<std::string> tables = catalogue.TableNames();
