@@ -1,8 +1,6 @@
 // MemoryWalk: a child process walks the table; the parent reads its figures from a pipe.
 #include "bench/MemoryWalk.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,10 +29,11 @@ std::int64_t StatusKb(const std::string& strName) {
     return -1;
 }
 
+// The peak resident set of this process image. Not getrusage's ru_maxrss:
+// Linux carries that over an exec from the process that forked, which would
+// report the parent's peak instead of the walk's.
 std::int64_t PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kB on Linux
+    return StatusKb("VmHWM");
 }
 
 }  // namespace

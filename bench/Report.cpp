@@ -312,7 +312,7 @@ void Report::WriteMemory(std::ostream& out) const {
     out << "\n## Peak memory walking the whole table page by page\n\n"
         << "A fresh process opens the table (unique text key, index), then presses Page Down"
         << " from the first page until the last row is on screen. Peak resident set from"
-        << " `getrusage(RUSAGE_SELF).ru_maxrss`.\n\n"
+        << " `VmHWM` of `/proc/self/status` (the peak of that process image alone).\n\n"
         << "| rows | page moves | walk time | per page | RSS after Open | peak RSS |\n"
         << "|---|---|---|---|---|---|\n";
     for (const WalkFigures& walk : m_walks) {
