@@ -80,16 +80,20 @@ std::string CQueryDialect::BoundLimitedText(const std::string& query, int rowCou
         case RowLimitStyle::RowCountPrefix:
             count = CountParameter::First;
             return "SET ROWCOUNT ?\n\r" + query;
+        // One row is asked for in the text itself: a planner that cannot see
+        // the limit (SQLite's) scans an index in order rather than seek the
+        // ranges an OR joins, as a text seek's.
         case RowLimitStyle::LimitClause:
             if (rowCount > 0 && StartsWithSelect(query)) {
-                count = CountParameter::Last;
-                return query + " LIMIT ?";
+                count = rowCount == 1 ? CountParameter::None : CountParameter::Last;
+                return query + (rowCount == 1 ? " LIMIT 1" : " LIMIT ?");
             }
             return query;
         case RowLimitStyle::FetchFirstClause:
             if (rowCount > 0 && StartsWithSelect(query)) {
-                count = CountParameter::Last;
-                return query + " FETCH FIRST ? ROWS ONLY";
+                count = rowCount == 1 ? CountParameter::None : CountParameter::Last;
+                return query +
+                       (rowCount == 1 ? " FETCH FIRST 1 ROWS ONLY" : " FETCH FIRST ? ROWS ONLY");
             }
             return query;
         case RowLimitStyle::StatementAttribute:

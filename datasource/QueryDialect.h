@@ -34,7 +34,8 @@ class CQueryDialect {
     // Where BoundLimitedText puts the row count among the parameters.
     enum class CountParameter { None, First, Last };
     // As LimitedText, with the row count as a parameter marker instead of a
-    // number, so that the text is the same for every row count; count says
+    // number, so that the text is the same for every row count (a limit of
+    // one row stays the number 1, so that the planner sees it); count says
     // where the caller binds the count (none: it is not in the text).
     std::string BoundLimitedText(const std::string& query, int rowCount,
                                  CountParameter& count) const;

@@ -463,9 +463,12 @@ TEST_F(SQLTableDocTest, ParametersBindWithTheirOwnTypes) {
         EXPECT_TRUE(m_pDoc->OpenBoundQuery(query, {c.value}, 1, 0, 1, 1));
         m_pDoc->CloseQuery();
     }
-    // The row limit of a bound query is a parameter too: one text for every count.
-    EXPECT_EQ(m_pDoc->BoundStatementText("SELECT Id FROM Typed", 1),
+    // The row limit of a bound query is a parameter too: one text for every
+    // count, but one row, which the planner is shown as the number 1.
+    EXPECT_EQ(m_pDoc->BoundStatementText("SELECT Id FROM Typed", 2),
               m_pDoc->BoundStatementText("SELECT Id FROM Typed", 25));
+    EXPECT_EQ(m_pDoc->BoundStatementText("SELECT Id FROM Typed", 1),
+              "SELECT Id FROM Typed LIMIT 1");
     ASSERT_TRUE(m_pDoc->OpenBoundQuery("SELECT Id FROM Typed WHERE Id > ? ORDER BY Id",
                                        {Variant::FromI4(0)}, 1, 0, 1, 1));
     EXPECT_EQ(m_pDoc->MoveNext(), 0);
