@@ -20,7 +20,7 @@ declare -A allowed=(
   [dialogs]='^(core/|errors/|datasource/|engine/|res/|dialogs/)'
   [view]='^(core/|errors/|engine/|res/|view/)'
   [app]='^(core/|errors/|datasource/|engine/|res/|dialogs/|view/|app/)'
-  [bench]='^(core/|errors/|datasource/|engine/|view/|bench/)'
+  [bench]='^(core/|errors/|datasource/|engine/|view/|bench/|tests/common/)'
   [fuzz]='^(core/|errors/|datasource/|engine/|dialogs/(FormatSpec|SeekValue|ColumnDescriptor)\.h$|fuzz/)'
   [tests]='.'
 )
@@ -29,8 +29,8 @@ declare -A allowed=(
 qt_folders='^(res|errors/ui|dialogs|view|app|tests|bench)$'
 # Folders where the ODBC headers may appear (test fixtures talk to their servers directly).
 odbc_folders='^(datasource|tests)$'
-# Folders where sqlite3.h may appear.
-sqlite_folders='^(datasource|tests|bench)$'
+# Folders where sqlite3.h may appear (the fragment fuzzer asks SQLite's own parser).
+sqlite_folders='^(datasource|tests|bench|fuzz)$'
 qt_header='^<Q[A-Za-z]*(/|>)'
 odbc_header='^<(sql|sqlext|sqltypes|sqlucode|odbcinst|odbcinstext)\.h>$'
 sqlite_header='^<sqlite3\.h>$'
