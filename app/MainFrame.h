@@ -77,6 +77,9 @@ class CMainFrame : public QMainWindow {
     // The runner the document's work goes to: each command is one activity
     // of it, so its notice names the command. Null (the default): none.
     void SetBackgroundRunner(CBackgroundRunner* pRunner) { m_pRunner = pRunner; }
+    // RunGuarded, inside an activity named after nCommand (0: none), with a
+    // lost connection handed to its handler after the work has ended.
+    void RunWork(int nCommand, const std::function<void()>& work);
     // Called after a command met a lost connection, once it was reported and
     // the command had ended. Empty: a lost connection is fatal.
     void SetConnectionLostHandler(std::function<void()> onLost) {
@@ -115,9 +118,6 @@ class CMainFrame : public QMainWindow {
     void UpdateSortIndicator();
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);
-    // RunGuarded, inside an activity named after nCommand (0: none), with a
-    // lost connection handed to its handler after the work has ended.
-    void RunWork(int nCommand, const std::function<void()>& work);
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;

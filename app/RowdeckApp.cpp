@@ -416,7 +416,12 @@ bool CRowdeckApp::OnIdle(long /*nCount*/) {
         return false;
     }
     m_bInIdle = true;
-    RunGuarded([this] { m_pView->IdleUpdate(); });
+    // Through the frame, so a lost connection leads to the reconnect here too.
+    if (m_pMainFrame && &m_pMainFrame->GetView() == m_pView) {
+        m_pMainFrame->RunWork(0, [this] { m_pView->IdleUpdate(); });
+    } else {
+        RunGuarded([this] { m_pView->IdleUpdate(); });
+    }
     m_bInIdle = false;
     return false;
 }
