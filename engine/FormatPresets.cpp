@@ -34,6 +34,23 @@ std::string FormatForValue(const Variant& value) {
     }
 }
 
+std::string SortFormatForValue(const Variant& key) {
+    switch (key.GetType()) {
+        case VariantType::Bool:
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+            return "%d";
+        case VariantType::I8:
+            return "%lld";
+        case VariantType::R4:
+        case VariantType::R8:
+            return "%.17g";
+        default:
+            return "%s";
+    }
+}
+
 std::string SortFormatForColumn(const std::string& strColumnFormat) {
     const std::size_t nPercent = strColumnFormat.find('%');
     const std::string_view directive = nPercent == std::string::npos

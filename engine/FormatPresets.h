@@ -12,6 +12,10 @@ namespace rowdeck {
 // text, dates, bytes and NULL "%s".
 std::string FormatForValue(const Variant& value);
 
+// The ORDER BY format that writes a key of this type back exactly: integers
+// "%d" ("%lld" for any 64-bit value), floating "%.17g", everything else "%s".
+std::string SortFormatForValue(const Variant& key);
+
 // The ORDER BY format for sorting by a column shown with strColumnFormat:
 // integer conversions give "%d" (or "%lld" when the column's format is
 // 64-bit), floating conversions "%.17g", which writes a double back exactly,

@@ -5,6 +5,7 @@
 
 #include "core/Error.h"
 #include "engine/DelimitedText.h"
+#include "engine/FormatPresets.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 
@@ -13,24 +14,6 @@ namespace rowdeck {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-
-// The ORDER BY format for a key of this type: exact for numbers, text otherwise.
-std::string SortFormatForKey(const Variant& key) {
-    switch (key.GetType()) {
-        case VariantType::Bool:
-        case VariantType::UI1:
-        case VariantType::I2:
-        case VariantType::I4:
-            return "%d";
-        case VariantType::I8:
-            return "%lld";
-        case VariantType::R4:
-        case VariantType::R8:
-            return "%.17g";
-        default:
-            return "%s";
-    }
-}
 
 // The sort key of the view's first row that has one, read by the engine's
 // own query without key or data condition; empty when there is none.
@@ -74,7 +57,7 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
     // Without a format given, the type of the keys picks one that writes
     // them back exactly; the walk then starts again under it.
     if (m_settings.strOrderByFormat.empty()) {
-        const std::string strKeyFormat = SortFormatForKey(FirstKnownKey(grid));
+        const std::string strKeyFormat = SortFormatForValue(FirstKnownKey(grid));
         if (strKeyFormat != strFormat) {
             grid.SetSort(m_settings.strOrderBy, strKeyFormat, m_settings.strHints);
             grid.MoveHead();

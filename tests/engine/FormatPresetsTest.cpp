@@ -16,6 +16,14 @@ TEST(FormatPresets, CellFormatByTheValuesType) {
     EXPECT_EQ(FormatForValue(Variant()), "%s");
 }
 
+TEST(FormatPresets, SortFormatByTheKeysType) {
+    EXPECT_EQ(SortFormatForValue(Variant::FromI4(7)), "%d");
+    EXPECT_EQ(SortFormatForValue(Variant::FromI8(7)), "%lld") << "other keys may need 64 bits";
+    EXPECT_EQ(SortFormatForValue(Variant::FromR8(0.1)), "%.17g");
+    EXPECT_EQ(SortFormatForValue(Variant::FromText("x")), "%s");
+    EXPECT_EQ(SortFormatForValue(Variant()), "%s");
+}
+
 TEST(FormatPresets, SortFormatByTheColumnsConversion) {
     const struct {
         const char* pszColumn;
