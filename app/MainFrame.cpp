@@ -41,6 +41,29 @@ QString TextOf(int nId) {
     return QString::fromStdString(LoadString(nId));
 }
 
+// What the notice says while nCommand waits for the database: a plain word for
+// the table commands, the tooltip for the moves, a general line for the rest.
+std::string ActivityCaption(int nCommand) {
+    switch (nCommand) {
+        case ID_TABLE_OPEN:
+            return "Opening the table...";
+        case ID_TABLE_CLOSE:
+            return "Closing the table...";
+        case ID_CALL_SEEKITEM:
+            return "Seeking...";
+        case ID_CALL_SETSORT:
+            return "Sorting...";
+        case ID_CALL_SETFILTER:
+            return "Filtering...";
+        case ID_CALL_ENABLEITERATORBAR:
+            return "Updating the view...";
+        default:
+            break;
+    }
+    const std::string strTip = nCommand != 0 ? CommandTip(nCommand) : std::string();
+    return strTip.empty() ? "Reading from the database..." : strTip + "...";
+}
+
 // The navigation command a key of the view runs; 0 for other keys.
 int CommandOfKey(int nVirtualKey) {
     switch (nVirtualKey) {
@@ -447,9 +470,7 @@ void CMainFrame::RunWork(int nCommand, const std::function<void()>& work) {
     {
         std::optional<CBackgroundRunner::CActivity> activity;
         if (m_pRunner != nullptr) {
-            const std::string strTip = nCommand != 0 ? CommandTip(nCommand) : std::string();
-            activity.emplace(*m_pRunner,
-                             strTip.empty() ? "Reading from the database..." : strTip + "...");
+            activity.emplace(*m_pRunner, ActivityCaption(nCommand));
         }
         RunGuarded([&] {
             try {

@@ -1,6 +1,7 @@
 // The Open Table dialog: catalogue lists, the column list and the checks of the table set-up.
 #include "dialogs/OpenTableDlg.h"
 
+#include <exception>
 #include <utility>
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Error.h"
 #include "core/SqlFragment.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
@@ -235,8 +237,36 @@ void COpenTableDlg::SetInitialState() {
 std::vector<std::string> COpenTableDlg::ReadNames(
     const std::function<std::vector<std::string>(const CCatalogue&)>& question) {
     std::vector<std::string> names;
-    RunGuarded([&] { names = question(CCatalogue(*m_pDataSource)); });
+    AskCatalogue([&](const CCatalogue& catalogue) { names = question(catalogue); });
     return names;
+}
+
+bool COpenTableDlg::AskCatalogue(const std::function<void(const CCatalogue&)>& question) {
+    if (m_lostConnection) {
+        return false;
+    }
+    RunGuarded([&] {
+        try {
+            question(CCatalogue(*m_pDataSource));
+        } catch (const ConnectionLostError&) {
+            // Kept for exec() to hand on once the dialog is closed; thrown
+            // from here it would cross the dialog's event loop.
+            m_lostConnection = std::current_exception();
+            if (isVisible()) {
+                QMetaObject::invokeMethod(this, &COpenTableDlg::reject, Qt::QueuedConnection);
+            }
+        }
+    });
+    return !m_lostConnection;
+}
+
+int COpenTableDlg::exec() {
+    const int nResult = m_lostConnection ? static_cast<int>(QDialog::Rejected) : QDialog::exec();
+    if (m_lostConnection) {
+        m_setup = TableSetup();
+        std::rethrow_exception(m_lostConnection);
+    }
+    return nResult;
 }
 
 void COpenTableDlg::OnSelectTable() {
@@ -251,7 +281,11 @@ void COpenTableDlg::OnSelectTable() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
     }
-    const std::vector<Variant> sample = CCatalogue(*m_pDataSource).SampleRow(strTable, fields);
+    std::vector<Variant> sample;
+    if (!AskCatalogue(
+            [&](const CCatalogue& catalogue) { sample = catalogue.SampleRow(strTable, fields); })) {
+        return;
+    }
     m_presetFormats.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string strField = fields[i];

@@ -2,6 +2,7 @@
 // view.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -51,13 +52,17 @@ class COpenTableDlg : public QDialog {
   public:
     // Asks dataSource, which must outlive the dialog, for the table names.
     // A failing catalogue query is fatal, as every data-source error is: it is
-    // reported and the process ends with exit code 1 (RunGuarded).
+    // reported and the process ends with exit code 1 (RunGuarded). A lost
+    // connection is the exception: the dialog closes and exec() throws the
+    // ConnectionLostError, for the caller's guard to offer the login.
     explicit COpenTableDlg(CTableDoc& dataSource, QWidget* pParent = nullptr);
     ~COpenTableDlg() override;
 
     // The results, columns in Columns order; after Rejected they are all empty.
     const TableSetup& GetSetup() const { return m_setup; }
 
+    // QDialog::exec(), then the lost connection, if a catalogue query met one.
+    int exec() override;
     // OK (also Enter): runs the five checks; closes only when all pass.
     void accept() override;
     // Cancel, Escape and the close box: closes and forgets every result.
@@ -75,6 +80,9 @@ class COpenTableDlg : public QDialog {
     // takes the command guard's road (the report, then the end of the process).
     std::vector<std::string> ReadNames(
         const std::function<std::vector<std::string>(const CCatalogue&)>& question);
+    // Runs question as ReadNames does; false once the connection is lost,
+    // which is kept and closes the dialog.
+    bool AskCatalogue(const std::function<void(const CCatalogue&)>& question);
 
     void OnSelectTable();
     void OnDataField();
@@ -122,6 +130,8 @@ class COpenTableDlg : public QDialog {
     FocusCheck* m_pFocusCheck = nullptr;
     // The selected table's fields, lower case, and their preset formats.
     std::map<std::string, std::string> m_presetFormats;
+    // The ConnectionLostError of a catalogue query, for exec() to throw.
+    std::exception_ptr m_lostConnection;
 };
 
 }  // namespace rowdeck

@@ -156,6 +156,7 @@ TEST_F(BackgroundWorkTest, ALongFilterIsCancelledAndThePreviousFilterAndPageStay
     CNoticeCanceller canceller;
     m_pFrame->RunCommand(ID_CALL_SETFILTER);
     ASSERT_TRUE(canceller.bCancelled);
+    EXPECT_EQ(canceller.strCaption, "Filtering...");
     EXPECT_LT(Clock::now() - canceller.pressed, 3s);
     EXPECT_EQ(driver.Pending(), 0);
     EXPECT_EQ(driver.Unexpected(), 0);

@@ -108,6 +108,25 @@ TEST_F(ConnectLoginTest, CancelInTheConnectingNoticeBringsTheLoginBackAtOnce) {
     EXPECT_EQ(m_listener.Received().find(kPassword), std::string::npos);
 }
 
+// An ODBC connection string may name any DBMS: the notice does not claim SQL Server.
+TEST_F(ConnectLoginTest, AnOdbcConnectionStringIsNotAnnouncedAsSqlServer) {
+    ASSERT_TRUE(m_listener.Bound());
+    CommandLine commandLine;
+    commandLine.bOdbc = true;
+    commandLine.strConnectionString = "driver={SQL Server};server=127.0.0.1," +
+                                      std::to_string(m_listener.Port()) +
+                                      ";TDS_Version=7.4;UID=sa;PWD=" + kPassword;
+    ModalDriver driver;
+    driver.Then(Reject());  // the login that comes back after Cancel
+    CNoticeCanceller canceller([this] { return m_listener.Connections() >= 1; });
+    int nExitCode = -1;
+    EXPECT_FALSE(App().InitInstance(commandLine, &nExitCode));
+    ASSERT_TRUE(canceller.bPressed);
+    EXPECT_EQ(canceller.strCaption, "Connecting to the data source...");
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(driver.Unexpected(), 0);
+}
+
 TEST_F(ConnectLoginTest, AServerThatNeverAnswersIsReportedWithinTheLoginTimeOut) {
     ASSERT_TRUE(m_listener.Bound());
     App().SetLoginTimeout(1500ms);
