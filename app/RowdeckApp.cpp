@@ -355,8 +355,13 @@ void CRowdeckApp::CreateMainFrame(const std::string& strDefaultTitle) {
 
 void CRowdeckApp::Reconnect() {
     CSQLPageGrid& view = *m_pView;
-    const TableSetup setup = m_pMainFrame->GetCommands().GetOpenSetup();
+    // The columns as opened; the sort and filter as they are now (a header
+    // click or a call dialog may have changed them since).
+    TableSetup setup = m_pMainFrame->GetCommands().GetOpenSetup();
     const bool bWasOpen = view.IsOpen();
+    if (bWasOpen) {
+        static_cast<ViewSettings&>(setup) = view.GetSettings();
+    }
     // The row to come back to: the current one, else the first on screen.
     bool bRow = false;
     Variant varKey;

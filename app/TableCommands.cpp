@@ -123,10 +123,7 @@ void CTableCommands::OnTableExport() {
 
 bool CTableCommands::ExportView(const std::string& strPath) {
     ExportSettings settings;
-    settings.strTable = m_view.GetTable();
-    settings.strDataField = m_view.GetDataField();
-    m_view.GetSort(settings.strOrderBy, settings.strOrderByFormat, settings.strHints);
-    m_view.GetFilter(settings.strWhere);
+    static_cast<ViewSettings&>(settings) = m_view.GetSettings();
     for (const ColumnEntry& column : m_view.GetColumns()) {
         settings.fields.push_back(column.strField);
     }
@@ -177,7 +174,6 @@ void CTableCommands::OnCallSetSort() {
         RunTypedSql([&] {
             m_view.SetSort(dialog.GetOrderBy(), dialog.GetOrderByFormat(), dialog.GetHints());
         });
-        m_view.GetSort(m_lastSetup.strOrderBy, m_lastSetup.strOrderByFormat, m_lastSetup.strHints);
     }
 }
 
@@ -185,7 +181,6 @@ void CTableCommands::OnCallSetFilter() {
     CSetFilterDlg dialog(m_view);
     if (dialog.exec() == QDialog::Accepted) {
         RunTypedSql([&] { m_view.SetFilter(dialog.GetWhere()); });
-        m_view.GetFilter(m_lastSetup.strWhere);
     }
 }
 

@@ -54,8 +54,8 @@ class CTableCommands {
     bool OnUpdateTableCommand() const;
 
     const std::string& GetDefaultTitle() const { return m_strDefaultTitle; }
-    // The setup of the table open now, with its current sort and filter: what
-    // a reconnect opens again.
+    // The setup the table open now was opened with (its columns and display
+    // options; the view itself holds the current sort and filter).
     const TableSetup& GetOpenSetup() const { return m_lastSetup; }
 
   private:

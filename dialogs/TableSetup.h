@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "dialogs/ColumnDescriptor.h"
+#include "engine/ViewSettings.h"
 
 namespace rowdeck {
 
-// The Open Table dialog's results, in the order the view's Open takes them.
-struct TableSetup {
+// The Open Table dialog's results: the view's settings, its columns and display options.
+struct TableSetup : ViewSettings {
     std::vector<ColumnDescriptor> columns;
-    std::string strTable;
-    std::string strDataField;
-    std::string strOrderBy;
-    std::string strOrderByFormat;
-    std::string strHints;
-    std::string strWhere;
     std::uint32_t dwFlags = 0;
     bool bIteratorBar = false;
 };

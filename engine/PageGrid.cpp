@@ -383,6 +383,11 @@ void CPageGrid::GetFilter(std::string& strWhere) const {
     strWhere = m_strWhere;
 }
 
+ViewSettings CPageGrid::GetSettings() const {
+    return ViewSettings{m_strTable,         m_strDataField, m_strOrderBy,
+                        m_strOrderByFormat, m_strHints,     m_strWhere};
+}
+
 // ---- Iterator bar ----
 
 bool CPageGrid::EnableIteratorBar(bool bShow) {

@@ -16,6 +16,7 @@
 #include "engine/PagingQuery.h"
 #include "engine/PrefixSeekRanges.h"
 #include "engine/TableRow.h"
+#include "engine/ViewSettings.h"
 
 namespace rowdeck {
 
@@ -108,6 +109,8 @@ class CPageGrid {
     void GetFilter(std::string& strWhere) const;
     const std::string& GetTable() const { return m_strTable; }
     const std::string& GetDataField() const { return m_strDataField; }
+    // The table, data field, sort and filter together, as Open took them.
+    ViewSettings GetSettings() const;
 
     // ---- Iterator bar (the window side lies in the hooks) ----
 

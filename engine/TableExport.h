@@ -7,19 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/ViewSettings.h"
+
 namespace rowdeck {
 
 class CTableDoc;
 
 // What to export: the settings of a table view and the fields to write.
-struct ExportSettings {
-    std::string strTable;
-    std::string strDataField;
-    std::string strOrderBy;
-    // Empty: chosen from the type of the first sort key ("%d", "%.17g", "%s").
-    std::string strOrderByFormat;
-    std::string strHints;
-    std::string strWhere;
+// An empty strOrderByFormat is chosen from the type of the first sort key
+// ("%d", "%lld", "%.17g", "%s").
+struct ExportSettings : ViewSettings {
     std::vector<std::string> fields;    // the columns, in order
     std::vector<std::string> headings;  // one per field; empty: the field names
 };

@@ -88,6 +88,8 @@ TEST(LostConnectionTest, TheServerGoneOffersTheLoginAndTheSameRowComesBack) {
     CMainFrame& frame = *App().GetMainFrame();
     frame.GetCommands().OpenTable(LostTableSetup());
     ASSERT_TRUE(frame.GetView().IsOpen());
+    // A filter set after the Open (as a header click sets a sort) comes back too.
+    ASSERT_TRUE(frame.GetView().SetFilter("Id > 10"));
     frame.RunCommand(ID_NEXT_PAGE);
     frame.RunCommand(ID_NEXT_PAGE);
     ASSERT_GT(frame.GetList().GetItemCount(), 4);
@@ -107,9 +109,12 @@ TEST(LostConnectionTest, TheServerGoneOffersTheLoginAndTheSameRowComesBack) {
     const int nCurrent = frame.GetView().GetCurrentItem();
     ASSERT_GE(nCurrent, 0);
     EXPECT_EQ(frame.GetList().GetItemData(nCurrent), nCurrentId);
+    std::string strWhere;
+    frame.GetView().GetFilter(strWhere);
+    EXPECT_EQ(strWhere, "Id > 10");
     // And the session goes on.
     frame.RunCommand(ID_HEAD);
-    EXPECT_EQ(frame.GetList().GetItemData(0), 1);
+    EXPECT_EQ(frame.GetList().GetItemData(0), 11);
     App().ExitInstance();
     server.Execute("DROP TABLE Lost");
 }
