@@ -1,4 +1,5 @@
-// rowdeck_view_bench: key presses on the Qt report list over a page that holds a 5 MB text.
+// rowdeck_view_bench: key presses on the Qt report list over a page that holds a 5 MB text,
+// and one-row scrolls over a full page of the benchmark table.
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -6,7 +7,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
+#include "bench/BenchTable.h"
 #include "bench/BigCellBench.h"
 #include "bench/Sampler.h"
 #include "datasource/SQLiteTableDoc.h"
@@ -19,11 +22,14 @@ namespace {
 constexpr int kRowsOnScreen = 40;
 
 // One key press as the window system delivers it, then the list painted at
-// once, as the screen would show it.
-void Press(CReportListView& view, int nKey) {
+// once, as the screen would show it (unless bPaint is false: the list's own
+// update alone).
+void Press(CReportListView& view, int nKey, bool bPaint = true) {
     QKeyEvent event(QEvent::KeyPress, nKey, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &event);
-    view.viewport()->repaint();
+    if (bPaint) {
+        view.viewport()->repaint();
+    }
 }
 
 template <typename Operation>
@@ -33,6 +39,42 @@ double Median(double dBudget, Operation&& operation) {
         sampler.Time(operation);
     }
     return sampler.MedianMicros();
+}
+
+// Down on the last row and Up on the first of a full page (unique text, index):
+// the page scrolls by one row, one row read. Prints the medians in microseconds
+// of both, painted, then of both without the paint.
+void MeasureOneRowScroll(const std::string& strBenchPath, double dBudget) {
+    CSQLiteTableDoc document(strBenchPath);
+    CReportListView view;
+    view.resize(900, view.HeightForRows(kRowsOnScreen));
+    view.show();
+    CPageGrid grid(&view, &document);
+    view.SetKeyHandler([&grid](int nVirtualKey, int nRepeatCount) {
+        return grid.OnKeyDown(nVirtualKey, nRepeatCount);
+    });
+    for (const BenchTable::DisplayColumn& column : BenchTable::DisplayColumns()) {
+        grid.AddColumn(column.pField, column.pFormat, column.pField, LVCFMT_LEFT, 80);
+    }
+    const SortKeySetup& key = BenchTable::SortKeys().front();
+    if (!grid.Open(BenchTable::kTable, BenchTable::kDataField, key.strOrderBy, key.strFormat,
+                   key.strHints, "", 0, false) ||
+        view.GetItemCount() != kRowsOnScreen) {
+        throw std::runtime_error("the benchmark table did not open with a full page");
+    }
+    QApplication::processEvents();
+    grid.MoveNextPage();  // rows above the page, for Up to scroll in
+    double figures[4];
+    for (int i = 0; i < 4; ++i) {
+        const bool bPaint = i < 2;
+        const bool bDown = i % 2 == 0;
+        figures[i] = Median(dBudget, [&] {
+            grid.SetCurrentItem(bDown ? kRowsOnScreen - 1 : 0);
+            Press(view, bDown ? Qt::Key_Down : Qt::Key_Up, bPaint);
+        });
+        view.viewport()->repaint();
+    }
+    std::printf("%.1f %.1f %.1f %.1f\n", figures[0], figures[1], figures[2], figures[3]);
 }
 
 // Prints the medians of Down (the current row moves) and Home (the page is
@@ -62,6 +104,9 @@ int Run(int argc, char** argv) {
     });
     const double dHomeUs = Median(dBudget, [&] { Press(view, Qt::Key_Home); });
     std::printf("%.1f %.1f\n", dDownUs, dHomeUs);
+    if (argc == 4) {
+        MeasureOneRowScroll(argv[3], dBudget);
+    }
     return 0;
 }
 
@@ -69,8 +114,8 @@ int Run(int argc, char** argv) {
 }  // namespace rowdeck
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: rowdeck_view_bench DATABASE SECONDS" << std::endl;
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: rowdeck_view_bench DATABASE SECONDS [BENCH_DATABASE]" << std::endl;
         return 2;
     }
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {

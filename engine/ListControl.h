@@ -53,6 +53,10 @@ class ListControl {
         return false;
     }
     virtual bool SetItemData(int nItem, std::int32_t nData) = 0;
+    // Moves the contents of item nFrom (texts, NULL marks, item data) to nTo;
+    // the items between move by one index towards nFrom. Item states stay at
+    // their indexes, so the selected and the focused index do not change.
+    virtual bool MoveItem(int nFrom, int nTo) = 0;
     // 0 for an index out of range (item -1 included).
     virtual std::int32_t GetItemData(int nItem) const = 0;
 

@@ -119,6 +119,21 @@ std::int32_t MemoryListControl::GetItemData(int nItem) const {
     return IsItem(nItem) ? m_items[static_cast<std::size_t>(nItem)].nData : 0;
 }
 
+// Neighbours swap their contents one step at a time; the states never move.
+bool MemoryListControl::MoveItem(int nFrom, int nTo) {
+    if (!IsItem(nFrom) || !IsItem(nTo)) {
+        return false;
+    }
+    const int nStep = nFrom < nTo ? 1 : -1;
+    for (int nItem = nFrom; nItem != nTo; nItem += nStep) {
+        Item& item = m_items[static_cast<std::size_t>(nItem)];
+        Item& next = m_items[static_cast<std::size_t>(nItem + nStep)];
+        item.texts.swap(next.texts);
+        std::swap(item.nData, next.nData);
+    }
+    return true;
+}
+
 bool MemoryListControl::SetItemState(int nItem, unsigned nState, unsigned nMask) {
     if (!IsItem(nItem)) {
         return false;

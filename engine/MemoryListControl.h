@@ -41,6 +41,7 @@ class MemoryListControl : public ListControl {
     bool SetItemText(int nItem, int nColumn, const std::string& strText) override;
     std::string GetItemText(int nItem, int nColumn) const override;
     bool SetItemData(int nItem, std::int32_t nData) override;
+    bool MoveItem(int nFrom, int nTo) override;
     std::int32_t GetItemData(int nItem) const override;
 
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;

@@ -637,29 +637,15 @@ bool CPageGrid::FillList() {
 }
 
 // One scroll step moves every row by one index while the selected and the
-// focused index stay where they are: the list drops the row that leaves and
-// inserts the one that arrives, and the two states go back to their indexes.
+// focused index stay where they are: the leaving item's contents go to the
+// arriving end and are overwritten there, so no item is deleted or inserted
+// and the states, which stay at their indexes, need no restoring.
 void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
-    const int nSelected = m_pList->GetNextItem(-1, LVNI_SELECTED);
-    const int nFocused = m_pList->GetNextItem(-1, LVNI_FOCUSED);
     m_keys.erase(DataOfItem(nLeaving));
-    m_pList->DeleteItem(nLeaving);
-    m_pList->InsertItem(nArriving, std::string());
+    m_pList->MoveItem(nLeaving, nArriving);
     WriteItem(nArriving, row);
     m_keys[row.nData] = row.varKey;
     assert(IsPageStateValid());
-    if (nSelected != -1 && nSelected == nFocused) {
-        m_pList->SetItemState(nSelected, kCurrentState, kCurrentState);
-        return;
-    }
-    // Apart or missing: a state that no item had before the shift no item has
-    // after it, since the arriving item starts without states.
-    if (nSelected != -1) {
-        m_pList->SetItemState(nSelected, LVIS_SELECTED, LVIS_SELECTED);
-    }
-    if (nFocused != -1) {
-        m_pList->SetItemState(nFocused, LVIS_FOCUSED, LVIS_FOCUSED);
-    }
 }
 
 bool CPageGrid::IsPageStateValid() const {

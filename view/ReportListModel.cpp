@@ -174,6 +174,20 @@ std::int32_t CReportListModel::GetItemData(int nItem) const {
     return m_items[static_cast<std::size_t>(nItem)].nData;
 }
 
+void CReportListModel::MoveItem(int nFrom, int nTo) {
+    const auto from = m_items.begin() + nFrom;
+    const auto to = m_items.begin() + nTo;
+    if (nFrom < nTo) {
+        std::rotate(from, from + 1, to + 1);
+    } else {
+        std::rotate(to, from, from + 1);
+    }
+    // The rows keep their places, so the view's selection and current index
+    // stay where they were; only what the rows show changed.
+    emit dataChanged(index(std::min(nFrom, nTo), 0),
+                     index(std::max(nFrom, nTo), columnCount() - 1));
+}
+
 int CReportListModel::FindItemByData(std::int32_t nData, int nStart) const {
     for (int i = std::max(nStart + 1, 0); i < static_cast<int>(m_items.size()); ++i) {
         if (m_items[static_cast<std::size_t>(i)].nData == nData) {

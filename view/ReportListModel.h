@@ -52,6 +52,8 @@ class CReportListModel : public QAbstractTableModel {
     bool IsItemNull(int nItem, int nColumn) const;
     std::string GetHeading(int nColumn) const;
     void SetItemData(int nItem, std::int32_t nData);
+    // Both must be items; one dataChanged covers the rows that moved.
+    void MoveItem(int nFrom, int nTo);
     std::int32_t GetItemData(int nItem) const;
     int FindItemByData(std::int32_t nData, int nStart) const;
 

@@ -238,6 +238,14 @@ bool CReportListView::SetItemData(int nItem, std::int32_t nData) {
     return true;
 }
 
+bool CReportListView::MoveItem(int nFrom, int nTo) {
+    if (!m_pModel->IsItem(nFrom) || !m_pModel->IsItem(nTo)) {
+        return false;
+    }
+    m_pModel->MoveItem(nFrom, nTo);
+    return true;
+}
+
 std::int32_t CReportListView::GetItemData(int nItem) const {
     return m_pModel->IsItem(nItem) ? m_pModel->GetItemData(nItem) : 0;
 }

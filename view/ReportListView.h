@@ -99,6 +99,7 @@ class CReportListView : public QTreeView, public ListControl {
     std::string GetItemText(int nItem, int nColumn) const override;
     bool SetItemNull(int nItem, int nColumn, bool bNull) override;
     bool SetItemData(int nItem, std::int32_t nData) override;
+    bool MoveItem(int nFrom, int nTo) override;
     std::int32_t GetItemData(int nItem) const override;
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;
     unsigned GetItemState(int nItem, unsigned nMask) const override;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/ListControl.h"
 
@@ -196,6 +197,36 @@ TEST_P(ListControlSuite, RewritingKeepsTheState) {
     ASSERT_TRUE(m_pList->SetItemText(2, 0, "other"));
     ASSERT_TRUE(m_pList->SetItemData(2, 7));
     EXPECT_EQ(Current(), 2);
+}
+
+// Moving an item carries its texts and data along and shifts the items
+// between by one; the selected and the focused index stay put.
+TEST_P(ListControlSuite, MovingAnItemKeepsTheStatesAtTheirIndexes) {
+    struct Case {
+        int nFrom;
+        int nTo;
+        std::vector<int> order;  // the original item shown at each index afterwards
+    };
+    const Case cases[] = {
+        {0, 3, {1, 2, 3, 0}}, {3, 0, {3, 0, 1, 2}}, {1, 2, {0, 2, 1, 3}}, {2, 2, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nFrom) + " to " + std::to_string(c.nTo));
+        m_pList = GetParam().create();
+        Fill(4);
+        ASSERT_TRUE(m_pList->SetItemState(3, LVIS_SELECTED, LVIS_SELECTED));
+        ASSERT_TRUE(m_pList->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED));
+        ASSERT_TRUE(m_pList->MoveItem(c.nFrom, c.nTo));
+        for (int nItem = 0; nItem < 4; ++nItem) {
+            const int nOriginal = c.order[static_cast<std::size_t>(nItem)];
+            EXPECT_EQ(m_pList->GetItemData(nItem), 100 + nOriginal);
+            EXPECT_EQ(m_pList->GetItemText(nItem, 2), Text(nOriginal, 2));
+        }
+        EXPECT_EQ(m_pList->GetNextItem(-1, LVNI_SELECTED), 3);
+        EXPECT_EQ(m_pList->GetNextItem(-1, LVNI_FOCUSED), 0);
+    }
+    EXPECT_FALSE(m_pList->MoveItem(-1, 0));
+    EXPECT_FALSE(m_pList->MoveItem(0, 4));
+    EXPECT_EQ(m_pList->GetItemData(0), 100);
 }
 
 TEST_P(ListControlSuite, FindItemByData) {

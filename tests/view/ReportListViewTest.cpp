@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "engine/PageGrid.h"
@@ -211,6 +212,22 @@ TEST_F(ReportListViewTest, SelectionStaysVisibleWithoutFocus) {
     EXPECT_NEAR(qBlue(selected), highlight.blue(), 12);
     const QRgb background = image.pixel(350, RowY(4));
     EXPECT_EQ(QColor(background), palette.color(QPalette::Base));
+}
+
+// A moved item takes its NULL marks along, and the rows only change what they
+// show: no row leaves or joins the model.
+TEST_F(ReportListViewTest, MovingAnItemRewritesTheRowsInPlace) {
+    Build(4, 5);
+    ASSERT_TRUE(m_list.SetItemNull(0, 1, true));
+    QSignalSpy removed(m_list.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(m_list.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(m_list.model(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(m_list.MoveItem(0, 3));
+    EXPECT_EQ(removed.count() + inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(m_list.IsItemNull(3, 1));
+    EXPECT_FALSE(m_list.IsItemNull(0, 1));
+    EXPECT_EQ(m_list.GetItemData(3), 0);
 }
 
 struct KeyCase {
