@@ -32,6 +32,22 @@ void Press(CReportListView& view, int nKey, bool bPaint = true) {
     }
 }
 
+// A shown list kRowsOnScreen rows high over an SQLite file, its keys going to
+// the view's engine, as in the application's window.
+struct ShownView {
+    explicit ShownView(const std::string& strPath) : document(strPath), grid(&view, &document) {
+        view.resize(900, view.HeightForRows(kRowsOnScreen));
+        view.show();
+        view.SetKeyHandler([this](int nVirtualKey, int nRepeatCount) {
+            return grid.OnKeyDown(nVirtualKey, nRepeatCount);
+        });
+    }
+
+    CSQLiteTableDoc document;
+    CReportListView view;
+    CPageGrid grid;
+};
+
 template <typename Operation>
 double Median(double dBudget, Operation&& operation) {
     Sampler sampler(dBudget, 200);
@@ -45,14 +61,9 @@ double Median(double dBudget, Operation&& operation) {
 // the page scrolls by one row, one row read. Prints the medians in microseconds
 // of both, painted, then of both without the paint.
 void MeasureOneRowScroll(const std::string& strBenchPath, double dBudget) {
-    CSQLiteTableDoc document(strBenchPath);
-    CReportListView view;
-    view.resize(900, view.HeightForRows(kRowsOnScreen));
-    view.show();
-    CPageGrid grid(&view, &document);
-    view.SetKeyHandler([&grid](int nVirtualKey, int nRepeatCount) {
-        return grid.OnKeyDown(nVirtualKey, nRepeatCount);
-    });
+    ShownView shown(strBenchPath);
+    CReportListView& view = shown.view;
+    CPageGrid& grid = shown.grid;
     for (const BenchTable::DisplayColumn& column : BenchTable::DisplayColumns()) {
         grid.AddColumn(column.pField, column.pFormat, column.pField, LVCFMT_LEFT, 80);
     }
@@ -83,14 +94,9 @@ int Run(int argc, char** argv) {
     const std::string strPath = argv[1];
     const double dBudget = std::atof(argv[2]);
     QApplication application(argc, argv);
-    CSQLiteTableDoc document(strPath);
-    CReportListView view;
-    view.resize(900, view.HeightForRows(kRowsOnScreen));
-    view.show();
-    CPageGrid grid(&view, &document);
-    view.SetKeyHandler([&grid](int nVirtualKey, int nRepeatCount) {
-        return grid.OnKeyDown(nVirtualKey, nRepeatCount);
-    });
+    ShownView shown(strPath);
+    CReportListView& view = shown.view;
+    CPageGrid& grid = shown.grid;
     BigCellBench::AddColumns(grid);
     if (!grid.Open(BigCellBench::kTable, "Id", "Id", "%d", "", "", 0, false) ||
         view.GetItemCount() != 2) {

@@ -14,41 +14,56 @@ bool FitsIn32Bits(std::int64_t n) {
            n <= std::numeric_limits<std::int32_t>::max();
 }
 
-}  // namespace
+// The kinds of value the presets tell apart; I8 apart from the
+// narrower integers, since its values may need 64 bits.
+enum class ValueKind { Integer, Integer64, Floating, Other };
 
-std::string FormatForValue(const Variant& value) {
+ValueKind KindOf(const Variant& value) {
     switch (value.GetType()) {
         case VariantType::Bool:
         case VariantType::UI1:
         case VariantType::I2:
         case VariantType::I4:
-            return "%d";
+            return ValueKind::Integer;
         case VariantType::I8:
-            return FitsIn32Bits(value.GetI8()) ? "%d" : "%lld";
+            return ValueKind::Integer64;
         case VariantType::R4:
         case VariantType::R8:
-            return "%g";
+            return ValueKind::Floating;
         default:
-            // Exact decimals keep every digit as text; dates read as ISO text.
-            return "%s";
+            return ValueKind::Other;
     }
 }
 
-std::string SortFormatForValue(const Variant& key) {
-    switch (key.GetType()) {
-        case VariantType::Bool:
-        case VariantType::UI1:
-        case VariantType::I2:
-        case VariantType::I4:
+}  // namespace
+
+std::string FormatForValue(const Variant& value) {
+    switch (KindOf(value)) {
+        case ValueKind::Integer:
             return "%d";
-        case VariantType::I8:
-            return "%lld";
-        case VariantType::R4:
-        case VariantType::R8:
-            return "%.17g";
-        default:
-            return "%s";
+        case ValueKind::Integer64:
+            return FitsIn32Bits(value.GetI8()) ? "%d" : "%lld";
+        case ValueKind::Floating:
+            return "%g";
+        case ValueKind::Other:
+            break;
     }
+    // Exact decimals keep every digit as text; dates read as ISO text.
+    return "%s";
+}
+
+std::string SortFormatForValue(const Variant& key) {
+    switch (KindOf(key)) {
+        case ValueKind::Integer:
+            return "%d";
+        case ValueKind::Integer64:
+            return "%lld";
+        case ValueKind::Floating:
+            return "%.17g";
+        case ValueKind::Other:
+            break;
+    }
+    return "%s";
 }
 
 std::string SortFormatForColumn(const std::string& strColumnFormat) {
