@@ -472,7 +472,9 @@ void Report::WriteGoalDepthRatios(std::ostream& out) const {
         << ")\n\n"
         << "The larger of end / start and cliff / start (the page ending at the row with the"
         << " largest Id, from which the run query once scanned the rest of the index);"
-        << " MoveTail is set against MoveHead.\n\n";
+        << " MoveTail is set against MoveHead. After it, the raw keyset query's own ratio for"
+        << " the same rows: where it grows alike, the storage, not the engine, costs more"
+        << " there.\n\n";
     WriteGoalHeader(out, "move", columns, true);
     auto writeCell = [&out](const MoveFigure* pDeep, const MoveFigure* pShallow) {
         if (pDeep == nullptr || pShallow == nullptr || !pDeep->bMeasured || !pShallow->bMeasured ||
@@ -481,8 +483,11 @@ void Report::WriteGoalDepthRatios(std::ostream& out) const {
             return;
         }
         const double dRatio = pDeep->dEngineUs / pShallow->dEngineUs;
-        out << " " << Ratio(dRatio) << Mark(dRatio <= kGoalDeepRatio) << " (" << pDeep->strDepth
-            << ") |";
+        out << " " << Ratio(dRatio) << Mark(dRatio <= kGoalDeepRatio) << " (" << pDeep->strDepth;
+        if (pShallow->dRawUs > 0.0) {
+            out << "; raw " << Ratio(pDeep->dRawUs / pShallow->dRawUs);
+        }
+        out << ") |";
     };
     out << "| MoveTail / MoveHead |";
     for (const MoveFigures* pFigures : columns) {
