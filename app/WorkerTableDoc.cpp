@@ -46,6 +46,14 @@ Variant CWorkerTableDoc::GetFieldValue(const std::string& fieldName) {
     return m_pTarget->GetFieldValue(fieldName);
 }
 
+int CWorkerTableDoc::GetFieldIndex(const std::string& fieldName) {
+    return m_pTarget->GetFieldIndex(fieldName);
+}
+
+void CWorkerTableDoc::ReadFieldValue(int nField, Variant& value) {
+    m_pTarget->ReadFieldValue(nField, value);
+}
+
 int CWorkerTableDoc::IsBOF() {
     return m_pTarget->IsBOF();
 }

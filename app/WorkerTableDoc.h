@@ -37,6 +37,8 @@ class CWorkerTableDoc : public CTableDoc {
                         int cursorType, int lockType, int cacheSize) override;
     void CloseQuery() override;
     Variant GetFieldValue(const std::string& fieldName) override;
+    int GetFieldIndex(const std::string& fieldName) override;
+    void ReadFieldValue(int nField, Variant& value) override;
     int IsBOF() override;
     int IsEOF() override;
     int MoveNext() override;

@@ -30,6 +30,12 @@ class CountingTableDoc : public CTableDoc {
     Variant GetFieldValue(const std::string& fieldName) override {
         return m_document.GetFieldValue(fieldName);
     }
+    int GetFieldIndex(const std::string& fieldName) override {
+        return m_document.GetFieldIndex(fieldName);
+    }
+    void ReadFieldValue(int nField, Variant& value) override {
+        m_document.ReadFieldValue(nField, value);
+    }
     int IsBOF() override { return m_document.IsBOF(); }
     int IsEOF() override { return m_document.IsEOF(); }
     int MoveNext() override { return m_document.MoveNext(); }

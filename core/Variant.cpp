@@ -434,6 +434,22 @@ Variant Variant::FromCurrency(Currency c) {
 Variant Variant::FromDate(DateTime date) {
     return Make<DateTime>(date);
 }
+void Variant::AssignText(std::string_view text) {
+    if (auto* pText = std::get_if<std::string>(&m_value)) {
+        pText->assign(text.data(), text.size());
+    } else {
+        m_value.emplace<std::string>(text);
+    }
+}
+
+void Variant::AssignBytes(const std::uint8_t* pBytes, std::size_t nBytes) {
+    if (auto* pBytesHeld = std::get_if<std::vector<std::uint8_t>>(&m_value)) {
+        pBytesHeld->assign(pBytes, pBytes + nBytes);
+    } else {
+        m_value.emplace<std::vector<std::uint8_t>>(pBytes, pBytes + nBytes);
+    }
+}
+
 bool Variant::ParseDateText(const std::string& text, DateTime& date) {
     DateTime parsed;
     std::size_t i = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -79,6 +80,12 @@ class Variant {
     static bool ParseDateText(const std::string& text, DateTime& date);
     static Variant FromText(std::string text);
     static Variant FromBytes(std::vector<std::uint8_t> bytes);
+
+    // The value becomes text (bytes) in place: a Variant that holds a text
+    // (bytes) already keeps its storage, so one read value after value
+    // allocates only when a value outgrows it.
+    void AssignText(std::string_view text);
+    void AssignBytes(const std::uint8_t* pBytes, std::size_t nBytes);
 
     VariantType GetType() const { return static_cast<VariantType>(m_value.index()); }
     bool IsEmpty() const { return GetType() == VariantType::Empty; }

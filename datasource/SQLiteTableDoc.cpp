@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -116,38 +117,49 @@ bool IsDateType(const char* pDeclaredType) {
 // The text of a date or time column as a date when it reads back as exactly
 // the same text: a bound date is written as that text again, so the server
 // compares it with the stored value unchanged. Any other text stays text.
-Variant TextValue(std::string text, bool bDateColumn) {
+void TextToDate(Variant& value) {
     DateTime date;
-    if (bDateColumn && Variant::ParseDateText(text, date)) {
-        Variant value = Variant::FromDate(date);
-        if (value.ToText() == text) {
-            return value;
+    if (Variant::ParseDateText(value.GetText(), date)) {
+        Variant dateValue = Variant::FromDate(date);
+        if (dateValue.ToText() == value.GetText()) {
+            value = dateValue;
         }
     }
-    return Variant::FromText(std::move(text));
 }
 
-// bDateColumn: the column's declared type names a date or a time (IsDateType).
-Variant ColumnValue(sqlite3_stmt* pStatement, int nColumn, bool bDateColumn) {
+// Column nColumn of the current row into value, its storage kept where the
+// type stays. bDateColumn: the column's declared type names a date or a time
+// (IsDateType).
+void ReadColumn(sqlite3_stmt* pStatement, int nColumn, bool bDateColumn, Variant& value) {
     switch (sqlite3_column_type(pStatement, nColumn)) {
         case SQLITE_INTEGER:
-            return Variant::FromI8(sqlite3_column_int64(pStatement, nColumn));
+            value = Variant::FromI8(sqlite3_column_int64(pStatement, nColumn));
+            return;
         case SQLITE_FLOAT:
-            return Variant::FromR8(sqlite3_column_double(pStatement, nColumn));
+            value = Variant::FromR8(sqlite3_column_double(pStatement, nColumn));
+            return;
         case SQLITE_TEXT: {
+            // The text first, then its length in that encoding, as SQLite asks.
             const auto* pText =
                 reinterpret_cast<const char*>(sqlite3_column_text(pStatement, nColumn));
-            int nBytes = sqlite3_column_bytes(pStatement, nColumn);
-            return TextValue(std::string(pText, static_cast<std::size_t>(nBytes)), bDateColumn);
+            const auto nBytes = static_cast<std::size_t>(sqlite3_column_bytes(pStatement, nColumn));
+            value.AssignText(pText != nullptr ? std::string_view(pText, nBytes)
+                                              : std::string_view());
+            if (bDateColumn) {
+                TextToDate(value);
+            }
+            return;
         }
         case SQLITE_BLOB: {
             const auto* pBytes =
                 static_cast<const std::uint8_t*>(sqlite3_column_blob(pStatement, nColumn));
-            int nBytes = sqlite3_column_bytes(pStatement, nColumn);
-            return Variant::FromBytes(std::vector<std::uint8_t>(pBytes, pBytes + nBytes));
+            const auto nBytes = static_cast<std::size_t>(sqlite3_column_bytes(pStatement, nColumn));
+            value.AssignBytes(pBytes, pBytes != nullptr ? nBytes : 0);
+            return;
         }
         default:
-            return Variant();  // SQL NULL
+            value = Variant();  // SQL NULL
+            return;
     }
 }
 
@@ -250,6 +262,15 @@ struct CSQLiteTableDoc::Impl {
             }
         }
         return -1;
+    }
+
+    // nColumn, found for name; an unknown name (-1) is a failure.
+    static int ColumnOrThrow(int nColumn, const std::string& name) {
+        if (nColumn < 0) {
+            throw DatabaseError("No column named \"" + name + "\" in the result",
+                                sqlite3_errstr(SQLITE_ERROR), kSource);
+        }
+        return nColumn;
     }
 
     // Steps to the next row unless the row limit is reached.
@@ -425,16 +446,31 @@ void CSQLiteTableDoc::CloseQuery() {
 }
 
 Variant CSQLiteTableDoc::GetFieldValue(const std::string& fieldName) {
+    Variant value;
+    if (m_pImpl->bOnRow) {
+        ReadFieldValue(m_pImpl->ColumnOrThrow(m_pImpl->FindColumn(fieldName), fieldName), value);
+    }
+    return value;
+}
+
+int CSQLiteTableDoc::GetFieldIndex(const std::string& fieldName) {
     if (!m_pImpl->bOnRow) {
-        return Variant();
+        return -1;
     }
-    const int nColumn = m_pImpl->FindColumn(fieldName);
-    if (nColumn < 0) {
-        throw DatabaseError("No column named \"" + fieldName + "\" in the result",
-                            sqlite3_errstr(SQLITE_ERROR), kSource);
+    return m_pImpl->ColumnOrThrow(m_pImpl->SearchColumn(fieldName), fieldName);
+}
+
+void CSQLiteTableDoc::ReadFieldValue(int nField, Variant& value) {
+    Impl& impl = *m_pImpl;
+    if (!impl.bOnRow) {
+        value = Variant();
+        return;
     }
-    return ColumnValue(m_pImpl->pStatement.get(), nColumn,
-                       m_pImpl->dateColumns[static_cast<std::size_t>(nColumn)]);
+    if (nField < 0 || nField >= static_cast<int>(impl.dateColumns.size())) {
+        ThrowUnknownFieldIndex(nField, kSource);
+    }
+    ReadColumn(impl.pStatement.get(), nField, impl.dateColumns[static_cast<std::size_t>(nField)],
+               value);
 }
 
 void CSQLiteTableDoc::ReleasePreparedStatements() {

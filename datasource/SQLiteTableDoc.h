@@ -44,6 +44,10 @@ class CSQLiteTableDoc : public CTableDoc {
     // Keeps the statement prepared for the next query of the same text.
     void CloseQuery() override;
     Variant GetFieldValue(const std::string& fieldName) override;
+    // Numbers are the result's own column numbers; a text or blob is copied
+    // into value's storage.
+    int GetFieldIndex(const std::string& fieldName) override;
+    void ReadFieldValue(int nField, Variant& value) override;
     int IsBOF() override;
     int IsEOF() override;
     int MoveNext() override;

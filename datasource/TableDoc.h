@@ -2,9 +2,11 @@
 // over the result of one SQL text at a time.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "core/Text.h"
 #include "core/Variant.h"
 
@@ -24,6 +26,8 @@ struct IdentifierQuotes {
 
 // Every reader follows one order: OpenQuery or OpenBoundQuery, then while
 // IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
+// A reader of many rows may instead ask each column's number once, on the
+// first row (GetFieldIndex), and read by number (ReadFieldValue).
 // At most one query is open at a time. Truth values are nonzero for true;
 // callers compare with 0.
 //
@@ -33,6 +37,12 @@ struct IdentifierQuotes {
 //   Closed    construction, CloseQuery            != 0   empty          0, stays
 //   OnRow     Open*Query/MoveNext found a row       0   the row's      next row or AtEnd
 //   AtEnd     Open*Query/MoveNext past the last  != 0   empty          0, stays
+//
+//   state     GetFieldIndex                       ReadFieldValue
+//   Closed    -1                                  empty
+//   OnRow     the column's number; unknown: fails  what GetFieldValue gives; a number
+//                                                 this query did not give: fails
+//   AtEnd     -1                                  empty
 //
 // - OpenQuery and OpenBoundQuery are valid in every state; they close the
 //   open query first. CloseQuery is valid in every state.
@@ -68,6 +78,39 @@ class CTableDoc {
     // The named column (case-insensitive) of the current row; empty for SQL
     // NULL and when no row is current.
     virtual Variant GetFieldValue(const std::string& fieldName) = 0;
+    // The number of the named column (case-insensitive, as GetFieldValue
+    // finds it) in the open result, for ReadFieldValue until the next
+    // Open*Query or CloseQuery; -1 when no row is current. An unknown name
+    // while a row is current fails as it does in GetFieldValue.
+    // This default keeps the names it was asked and reads by name.
+    virtual int GetFieldIndex(const std::string& fieldName) {
+        if (IsEOF() != 0) {
+            return -1;
+        }
+        GetFieldValue(fieldName);  // an unknown name fails here
+        const auto found = std::find(m_fieldNames.begin(), m_fieldNames.end(), fieldName);
+        if (found != m_fieldNames.end()) {
+            return static_cast<int>(found - m_fieldNames.begin());
+        }
+        m_fieldNames.push_back(fieldName);
+        return static_cast<int>(m_fieldNames.size()) - 1;
+    }
+    // Column nField (from GetFieldIndex) of the current row into value,
+    // exactly as GetFieldValue gives it; empty when no row is current. A
+    // source that reads natively reuses value's storage where the types
+    // match, so a Variant read row after row allocates only when a text or
+    // bytes value outgrows it. While a row is current, a number GetFieldIndex
+    // did not give is a DatabaseError.
+    virtual void ReadFieldValue(int nField, Variant& value) {
+        if (IsEOF() != 0) {
+            value = Variant();
+            return;
+        }
+        if (nField < 0 || nField >= static_cast<int>(m_fieldNames.size())) {
+            ThrowUnknownFieldIndex(nField, "CTableDoc");
+        }
+        value = GetFieldValue(m_fieldNames[static_cast<std::size_t>(nField)]);
+    }
     virtual int IsBOF() = 0;
     virtual int IsEOF() = 0;
     // Nonzero while a row is current after the move, 0 at the end.
@@ -108,6 +151,16 @@ class CTableDoc {
     // a call while nothing runs may end the open query too, so only a caller
     // that abandons the operation anyway should make one.
     virtual void Cancel() noexcept {}
+
+  protected:
+    // The failure of ReadFieldValue for a number no column has.
+    [[noreturn]] static void ThrowUnknownFieldIndex(int nField, const std::string& strSource) {
+        throw DatabaseError("No column number " + std::to_string(nField) + " in the result",
+                            "Unknown field number", strSource);
+    }
+
+  private:
+    std::vector<std::string> m_fieldNames;  // the default GetFieldIndex's numbers
 };
 
 }  // namespace rowdeck

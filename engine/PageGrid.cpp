@@ -506,24 +506,40 @@ CPagingQuery CPageGrid::ComposeFrom(const std::string& strDirection,
     return query;
 }
 
-// Reads the current row into row, whose texts keep their storage from the
-// row it held before.
-void CPageGrid::ReadRow(CTableDoc& document, const std::string& strSortAlias,
-                        const std::string& strDataColumn, CTableRow& row) const {
-    row.listTexts.resize(m_columns.size());
-    row.nullCells.assign(m_columns.size(), false);
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const Variant value = document.GetFieldValue(m_columns[i].strField);
+// The open result's numbers of the display columns, the data field and the
+// sort alias, in that order, asked once per query on its first row.
+void CPageGrid::FindFields(CTableDoc& document, const std::string& strSortAlias,
+                           const std::string& strDataColumn) {
+    m_fieldNumbers.clear();
+    for (const ColumnEntry& column : m_columns) {
+        m_fieldNumbers.push_back(document.GetFieldIndex(column.strField));
+    }
+    m_fieldNumbers.push_back(document.GetFieldIndex(strDataColumn));
+    m_fieldNumbers.push_back(document.GetFieldIndex(strSortAlias));
+    m_cellValues.resize(m_columns.size());
+}
+
+// Reads the current row into row, whose texts and key keep their storage
+// from the row it held before; each column's value is read into a Variant of
+// its own, which keeps its storage from the row before.
+void CPageGrid::ReadRow(CTableDoc& document, CTableRow& row) {
+    const std::size_t nColumns = m_columns.size();
+    row.listTexts.resize(nColumns);
+    row.nullCells.resize(nColumns);
+    for (std::size_t i = 0; i < nColumns; ++i) {
+        Variant& value = m_cellValues[i];
+        document.ReadFieldValue(m_fieldNumbers[i], value);
         m_columns[i].format.FormatInto(value, row.listTexts[i]);
         row.nullCells[i] = value.IsEmpty();
     }
+    document.ReadFieldValue(m_fieldNumbers[nColumns], m_dataValue);
     try {
-        row.nData = document.GetFieldValue(strDataColumn).ToI4();
+        row.nData = m_dataValue.ToI4();
     } catch (const ConversionError& error) {
         throw ConversionError(error.Description(),
                               "Error changing type of field value:", "Format is %d");
     }
-    row.varKey = document.GetFieldValue(strSortAlias);
+    document.ReadFieldValue(m_fieldNumbers[nColumns + 1], row.varKey);
 }
 
 void CPageGrid::ClearRows() {
@@ -576,9 +592,12 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
         } else {
             document.OpenQuery(strText, nRowCount, 0, 1, 1);
         }
+        if (document.IsEOF() == 0) {
+            FindFields(document, strSortAlias, strDataColumn);
+        }
         while (nRead < nRowCount && document.IsEOF() == 0) {
             CTableRow row = TakeSpareRow();
-            ReadRow(document, strSortAlias, strDataColumn, row);
+            ReadRow(document, row);
             if (placement == Placement::Tail) {
                 m_rows.push_back(std::move(row));
             } else {

@@ -260,8 +260,9 @@ class CPageGrid {
     std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
     void WriteItem(int nItem, const CTableRow& row);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
-    void ReadRow(CTableDoc& document, const std::string& strSortAlias,
-                 const std::string& strDataColumn, CTableRow& row) const;
+    void FindFields(CTableDoc& document, const std::string& strSortAlias,
+                    const std::string& strDataColumn);
+    void ReadRow(CTableDoc& document, CTableRow& row);
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();
@@ -283,6 +284,11 @@ class CPageGrid {
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
     std::vector<CTableRow> m_spareRows;  // emptied from the page buffer, storage kept
+    // The open query's field numbers (FindFields) and the buffers ReadRow
+    // reads each display column and the data field into.
+    std::vector<int> m_fieldNumbers;
+    std::vector<Variant> m_cellValues;
+    Variant m_dataValue;
     bool m_bIteratorBarShown = false;
 };
 

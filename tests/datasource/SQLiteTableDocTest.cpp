@@ -389,5 +389,31 @@ TEST_F(SQLiteTableDocTest, DateTextReadsAsADateWhenItRoundTrips) {
     }
 }
 
+// A text read by number lands in the storage the Variant already has when it
+// fits, so a page of rows read into the same buffers allocates nothing.
+TEST_F(SQLiteTableDocTest, ATextReadByNumberKeepsTheStorageItFits) {
+    Execute(
+        "CREATE TABLE Notes (Id INTEGER, Body);"
+        "INSERT INTO Notes VALUES (1, 'the longest text of the three, by far'),"
+        " (2, 'a shorter text than that'), (3, 7), (4, 'after a number, text again');");
+    m_strBytes = ReadBytes(m_strPath);
+    ASSERT_TRUE(Doc().OpenQuery("SELECT Id, Body FROM Notes ORDER BY Id", 0, 0, 1, 1));
+    const int nBody = Doc().GetFieldIndex("body");
+    Variant value;
+    Doc().ReadFieldValue(nBody, value);
+    const char* pStorage = value.GetText().data();
+    Doc().MoveNext();
+    Doc().ReadFieldValue(nBody, value);
+    EXPECT_EQ(value, Variant::FromText("a shorter text than that"));
+    EXPECT_EQ(value.GetText().data(), pStorage);
+    Doc().MoveNext();
+    Doc().ReadFieldValue(nBody, value);
+    EXPECT_EQ(value, Variant::FromI8(7));
+    Doc().MoveNext();
+    Doc().ReadFieldValue(nBody, value);
+    EXPECT_EQ(value, Variant::FromText("after a number, text again"));
+    Doc().CloseQuery();
+}
+
 }  // namespace
 }  // namespace rowdeck

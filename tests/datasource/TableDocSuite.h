@@ -49,7 +49,15 @@ class TableDocSuite : public ::testing::TestWithParam<TableDocFactory> {
                                "CREATE TABLE Big (n INTEGER);"
                                "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r"
                                " WHERE n < 1000) INSERT INTO Big SELECT n FROM r;"
-                               "CREATE TABLE Empty (x INTEGER);",
+                               "CREATE TABLE Empty (x INTEGER);"
+                               "CREATE TABLE Kinds (Id INTEGER, Missing TEXT, Whole INTEGER,"
+                               " Fraction REAL, Short TEXT, Long TEXT, Raw BLOB, Day DATE);"
+                               "INSERT INTO Kinds VALUES"
+                               " (1, NULL, -42, 2.5, 'abc', 'a text longer than fifteen bytes',"
+                               "  x'00ff10', '2026-12-24'),"
+                               " (2, NULL, 7, -0.125, '', 'x', x'', '2026-01-01'),"
+                               " (3, NULL, 0, 1e300, 'short', 'another text, this time longer"
+                               " than the two before it', x'aa', '1999-12-31');",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         m_pDoc = GetParam().open(m_strPath);
@@ -156,9 +164,80 @@ TEST_P(TableDocSuite, OpenQueryClosesTheQueryBefore) {
 
 TEST_P(TableDocSuite, TheCatalogueListsTablesAndFields) {
     const CCatalogue catalogue(*m_pDoc);
-    EXPECT_EQ(catalogue.TableNames(), (std::vector<std::string>{"Big", "Empty", "People"}));
+    EXPECT_EQ(catalogue.TableNames(),
+              (std::vector<std::string>{"Big", "Empty", "Kinds", "People"}));
     EXPECT_EQ(catalogue.FieldNames("People"), (std::vector<std::string>{"Id", "Name", "Note"}));
     EXPECT_TRUE(catalogue.FieldNames("NotATable").empty());
+}
+
+// Reads the engine's way: each column's number once on the first row, then
+// every row into one Variant per column, which comes to hold the same value
+// as GetFieldValue whatever it held before (another type, a longer text).
+TEST_P(TableDocSuite, FieldsByNumberReadWhatTheNamesRead) {
+    const struct {
+        const char* pKind;
+        const char* pName;  // asked in another case than the column's
+    } cases[] = {
+        {"NULL", "MISSING"},   {"integer", "whole"},
+        {"real", "FRACTION"},  {"short text", "short"},
+        {"long text", "LONG"}, {"blob", "raw"},
+        {"date text", "day"},  {"computed alias", "sort by (long)"},
+    };
+    ASSERT_TRUE(m_pDoc->OpenQuery(
+        "SELECT *, (Long) AS " + m_pDoc->QuoteAlias("Sort by (Long)") + " FROM Kinds ORDER BY Id",
+        0, 0, 1, 1));
+    std::vector<int> numbers;
+    std::vector<Variant> values;
+    for (const auto& c : cases) {
+        numbers.push_back(m_pDoc->GetFieldIndex(c.pName));
+        values.push_back(Variant::FromText(std::string(40, 'z')));
+    }
+    for (int nRow = 1; m_pDoc->IsEOF() == 0; ++nRow, m_pDoc->MoveNext()) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].pKind) + ", row " + std::to_string(nRow));
+            m_pDoc->ReadFieldValue(numbers[i], values[i]);
+            EXPECT_EQ(values[i], m_pDoc->GetFieldValue(cases[i].pName));
+            EXPECT_EQ(values[i].IsEmpty(), i == 0);
+        }
+    }
+    // Past the last row every number reads as empty.
+    m_pDoc->ReadFieldValue(numbers[1], values[1]);
+    EXPECT_TRUE(values[1].IsEmpty());
+    EXPECT_EQ(m_pDoc->GetFieldIndex("Whole"), -1);
+    m_pDoc->CloseQuery();
+    EXPECT_EQ(m_pDoc->GetFieldIndex("Whole"), -1);
+}
+
+TEST_P(TableDocSuite, FieldsByNumberWithoutARowOrWithABadNumber) {
+    EXPECT_FALSE(m_pDoc->OpenQuery("SELECT x FROM Empty", 0, 0, 1, 1));
+    EXPECT_EQ(m_pDoc->GetFieldIndex("x"), -1);
+    Variant value = Variant::FromI8(5);
+    m_pDoc->ReadFieldValue(0, value);
+    EXPECT_TRUE(value.IsEmpty());
+    m_pDoc->CloseQuery();
+
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ExpectFailure([this] { m_pDoc->GetFieldIndex("Nope"); }, "Nope");
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ExpectFailure(
+        [this] {
+            Variant unread;
+            m_pDoc->ReadFieldValue(-7, unread);
+        },
+        "No column number -7");
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ExpectFailure(
+        [this] {
+            Variant unread;
+            m_pDoc->ReadFieldValue(1000, unread);
+        },
+        "No column number 1000");
+    // A source that survives its failures reads on from the next OpenQuery.
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    const int nName = m_pDoc->GetFieldIndex("NAME");
+    m_pDoc->ReadFieldValue(nName, value);
+    EXPECT_EQ(value, Variant::FromText("Smith"));
+    m_pDoc->CloseQuery();
 }
 
 TEST_P(TableDocSuite, FailuresAreDatabaseErrors) {

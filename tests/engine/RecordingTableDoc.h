@@ -87,6 +87,14 @@ class RecordingTableDoc : public CTableDoc {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
         return m_inner.GetFieldValue(fieldName);
     }
+    int GetFieldIndex(const std::string& fieldName) override {
+        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
+        return m_inner.GetFieldIndex(fieldName);
+    }
+    void ReadFieldValue(int nField, Variant& value) override {
+        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
+        m_inner.ReadFieldValue(nField, value);
+    }
     int IsBOF() override { return m_inner.IsBOF(); }
     int IsEOF() override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;

@@ -211,5 +211,21 @@ TEST(VariantTest, DateTextReadsBack) {
     }
 }
 
+TEST(VariantTest, AssignInPlaceKeepsTheStorageAndChangesTheType) {
+    Variant value = Variant::FromText(std::string(64, 'a'));
+    const char* pStorage = value.GetText().data();
+    value.AssignText("shorter, yet more than fifteen bytes");
+    EXPECT_EQ(value, Variant::FromText("shorter, yet more than fifteen bytes"));
+    EXPECT_EQ(value.GetText().data(), pStorage);
+    const std::uint8_t bytes[] = {0, 255, 7};
+    value.AssignBytes(bytes, 3);
+    EXPECT_EQ(value, Variant::FromBytes({0, 255, 7}));
+    value.AssignBytes(nullptr, 0);
+    EXPECT_EQ(value, Variant::FromBytes({}));
+    value = Variant::FromI8(3);
+    value.AssignText("");
+    EXPECT_EQ(value, Variant::FromText(""));
+}
+
 }  // namespace
 }  // namespace rowdeck
