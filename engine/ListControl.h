@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rowdeck {
 
@@ -53,6 +54,21 @@ class ListControl {
         return false;
     }
     virtual bool SetItemData(int nItem, std::int32_t nData) = 0;
+    // Writes a whole item at once: texts[j] and nulls[j] into column j (as
+    // SetItemText and SetItemNull; a column without a mark is not NULL) and
+    // its item data. False when nItem is out of range. The default writes
+    // cell by cell; a list that redraws on every change redraws the row once.
+    virtual bool SetItemRow(int nItem, const std::vector<std::string>& texts,
+                            const std::vector<bool>& nulls, std::int32_t nData) {
+        if (!SetItemData(nItem, nData)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < texts.size(); ++j) {
+            SetItemText(nItem, static_cast<int>(j), texts[j]);
+            SetItemNull(nItem, static_cast<int>(j), j < nulls.size() && nulls[j]);
+        }
+        return true;
+    }
     // Moves the contents of item nFrom (texts, NULL marks, item data) to nTo;
     // the items between move by one index towards nFrom. Item states stay at
     // their indexes, so the selected and the focused index do not change.

@@ -115,6 +115,20 @@ bool MemoryListControl::SetItemData(int nItem, std::int32_t nData) {
     return true;
 }
 
+bool MemoryListControl::SetItemRow(int nItem, const std::vector<std::string>& texts,
+                                   const std::vector<bool>& /*nulls*/, std::int32_t nData) {
+    if (!IsItem(nItem)) {
+        return false;
+    }
+    Item& item = m_items[static_cast<std::size_t>(nItem)];
+    const std::size_t nTexts = std::min(texts.size(), item.texts.size());
+    for (std::size_t j = 0; j < nTexts; ++j) {
+        item.texts[j] = texts[j];
+    }
+    item.nData = nData;
+    return true;
+}
+
 std::int32_t MemoryListControl::GetItemData(int nItem) const {
     return IsItem(nItem) ? m_items[static_cast<std::size_t>(nItem)].nData : 0;
 }

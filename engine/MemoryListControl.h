@@ -41,6 +41,9 @@ class MemoryListControl : public ListControl {
     bool SetItemText(int nItem, int nColumn, const std::string& strText) override;
     std::string GetItemText(int nItem, int nColumn) const override;
     bool SetItemData(int nItem, std::int32_t nData) override;
+    // Texts beyond the columns are dropped; the NULL marks are not kept.
+    bool SetItemRow(int nItem, const std::vector<std::string>& texts,
+                    const std::vector<bool>& nulls, std::int32_t nData) override;
     bool MoveItem(int nFrom, int nTo) override;
     std::int32_t GetItemData(int nItem) const override;
 

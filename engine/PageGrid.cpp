@@ -618,12 +618,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
 // ---- Page buffer ----
 
 void CPageGrid::WriteItem(int nItem, const CTableRow& row) {
-    for (std::size_t j = 0; j < row.listTexts.size(); ++j) {
-        m_pList->SetItemText(nItem, static_cast<int>(j), row.listTexts[j]);
-        m_pList->SetItemNull(nItem, static_cast<int>(j),
-                             j < row.nullCells.size() && row.nullCells[j]);
-    }
-    m_pList->SetItemData(nItem, row.nData);
+    m_pList->SetItemRow(nItem, row.listTexts, row.nullCells, row.nData);
 }
 
 // The items already on the list are rewritten in place and only the

@@ -170,6 +170,25 @@ void CReportListModel::SetItemData(int nItem, std::int32_t nData) {
     m_items[static_cast<std::size_t>(nItem)].nData = nData;
 }
 
+void CReportListModel::SetItemRow(int nItem, const std::vector<std::string>& texts,
+                                  const std::vector<bool>& nulls, std::int32_t nData) {
+    Item& item = m_items[static_cast<std::size_t>(nItem)];
+    item.nData = nData;
+    bool bChanged = false;
+    const std::size_t nTexts = std::min(texts.size(), item.texts.size());
+    for (std::size_t j = 0; j < nTexts; ++j) {
+        const bool bNull = j < nulls.size() && nulls[j];
+        if (item.texts[j] != texts[j] || item.nulls[j] != bNull) {
+            item.texts[j] = texts[j];
+            item.nulls[j] = bNull;
+            bChanged = true;
+        }
+    }
+    if (bChanged) {
+        emit dataChanged(index(nItem, 0), index(nItem, columnCount() - 1));
+    }
+}
+
 std::int32_t CReportListModel::GetItemData(int nItem) const {
     return m_items[static_cast<std::size_t>(nItem)].nData;
 }

@@ -52,6 +52,11 @@ class CReportListModel : public QAbstractTableModel {
     bool IsItemNull(int nItem, int nColumn) const;
     std::string GetHeading(int nColumn) const;
     void SetItemData(int nItem, std::int32_t nData);
+    // nItem must be an item; texts and marks beyond the columns are dropped,
+    // a column without a mark is not NULL. One dataChanged covers the row,
+    // none when nothing it shows changed.
+    void SetItemRow(int nItem, const std::vector<std::string>& texts,
+                    const std::vector<bool>& nulls, std::int32_t nData);
     // Both must be items; one dataChanged covers the rows that moved.
     void MoveItem(int nFrom, int nTo);
     std::int32_t GetItemData(int nItem) const;

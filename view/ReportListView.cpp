@@ -238,6 +238,15 @@ bool CReportListView::SetItemData(int nItem, std::int32_t nData) {
     return true;
 }
 
+bool CReportListView::SetItemRow(int nItem, const std::vector<std::string>& texts,
+                                 const std::vector<bool>& nulls, std::int32_t nData) {
+    if (!m_pModel->IsItem(nItem)) {
+        return false;
+    }
+    m_pModel->SetItemRow(nItem, texts, nulls, nData);
+    return true;
+}
+
 bool CReportListView::MoveItem(int nFrom, int nTo) {
     if (!m_pModel->IsItem(nFrom) || !m_pModel->IsItem(nTo)) {
         return false;

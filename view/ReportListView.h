@@ -99,6 +99,8 @@ class CReportListView : public QTreeView, public ListControl {
     std::string GetItemText(int nItem, int nColumn) const override;
     bool SetItemNull(int nItem, int nColumn, bool bNull) override;
     bool SetItemData(int nItem, std::int32_t nData) override;
+    bool SetItemRow(int nItem, const std::vector<std::string>& texts,
+                    const std::vector<bool>& nulls, std::int32_t nData) override;
     bool MoveItem(int nFrom, int nTo) override;
     std::int32_t GetItemData(int nItem) const override;
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;

@@ -154,6 +154,27 @@ TEST_P(ListControlSuite, OutOfRangeIndexes) {
     EXPECT_EQ(m_pList->GetItemText(0, 0), Text(0, 0));
 }
 
+// A whole row written at once: its texts, its data, the other items and the
+// states untouched; texts beyond the columns are dropped, an index out of
+// range changes nothing.
+TEST_P(ListControlSuite, ARowIsWrittenAtOnce) {
+    Fill(3);
+    ASSERT_TRUE(MakeCurrent(1));
+    ASSERT_TRUE(m_pList->SetItemRow(1, {"x", "", "a text of more than fifteen bytes", "dropped"},
+                                    {false, true, false, false}, -5));
+    EXPECT_EQ(m_pList->GetItemText(1, 0), "x");
+    EXPECT_EQ(m_pList->GetItemText(1, 1), "");
+    EXPECT_EQ(m_pList->GetItemText(1, 2), "a text of more than fifteen bytes");
+    EXPECT_EQ(m_pList->GetItemData(1), -5);
+    EXPECT_EQ(m_pList->GetItemText(0, 2), Text(0, 2));
+    EXPECT_EQ(m_pList->GetItemText(2, 0), Text(2, 0));
+    EXPECT_TRUE(IsCurrent(1));
+    for (int nItem : {-1, 3}) {
+        EXPECT_FALSE(m_pList->SetItemRow(nItem, {"y", "y", "y"}, {}, 9));
+    }
+    EXPECT_EQ(m_pList->GetItemData(2), 102);
+}
+
 TEST_P(ListControlSuite, SelectionAndFocusAreSingle) {
     Fill(4);
     ASSERT_TRUE(MakeCurrent(1));

@@ -230,6 +230,23 @@ TEST_F(ReportListViewTest, MovingAnItemRewritesTheRowsInPlace) {
     EXPECT_EQ(m_list.GetItemData(3), 0);
 }
 
+// A row written at once marks its NULL cells and tells the view once; a row
+// written again unchanged tells it nothing.
+TEST_F(ReportListViewTest, ARowWrittenAtOnceChangesOnce) {
+    Build(4, 5);
+    ASSERT_TRUE(m_list.SetItemNull(2, 0, true));
+    QSignalSpy changed(m_list.model(), &QAbstractItemModel::dataChanged);
+    const std::vector<std::string> texts = {"a", "", "c", "d"};
+    ASSERT_TRUE(m_list.SetItemRow(2, texts, {false, true}, 7));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(m_list.IsItemNull(2, 0));
+    EXPECT_TRUE(m_list.IsItemNull(2, 1));
+    EXPECT_EQ(m_list.GetItemText(2, 2), "c");
+    EXPECT_EQ(m_list.GetItemData(2), 7);
+    ASSERT_TRUE(m_list.SetItemRow(2, texts, {false, true}, 7));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 struct KeyCase {
     int nQtKey;
     int nVirtualKey;
