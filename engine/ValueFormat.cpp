@@ -3,6 +3,8 @@
 #include "engine/ValueFormat.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -160,6 +162,60 @@ int PlainFixedPrecision(const std::string& printfFormat) {
     return result.ec == std::errc() && result.ptr == pEnd ? nPrecision : -1;
 }
 
+// The largest precision and magnitude WriteSmallFixed handles: the 53-bit
+// mantissa times 10^3 stays below 2^63, and the whole part below 10^9.
+constexpr int kSmallFixedPrecision = 3;
+constexpr double kSmallFixedLimit = 1e9;
+
+// rValue in fixed notation with nPrecision digits after the point, exactly as
+// printf's "%.Nf" writes it: the exact binary value rounded half to even,
+// "-" for every negative value (-0.0 too). Only for nPrecision up to
+// kSmallFixedPrecision and magnitudes below kSmallFixedLimit (false for the
+// rest), where a 64-bit integer holds the scaled mantissa exactly.
+bool WriteSmallFixed(double rValue, int nPrecision, std::string& strText) {
+    const double rMagnitude = std::fabs(rValue);
+    if (nPrecision > kSmallFixedPrecision || !(rMagnitude < kSmallFixedLimit)) {
+        return false;
+    }
+    int nExponent = 0;
+    const double rFraction = std::frexp(rMagnitude, &nExponent);  // in [0.5, 1), or 0
+    // rMagnitude = nMantissa / 2^nShift exactly; below 10^9 < 2^30, nShift
+    // is at least 23.
+    const auto nMantissa = static_cast<std::uint64_t>(std::ldexp(rFraction, 53));
+    const int nShift = 53 - nExponent;
+    std::uint64_t nScale = 1;
+    for (int i = 0; i < nPrecision; ++i) {
+        nScale *= 10;
+    }
+    const std::uint64_t nScaled = nMantissa * nScale;  // below 2^63
+    std::uint64_t nRounded = 0;
+    if (nShift < 64) {
+        nRounded = nScaled >> nShift;
+        const std::uint64_t nRest = nScaled & ((std::uint64_t{1} << nShift) - 1);
+        const std::uint64_t nHalf = std::uint64_t{1} << (nShift - 1);
+        if (nRest > nHalf || (nRest == nHalf && (nRounded & 1) != 0)) {
+            ++nRounded;
+        }
+    }  // else below one half of the last digit: 0
+    char buffer[32];
+    char* pEnd = buffer;
+    if (std::signbit(rValue)) {
+        *pEnd++ = '-';
+    }
+    pEnd = std::to_chars(pEnd, buffer + sizeof buffer, nRounded / nScale).ptr;
+    if (nPrecision > 0) {
+        *pEnd++ = '.';
+        std::uint64_t nDigits = nRounded % nScale;
+        for (int i = nPrecision - 1; i >= 0; --i) {
+            pEnd[i] = static_cast<char>('0' + nDigits % 10);
+            nDigits /= 10;
+        }
+        pEnd += nPrecision;
+    }
+    strText.assign(buffer, pEnd);
+    return true;
+}
+
 }  // namespace
 
 ValueFormat::ValueFormat(const std::string& strFormat) : m_strFormat(strFormat) {
@@ -284,8 +340,11 @@ void ValueFormat::FormatConverted(const Variant& value, std::string& strText) co
             }
             return;
         case Shortcut::PlainFixed: {
-            char buffer[kStackBufferSize];
             const double rValue = value.ToR8();
+            if (WriteSmallFixed(rValue, m_nFixedPrecision, strText)) {
+                return;
+            }
+            char buffer[kStackBufferSize];
             const std::to_chars_result result =
                 std::to_chars(buffer, buffer + sizeof buffer, rValue, std::chars_format::fixed,
                               m_nFixedPrecision);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "core/Error.h"
@@ -182,10 +183,31 @@ TEST(FormatValueTest, ParsedFormatIsReusable) {
 
 // Plain fixed formats take a shorter road than printf; they must write what printf writes.
 TEST(FormatValueTest, PlainFixedFormatsWriteWhatPrintfWrites) {
-    const double values[] = {0.0,     -0.0,   0.125,    0.375,     2.5,   -2.5,
-                             1e-7,    -0.004, 1.005,    1e15,      1e300, -1.25e-300,
-                             123.456, 0.1,    HUGE_VAL, -HUGE_VAL, NAN,   9007199254740993.0};
-    for (const char* pFormat : {"%f", "%.0f", "%.2f", "%.3f", "%.17f", "%.300f"}) {
+    std::vector<double> values = {0.0,      -0.0,
+                                  0.125,    0.375,
+                                  2.5,      -2.5,
+                                  1e-7,     -0.004,
+                                  1.005,    1e15,
+                                  1e300,    -1.25e-300,
+                                  123.456,  0.1,
+                                  HUGE_VAL, -HUGE_VAL,
+                                  NAN,      9007199254740993.0,
+                                  0.5,      1.5,
+                                  0.0005,   0.0015,
+                                  -0.0025,  999999999.9995,
+                                  1e9,      -999999999.4999,
+                                  4.9e-324, 0.045,
+                                  2.675,    1234567.8125};
+    // Values of every magnitude below and around 10^9, and ties of each
+    // precision: the exact binary value decides, half to even.
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 400; ++i) {
+        const double rValue =
+            std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90));
+        values.push_back(i % 2 == 0 ? rValue : -rValue);
+        values.push_back(std::round(rValue * 1000) / 1000 + 0.0005);
+    }
+    for (const char* pFormat : {"%f", "%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.17f", "%.300f"}) {
         for (double rValue : values) {
             std::vector<char> expected(1024);
 #pragma GCC diagnostic push
