@@ -136,13 +136,32 @@ bool TakesNoValue(const std::string& strOperator) {
     return strOperator == "IS NULL" || strOperator == "IS NOT NULL";
 }
 
-// " WHERE " and the conditions joined by " AND "; empty without conditions.
-std::string JoinConditions(const std::vector<std::string>& conditions) {
-    std::string strJoined;
-    for (std::size_t i = 0; i < conditions.size(); ++i) {
-        strJoined += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+// strHead, then " WHERE " and the conditions joined by " AND " (nothing
+// without conditions), then the pieces of the ORDER BY: one text, one
+// allocation.
+template <std::size_t nPieces>
+std::string JoinQuery(std::string_view strHead, const std::vector<std::string_view>& conditions,
+                      const std::string_view (&order)[nPieces]) {
+    constexpr std::string_view kWhere = " WHERE ";
+    constexpr std::string_view kAnd = " AND ";
+    std::size_t nSize = strHead.size();
+    for (const std::string_view condition : conditions) {
+        nSize += kWhere.size() + condition.size();
     }
-    return strJoined;
+    for (const std::string_view piece : order) {
+        nSize += piece.size();
+    }
+    std::string strQuery;
+    strQuery.reserve(nSize);
+    strQuery += strHead;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        strQuery += i == 0 ? kWhere : kAnd;
+        strQuery += conditions[i];
+    }
+    for (const std::string_view piece : order) {
+        strQuery += piece;
+    }
+    return strQuery;
 }
 
 bool IsTextFormat(char cConversion) {
@@ -419,10 +438,53 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
         .strReadable;
 }
 
+std::string CPageGrid::QuotedAlias(const std::string& strAlias) const {
+    return m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias);
+}
+
+// Rebuilt whenever a setting it follows from differs from the one it was
+// built from, so no setter has to remember it; and when the data source
+// quotes the alias otherwise (after a reconnect it may be another DBMS).
+const CPageGrid::QueryFrame& CPageGrid::Frame() const {
+    QueryFrame& frame = m_frame;
+    if (frame.bBuilt && frame.pDocument == m_pDocument && frame.strOrderBy == m_strOrderBy &&
+        frame.strTable == m_strTable && frame.strHints == m_strHints &&
+        frame.strWhere == m_strWhere && frame.strDataField == m_strDataField &&
+        frame.keyFormat.GetText() == m_strOrderByFormat &&
+        QuotedAlias(frame.strAlias) == frame.strQuotedAlias) {
+        return frame;
+    }
+    frame.bBuilt = true;
+    frame.pDocument = m_pDocument;
+    frame.strOrderBy = m_strOrderBy;
+    frame.strTable = m_strTable;
+    frame.strHints = m_strHints;
+    frame.strWhere = m_strWhere;
+    frame.strDataField = m_strDataField;
+    frame.keyFormat = ValueFormat(m_strOrderByFormat);
+    frame.strKey = "(" + m_strOrderBy + ")";
+    // The data source writes the alias as its DBMS takes it (a string literal
+    // on SQL Server and SQLite, a quoted name elsewhere); the column still
+    // comes back named "Sort by (" + clause + ")".
+    frame.strAlias = "Sort by " + frame.strKey;
+    frame.strQuotedAlias = QuotedAlias(frame.strAlias);
+    frame.strHead =
+        "SELECT *, " + frame.strKey + " AS " + frame.strQuotedAlias + " FROM " + m_strTable;
+    if (!m_strHints.empty()) {
+        frame.strHead += " " + CloseLineComment(m_strHints);
+    }
+    frame.strFilter.clear();
+    if (!m_strWhere.empty()) {
+        const std::string strWhere = CloseLineComment(m_strWhere);
+        frame.strFilter = HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere;
+    }
+    return frame;
+}
+
 std::string CPageGrid::KeyLiteral(const Variant& varKeyValue) const {
     std::string strLiteral;
     try {
-        strLiteral = FormatValue(varKeyValue, m_strOrderByFormat);
+        strLiteral = Frame().keyFormat.Format(varKeyValue);
     } catch (const ConversionError&) {
         // The value travels as a parameter; the readable text shows it as it is.
         strLiteral = varKeyValue.ToText();
@@ -438,8 +500,9 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
                                      const std::string& strKeyOperator, const Variant& varKeyValue,
                                      const std::string& strDataOperator, std::int32_t nDataValue,
                                      const std::string& strKeyFunction) const {
-    const std::string strKey = "(" + m_strOrderBy + ")";
+    const std::string& strKey = Frame().strKey;
     std::vector<QueryCondition> conditions;
+    conditions.reserve(2);
     if (!strKeyOperator.empty()) {
         const std::string strKeyExpression =
             strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
@@ -473,36 +536,24 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
 // the WHERE clause after them.
 CPagingQuery CPageGrid::ComposeFrom(const std::string& strDirection,
                                     const std::vector<QueryCondition>& conditions) const {
-    const std::string strKey = "(" + m_strOrderBy + ")";
-    // The data source writes the alias as its DBMS takes it (a string literal
-    // on SQL Server and SQLite, a quoted name elsewhere); the column still
-    // comes back named "Sort by (" + clause + ")".
-    const std::string strAlias = "Sort by " + strKey;
-    std::string strHead =
-        "SELECT *, " + strKey + " AS " +
-        (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
-        " FROM " + m_strTable;
-    if (!m_strHints.empty()) {
-        strHead += " " + CloseLineComment(m_strHints);
-    }
+    const QueryFrame& frame = Frame();
     CPagingQuery query;
-    std::vector<std::string> readable;
-    std::vector<std::string> marked;
+    std::vector<std::string_view> readable;
+    std::vector<std::string_view> marked;
     for (const QueryCondition& condition : conditions) {
         readable.push_back(condition.strReadable);
         marked.push_back(condition.strMarked);
         query.parameters.insert(query.parameters.end(), condition.parameters.begin(),
                                 condition.parameters.end());
     }
-    if (!m_strWhere.empty()) {
-        const std::string strWhere = CloseLineComment(m_strWhere);
-        readable.push_back(HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere);
-        marked.push_back(readable.back());
+    if (!frame.strFilter.empty()) {
+        readable.push_back(frame.strFilter);
+        marked.push_back(frame.strFilter);
     }
-    const std::string strOrder =
-        " ORDER BY " + strKey + " " + strDirection + ", " + m_strDataField + " " + strDirection;
-    query.strReadable = strHead + JoinConditions(readable) + strOrder;
-    query.strText = strHead + JoinConditions(marked) + strOrder;
+    const std::string_view order[] = {" ORDER BY ", frame.strKey,       " ", strDirection,
+                                      ", ",         frame.strDataField, " ", strDirection};
+    query.strReadable = JoinQuery(frame.strHead, readable, order);
+    query.strText = JoinQuery(frame.strHead, marked, order);
     return query;
 }
 

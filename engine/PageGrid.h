@@ -16,6 +16,7 @@
 #include "engine/PagingQuery.h"
 #include "engine/PrefixSeekRanges.h"
 #include "engine/TableRow.h"
+#include "engine/ValueFormat.h"
 #include "engine/ViewSettings.h"
 
 namespace rowdeck {
@@ -281,8 +282,31 @@ class CPageGrid {
                                   const Variant& varPattern) const;
     CTableDoc& Document() const;
 
+    // What every paging query takes from the settings: the sort key, the
+    // SELECT up to its conditions, the filter as a condition, the ORDER BY
+    // format parsed; with the settings it was built from.
+    struct QueryFrame {
+        bool bBuilt = false;
+        const CTableDoc* pDocument = nullptr;
+        std::string strOrderBy;
+        std::string strTable;
+        std::string strHints;
+        std::string strWhere;
+        std::string strDataField;
+        ValueFormat keyFormat;
+        std::string strKey;          // "(" + the ORDER BY clause + ")"
+        std::string strAlias;        // "Sort by " + strKey
+        std::string strQuotedAlias;  // as the data source writes it
+        std::string strHead;         // SELECT *, key AS alias FROM table [hints]
+        std::string strFilter;       // the WHERE clause as one condition; empty without
+    };
+    // The frame of the current settings.
+    const QueryFrame& Frame() const;
+    std::string QuotedAlias(const std::string& strAlias) const;
+
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
+    mutable QueryFrame m_frame;          // Frame's cache
     std::vector<CTableRow> m_spareRows;  // emptied from the page buffer, storage kept
     // The open query's field numbers (FindFields) and the buffers ReadRow
     // reads each display column and the data field into.
