@@ -204,6 +204,47 @@ TEST(BuildQueryTest, ApostropheInTheOrderByClause) {
               "(COALESCE(Name, '')) ASC, Id ASC");
 }
 
+// A data source with no rows whose quoting of the alias can change while it
+// stays the same object, as it does when the application reconnects.
+class QuotingDoc : public CTableDoc {
+  public:
+    bool OpenQuery(const std::string&, int, int, int, int) override { return false; }
+    bool OpenBoundQuery(const std::string&, const QueryParameters&, int, int, int, int) override {
+        return false;
+    }
+    void CloseQuery() override {}
+    Variant GetFieldValue(const std::string&) override { return Variant(); }
+    int IsBOF() override { return -1; }
+    int IsEOF() override { return -1; }
+    int MoveNext() override { return 0; }
+    std::string QuoteAlias(const std::string& alias) const override {
+        return m_strQuote + alias + m_strQuote;
+    }
+    std::string m_strQuote = "\"";
+};
+
+// Every setting a query is built from counts at once, however it changed,
+// and so does the data source's quoting of the alias.
+TEST(BuildQueryTest, EachQueryFollowsTheSettingsOfTheMoment) {
+    QueryGrid grid;
+    grid.Set("T", "Id", "K", "%d", "", "");
+    EXPECT_EQ(grid.BuildQuery("ASC", ">", Variant::FromI4(5), "", 0, ""),
+              "SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) > 5 ORDER BY (K) ASC, Id ASC");
+    grid.Set("U", "No", "L", "%.1f", "INDEXED BY ix", "L < 9");
+    EXPECT_EQ(grid.BuildQuery("DESC", ">", Variant::FromI4(5), "", 0, ""),
+              "SELECT *, (L) AS 'Sort by (L)' FROM U INDEXED BY ix WHERE (L) > 5.0 AND L < 9 "
+              "ORDER BY (L) DESC, No DESC");
+    QuotingDoc document;
+    grid.SetDocument(&document);
+    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
+              "SELECT *, (L) AS \"Sort by (L)\" FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) "
+              "ASC, No ASC");
+    document.m_strQuote = "`";
+    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
+              "SELECT *, (L) AS `Sort by (L)` FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) ASC, "
+              "No ASC");
+}
+
 // The key travels as a parameter, so a key that the ORDER BY format cannot
 // convert still runs; the readable text shows it as it is.
 TEST(BuildQueryTest, KeyTheFormatCannotConvert) {
