@@ -24,11 +24,11 @@ const SortKeySetup& FindKey(const std::string& strLabel) {
 }  // namespace
 
 int ProfileLoop::Run(const std::string& strPath, std::int64_t nRows, const std::string& strKeyLabel,
-                     const std::string& strMove, int nCount) {
+                     const std::string& strMove, int nCount, BenchSource source) {
     const SortKeySetup& key = FindKey(strKeyLabel);
     RawPager raw(strPath, key);
     const RowPlace middle = raw.PlaceAt(nRows / 2);
-    EngineSession session(strPath, key);
+    EngineSession session(strPath, key, source);
     CPageGrid& grid = session.Grid();
     session.ShowPageEndingAt(middle);
     CTableRow found;

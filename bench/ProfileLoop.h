@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/EngineSession.h"
+
 namespace rowdeck {
 
 // Opens the table under one sort key, shows the page that ends at the middle
@@ -15,9 +17,10 @@ class ProfileLoop {
   public:
     // strMove: MoveHead, MoveTail, MoveNextPage, MovePrevPage, MoveNextItem,
     // MovePrevItem, GotoItem, SeekItem, or Raw (the raw keyset page).
-    // Returns the exit code.
+    // source: the SQLite source or ODBC on the SQLite3 driver. Returns the
+    // exit code.
     static int Run(const std::string& strPath, std::int64_t nRows, const std::string& strKeyLabel,
-                   const std::string& strMove, int nCount);
+                   const std::string& strMove, int nCount, BenchSource source);
 };
 
 }  // namespace rowdeck

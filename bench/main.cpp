@@ -214,11 +214,14 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], MemoryWalk::kChildFlag) == 0) {
         return MemoryWalk::RunChild(argv[2], std::atoll(argv[3]));
     }
-    // --profile FILE ROWS "SORT KEY LABEL" MOVE COUNT: one move in a loop, for a profiler.
-    if (argc == 7 && std::strcmp(argv[1], "--profile") == 0) {
+    // --profile FILE ROWS "SORT KEY LABEL" MOVE COUNT [odbc]: one move in a loop, for a
+    // profiler; "odbc" reads the table through the SQLite3 ODBC driver.
+    const bool bOdbcProfile = argc == 8 && std::strcmp(argv[7], "odbc") == 0;
+    if ((argc == 7 || bOdbcProfile) && std::strcmp(argv[1], "--profile") == 0) {
         try {
             return ProfileLoop::Run(argv[2], std::atoll(argv[3]), argv[4], argv[5],
-                                    std::atoi(argv[6]));
+                                    std::atoi(argv[6]),
+                                    bOdbcProfile ? BenchSource::Odbc : BenchSource::SQLite);
         } catch (const std::exception& error) {
             std::cerr << "bench: " << error.what() << std::endl;
             return 1;
