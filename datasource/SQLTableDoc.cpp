@@ -16,6 +16,7 @@
 #include "datasource/OdbcConnection.h"
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
+#include "datasource/OdbcRowBuffer.h"
 #include "datasource/OdbcText.h"
 #include "datasource/QueryDialect.h"
 #include "errors/FatalError.h"
@@ -24,53 +25,10 @@ namespace rowdeck {
 
 namespace {
 
-// Type codes of SQL Server's own types, reported by its drivers (FreeTDS and
-// Microsoft's) but not defined in the ODBC headers.
-constexpr SQLSMALLINT kSqlServerTime2 = -154;
-constexpr SQLSMALLINT kSqlServerDateTimeOffset = -155;
-
-// Room of the first SQLGetData call for a variable-length value. A longer
-// value gets a buffer grown to its whole length (or doubled when the driver
-// cannot tell the length), so that a value of megabytes takes a few calls,
-// not thousands: some drivers convert the whole value again on every call.
-constexpr std::size_t kFirstReadBytes = 4096;
+// The order of this many names asked on a row is remembered for the next.
+constexpr std::size_t kRememberedFields = 64;
 // Texts with parameters kept prepared, each on a statement handle of its own.
 constexpr std::size_t kPreparedTexts = 8;
-// A buffer grown past this by one huge value is released when its cursor closes.
-constexpr std::size_t kKeptBufferBytes = 1 << 20;
-
-struct ResultColumn {
-    std::string strName;
-    SQLSMALLINT nType = SQL_UNKNOWN_TYPE;
-};
-
-// An integer read as 64 bits becomes the column's own type when it fits;
-// a driver that reports a narrower type than the value it holds (SQLite
-// keeps 64-bit values in INTEGER columns) keeps the value as I8.
-Variant IntegerVariant(SQLSMALLINT nType, SQLBIGINT nValue) {
-    switch (nType) {
-        case SQL_TINYINT:
-            // SQL Server's tinyint is 0..255; drivers with a signed tinyint
-            // give their negative values as I2.
-            if (nValue >= 0 && nValue <= 255) {
-                return Variant::FromUI1(static_cast<std::uint8_t>(nValue));
-            }
-            [[fallthrough]];
-        case SQL_SMALLINT:
-            if (nValue >= INT16_MIN && nValue <= INT16_MAX) {
-                return Variant::FromI2(static_cast<std::int16_t>(nValue));
-            }
-            [[fallthrough]];
-        case SQL_INTEGER:
-            if (nValue >= INT32_MIN && nValue <= INT32_MAX) {
-                return Variant::FromI4(static_cast<std::int32_t>(nValue));
-            }
-            [[fallthrough]];
-        default:
-            return Variant::FromI8(nValue);
-    }
-}
-
 // One value bound to a parameter marker; the buffer lives until the
 // statement's cursor is closed.
 struct BoundParameter {
@@ -240,12 +198,20 @@ struct CSQLTableDoc::Impl {
     SQLHDBC dbc = SQL_NULL_HANDLE;
     // SQL_MAX_COLUMN_NAME_LEN; 0 for no limit.
     std::size_t nMaxColumnName = 0;
+    OdbcFetchSupport fetchSupport;
+    // The row buffer of the direct statement (declared before its handle, which
+    // is freed first), and the one of the open query.
+    std::unique_ptr<COdbcRowBuffer> pDirectRows;
+    COdbcRowBuffer* pActiveRows = nullptr;
     // Runs the texts without parameters (catalogue functions included).
     COdbcStatementHandle statement;
     // A statement handle per text with parameters, prepared once and executed
     // again with new values; the one used longest ago goes first.
+    // Each handle has the row buffer its columns are bound to, declared
+    // first so that the handle is freed before it.
     struct PreparedText {
         std::string strText;
+        std::unique_ptr<COdbcRowBuffer> pRows;
         COdbcStatementHandle handle;
     };
     std::vector<PreparedText> prepared;
@@ -262,11 +228,10 @@ struct CSQLTableDoc::Impl {
     bool bEmpty = true;
     int nRowLimit = 0;
     int nRowsRead = 0;
-    std::vector<ResultColumn> columns;
-    std::vector<Variant> row;
-    // Reused by every variable-length value; kept in wide units so that wide
-    // text is read in place, and seen as bytes for the other types.
-    std::vector<SQLWCHAR> valueBuffer;
+    // The columns the names asked on a row were found at, in the order they
+    // were asked, and how many were asked on the current row.
+    std::vector<std::size_t> askedFields;
+    std::size_t nFieldsAsked = 0;
     // The values bound to the open statement; their buffers must not move.
     std::vector<BoundParameter> parameters;
     IdentifierQuotes quotes;
@@ -275,6 +240,7 @@ struct CSQLTableDoc::Impl {
         const SQLHSTMT handle = active;
         return handle != SQL_NULL_HANDLE ? handle : statement.Get();
     }
+    COdbcRowBuffer& Rows() const { return pActiveRows != nullptr ? *pActiveRows : *pDirectRows; }
     SQLRETURN Check(SQLRETURN nReturn) const {
         return CheckOdbc(nReturn, SQL_HANDLE_STMT, Statement());
     }
@@ -288,9 +254,10 @@ struct CSQLTableDoc::Impl {
                         int rowCount);
     bool SkipColumnlessResults();
     void DescribeColumns();
-    std::string WideColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType);
-    std::string NarrowColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType);
     bool FetchRow();
+    // The 0-based number of the named column; a DatabaseError when the result
+    // has none.
+    std::size_t FieldNumber(const std::string& fieldName);
     void CloseCursor();
     void MakeReadOnly();
 
@@ -298,19 +265,6 @@ struct CSQLTableDoc::Impl {
     std::string CurrentSchema();
     std::string SearchPattern(const std::string& name) const;
     std::vector<std::string> ReadCatalogueColumn(std::size_t nColumn);
-
-    Variant ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType);
-    template <typename T>
-    bool ReadFixed(SQLUSMALLINT nColumn, SQLSMALLINT nCType, T& value);
-    bool ReadLong(SQLUSMALLINT nColumn, SQLSMALLINT nCType, std::size_t nTerminator,
-                  std::size_t& nBytes);
-    void GrowValueBuffer(std::size_t nBytes);
-    const unsigned char* ValueBytes() const {
-        return reinterpret_cast<const unsigned char*>(valueBuffer.data());
-    }
-    Variant ReadWideText(SQLUSMALLINT nColumn);
-    Variant ReadDecimal(SQLUSMALLINT nColumn);
-    Variant ReadBytes(SQLUSMALLINT nColumn);
 };
 
 // SQL Server and Sybase drivers are Unicode drivers and TDS carries text as
@@ -339,6 +293,7 @@ void CSQLTableDoc::Impl::UsePrepared(const std::string& text) {
             // Moved to the end: the most recently used.
             std::rotate(entry, entry + 1, prepared.end());
             active = prepared.back().handle.Get();
+            pActiveRows = prepared.back().pRows.get();
             return;
         }
     }
@@ -360,12 +315,15 @@ void CSQLTableDoc::Impl::UsePrepared(const std::string& text) {
     if (prepared.size() >= kPreparedTexts) {
         prepared.erase(prepared.begin());
     }
-    prepared.push_back(PreparedText{text, std::move(owner)});
+    prepared.push_back(
+        PreparedText{text, std::make_unique<COdbcRowBuffer>(fetchSupport), std::move(owner)});
     active = handle;
+    pActiveRows = prepared.back().pRows.get();
 }
 
 void CSQLTableDoc::Impl::ReleasePrepared() {
     active = SQL_NULL_HANDLE;
+    pActiveRows = nullptr;
     prepared.clear();
 }
 
@@ -409,64 +367,17 @@ bool CSQLTableDoc::Impl::SkipColumnlessResults() {
 }
 
 void CSQLTableDoc::Impl::DescribeColumns() {
-    SQLSMALLINT nColumns = 0;
-    Check(SQLNumResultCols(Statement(), &nColumns));
-    columns.assign(static_cast<std::size_t>(nColumns), ResultColumn());
-    for (SQLUSMALLINT nColumn = 1; nColumn <= static_cast<SQLUSMALLINT>(nColumns); ++nColumn) {
-        ResultColumn& column = columns[nColumn - 1];
-        column.strName = bWideText ? WideColumnName(nColumn, column.nType)
-                                   : NarrowColumnName(nColumn, column.nType);
-    }
+    Rows().Describe(Statement());
 }
 
-// The column's name (its alias when the query gives one) and SQL type. The
-// name buffer grows until the whole name fits.
-std::string CSQLTableDoc::Impl::WideColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType) {
-    std::vector<SQLWCHAR> name(128);
-    SQLSMALLINT nLength = 0;
-    SQLULEN nSize = 0;
-    SQLSMALLINT nDigits = 0;
-    SQLSMALLINT nNullable = 0;
-    for (;;) {
-        Check(SQLDescribeColW(Statement(), nColumn, name.data(),
-                              static_cast<SQLSMALLINT>(name.size()), &nLength, &nType, &nSize,
-                              &nDigits, &nNullable));
-        if (static_cast<std::size_t>(nLength) < name.size()) {
-            return FromSqlWide(name.data(), static_cast<std::size_t>(nLength));
-        }
-        name.resize(static_cast<std::size_t>(nLength) + 1);
-    }
-}
-
-std::string CSQLTableDoc::Impl::NarrowColumnName(SQLUSMALLINT nColumn, SQLSMALLINT& nType) {
-    std::vector<SQLCHAR> name(256);
-    SQLSMALLINT nLength = 0;
-    SQLULEN nSize = 0;
-    SQLSMALLINT nDigits = 0;
-    SQLSMALLINT nNullable = 0;
-    for (;;) {
-        Check(SQLDescribeCol(Statement(), nColumn, name.data(),
-                             static_cast<SQLSMALLINT>(name.size()), &nLength, &nType, &nSize,
-                             &nDigits, &nNullable));
-        if (static_cast<std::size_t>(nLength) < name.size()) {
-            return std::string(name.begin(), name.begin() + nLength);
-        }
-        name.resize(static_cast<std::size_t>(nLength) + 1);
-    }
-}
-
-// Fetches the next row and reads all its columns, in column order as
-// drivers require of SQLGetData. Returns false at the end of the result.
+// Fetches the next row into the row buffer. Returns false at the end of the
+// result.
 bool CSQLTableDoc::Impl::FetchRow() {
-    row.clear();
-    if (Check(SQLFetch(Statement())) == SQL_NO_DATA) {
+    if (!Rows().Fetch(Statement())) {
         return false;
     }
     ++nRowsRead;
-    row.reserve(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        row.push_back(ReadColumn(static_cast<SQLUSMALLINT>(i + 1), columns[i].nType));
-    }
+    nFieldsAsked = 0;
     return true;
 }
 
@@ -475,13 +386,10 @@ void CSQLTableDoc::Impl::CloseCursor() {
     // cursor is open.
     state = State::Closed;
     bEmpty = true;
-    columns.clear();
-    row.clear();
-    if (valueBuffer.size() * sizeof(SQLWCHAR) > kKeptBufferBytes) {
-        std::vector<SQLWCHAR>().swap(valueBuffer);
-    }
+    Rows().Trim();
     const SQLHSTMT handle = Statement();
     active = SQL_NULL_HANDLE;
+    pActiveRows = nullptr;
     parameters.clear();
     CheckOdbc(SQLFreeStmt(handle, SQL_CLOSE), SQL_HANDLE_STMT, handle);
     CheckOdbc(SQLFreeStmt(handle, SQL_RESET_PARAMS), SQL_HANDLE_STMT, handle);
@@ -503,159 +411,6 @@ void CSQLTableDoc::Impl::MakeReadOnly() {
         dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
-template <typename T>
-bool CSQLTableDoc::Impl::ReadFixed(SQLUSMALLINT nColumn, SQLSMALLINT nCType, T& value) {
-    SQLLEN nIndicator = 0;
-    Check(SQLGetData(Statement(), nColumn, nCType, &value, sizeof value, &nIndicator));
-    return nIndicator != SQL_NULL_DATA;
-}
-
-// Makes the value buffer hold at least nBytes bytes.
-void CSQLTableDoc::Impl::GrowValueBuffer(std::size_t nBytes) {
-    const std::size_t nUnits = (nBytes + sizeof(SQLWCHAR) - 1) / sizeof(SQLWCHAR);
-    if (valueBuffer.size() < nUnits) {
-        valueBuffer.resize(nUnits);
-    }
-}
-
-// Reads a variable-length value into the value buffer; nBytes receives its
-// length. nTerminator is the size of the terminator the driver writes after
-// character data (0 for binary). A value that does not fit the first call is
-// continued in a buffer grown to the length the driver reports, or doubled
-// while it reports none. Returns false for SQL NULL.
-bool CSQLTableDoc::Impl::ReadLong(SQLUSMALLINT nColumn, SQLSMALLINT nCType, std::size_t nTerminator,
-                                  std::size_t& nBytes) {
-    GrowValueBuffer(kFirstReadBytes);
-    nBytes = 0;
-    for (;;) {
-        const std::size_t nSpace = valueBuffer.size() * sizeof(SQLWCHAR) - nBytes;
-        const std::size_t nRoom = nSpace - nTerminator;
-        auto* pFree = reinterpret_cast<unsigned char*>(valueBuffer.data()) + nBytes;
-        SQLLEN nIndicator = 0;
-        SQLRETURN nReturn = Check(SQLGetData(Statement(), nColumn, nCType, pFree,
-                                             static_cast<SQLLEN>(nSpace), &nIndicator));
-        if (nReturn == SQL_NO_DATA) {
-            return true;  // the earlier calls held all of it
-        }
-        if (nIndicator == SQL_NULL_DATA) {
-            return false;
-        }
-        const bool bKnown = nIndicator != SQL_NO_TOTAL;
-        if (bKnown && static_cast<std::size_t>(nIndicator) <= nRoom) {
-            nBytes += static_cast<std::size_t>(nIndicator);
-            return true;
-        }
-        nBytes += nRoom;
-        if (nReturn == SQL_SUCCESS) {
-            return true;
-        }
-        // The indicator counts what was left before this call.
-        const std::size_t nStillMissing = bKnown ? static_cast<std::size_t>(nIndicator) - nRoom : 0;
-        const std::size_t nTotal = valueBuffer.size() * sizeof(SQLWCHAR);
-        GrowValueBuffer(bKnown ? nBytes + nStillMissing + nTerminator : 2 * nTotal);
-    }
-}
-
-Variant CSQLTableDoc::Impl::ReadWideText(SQLUSMALLINT nColumn) {
-    std::size_t nBytes = 0;
-    if (!ReadLong(nColumn, SQL_C_WCHAR, sizeof(SQLWCHAR), nBytes)) {
-        return Variant();
-    }
-    return Variant::FromText(FromSqlWide(valueBuffer.data(), nBytes / sizeof(SQLWCHAR)));
-}
-
-// Exact numbers travel as their text. A value that is not a decimal number
-// (a dynamically typed column holding text) stays text.
-Variant CSQLTableDoc::Impl::ReadDecimal(SQLUSMALLINT nColumn) {
-    std::size_t nBytes = 0;
-    if (!ReadLong(nColumn, SQL_C_CHAR, 1, nBytes)) {
-        return Variant();
-    }
-    std::string text(reinterpret_cast<const char*>(ValueBytes()), nBytes);
-    try {
-        return Variant::FromDecimal(text);
-    } catch (const ConversionError&) {
-        return Variant::FromText(text);
-    }
-}
-
-Variant CSQLTableDoc::Impl::ReadBytes(SQLUSMALLINT nColumn) {
-    std::size_t nBytes = 0;
-    if (!ReadLong(nColumn, SQL_C_BINARY, 0, nBytes)) {
-        return Variant();
-    }
-    return Variant::FromBytes(std::vector<std::uint8_t>(ValueBytes(), ValueBytes() + nBytes));
-}
-
-Variant CSQLTableDoc::Impl::ReadColumn(SQLUSMALLINT nColumn, SQLSMALLINT nType) {
-    switch (nType) {
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT: {
-            SQLBIGINT nValue = 0;
-            return ReadFixed(nColumn, SQL_C_SBIGINT, nValue) ? IntegerVariant(nType, nValue)
-                                                             : Variant();
-        }
-        case SQL_BIT: {
-            SQLCHAR nValue = 0;
-            return ReadFixed(nColumn, SQL_C_BIT, nValue) ? Variant::FromBool(nValue != 0)
-                                                         : Variant();
-        }
-        case SQL_REAL: {
-            SQLREAL rValue = 0;
-            return ReadFixed(nColumn, SQL_C_FLOAT, rValue) ? Variant::FromR4(rValue) : Variant();
-        }
-        case SQL_FLOAT:
-        case SQL_DOUBLE: {
-            SQLDOUBLE rValue = 0;
-            return ReadFixed(nColumn, SQL_C_DOUBLE, rValue) ? Variant::FromR8(rValue) : Variant();
-        }
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return ReadDecimal(nColumn);
-        case SQL_TYPE_DATE:
-        case SQL_DATE: {
-            SQL_DATE_STRUCT date{};
-            return ReadFixed(nColumn, SQL_C_TYPE_DATE, date)
-                       ? Variant::FromDate(DateTime{date.year, date.month, date.day, 0, 0, 0})
-                       : Variant();
-        }
-        case SQL_TYPE_TIME:
-        case SQL_TIME:
-        case kSqlServerTime2: {
-            // A time of day alone keeps the date part of the zero date
-            // (30 Dec 1899); asking for a timestamp would add today's date.
-            SQL_TIME_STRUCT time{};
-            DateTime value;
-            if (!ReadFixed(nColumn, SQL_C_TYPE_TIME, time)) {
-                return Variant();
-            }
-            value.nHour = time.hour;
-            value.nMinute = time.minute;
-            value.nSecond = time.second;
-            return Variant::FromDate(value);
-        }
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP:
-        case kSqlServerDateTimeOffset: {
-            SQL_TIMESTAMP_STRUCT stamp{};
-            return ReadFixed(nColumn, SQL_C_TYPE_TIMESTAMP, stamp)
-                       ? Variant::FromDate(DateTime{stamp.year, stamp.month, stamp.day, stamp.hour,
-                                                    stamp.minute, stamp.second,
-                                                    static_cast<int>(stamp.fraction)})
-                       : Variant();
-        }
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-        case SQL_LONGVARBINARY:
-            return ReadBytes(nColumn);
-        default:
-            // Character types, GUIDs and whatever else a driver reports.
-            return ReadWideText(nColumn);
-    }
-}
-
 namespace {
 
 SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
@@ -664,6 +419,40 @@ SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
         throw DatabaseError("The database connection is not open", "", "");
     }
     return dbc;
+}
+
+// The SQLite3 driver hands over SQL_C_CHAR data as SQLite keeps it: UTF-8
+// (it converts to the ANSI code page only on Windows). Other drivers convert
+// narrow text to a character set of their own choosing, so they get wide text.
+bool HandsOverUtf8Text(SQLHDBC dbc) {
+#ifdef _WIN32
+    (void)dbc;
+    return false;
+#else
+    SQLCHAR name[64] = {};
+    SQLSMALLINT nLength = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &nLength))) {
+        return false;
+    }
+    const std::string driver = ToLowerAscii(reinterpret_cast<const char*>(name));
+    return driver.rfind("sqlite3odbc", 0) == 0 || driver.rfind("libsqlite3odbc", 0) == 0;
+#endif
+}
+
+OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames) {
+    OdbcFetchSupport support;
+    SQLUINTEGER nExtensions = 0;
+    if (SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &nExtensions, sizeof nExtensions, nullptr))) {
+        support.nGetDataExtensions = nExtensions;
+    }
+    support.bNarrowText = HandsOverUtf8Text(dbc);
+    // Reading a truncated bound value again is exact on the SQLite3 driver;
+    // MariaDB's Connector/ODBC 3.1 fails on wide text read again after its
+    // bound part ("Ansi to Unicode conversion error").
+    support.bBindLongValues = support.bNarrowText;
+    support.bWideNames = bWideNames;
+    return support;
 }
 
 CQueryDialect DialectOf(const COdbcConnection& connection) {
@@ -688,6 +477,8 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
     m_pImpl->MakeReadOnly();
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
+    m_pImpl->fetchSupport = FetchSupportOf(dbc, m_pImpl->bWideText);
+    m_pImpl->pDirectRows = std::make_unique<COdbcRowBuffer>(m_pImpl->fetchSupport);
     const std::string& quote = m_pImpl->dialect.IdentifierQuote();
     m_pImpl->quotes =
         m_pImpl->bRowCountPrefix ? IdentifierQuotes{"[", "]"} : IdentifierQuotes{quote, quote};
@@ -790,19 +581,38 @@ Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {
     if (IsBOF() != 0 || IsEOF() != 0) {
         return Variant();
     }
-    for (std::size_t i = 0; i < impl.columns.size(); ++i) {
-        if (EqualsIgnoringCase(impl.columns[i].strName, fieldName)) {
-            return impl.row[i];
+    return impl.Rows().Value(impl.FieldNumber(fieldName));
+}
+
+// Readers ask for the columns in the same order row after row, so the k-th
+// name asked on a row is first compared with the column the k-th name was
+// on the row before.
+std::size_t CSQLTableDoc::Impl::FieldNumber(const std::string& fieldName) {
+    const COdbcRowBuffer& rows = Rows();
+    const std::size_t nColumns = rows.ColumnCount();
+    const std::size_t nAsk = nFieldsAsked++;
+    if (nAsk < askedFields.size() && askedFields[nAsk] < nColumns &&
+        EqualsIgnoringCase(rows.ColumnName(askedFields[nAsk]), fieldName)) {
+        return askedFields[nAsk];
+    }
+    for (std::size_t i = 0; i < nColumns; ++i) {
+        if (EqualsIgnoringCase(rows.ColumnName(i), fieldName)) {
+            if (nAsk < askedFields.size()) {
+                askedFields[nAsk] = i;
+            } else if (nAsk < kRememberedFields) {
+                askedFields.push_back(i);
+            }
+            return i;
         }
     }
     // A DBMS that cuts names to SQL_MAX_COLUMN_NAME_LEN bytes (PostgreSQL:
     // 63, at a character's start) gives a long alias back shortened.
-    if (impl.nMaxColumnName > 0 && fieldName.size() > impl.nMaxColumnName) {
-        for (std::size_t i = 0; i < impl.columns.size(); ++i) {
-            const std::string& name = impl.columns[i].strName;
-            if (name.size() + 4 > impl.nMaxColumnName && name.size() <= impl.nMaxColumnName &&
+    if (nMaxColumnName > 0 && fieldName.size() > nMaxColumnName) {
+        for (std::size_t i = 0; i < nColumns; ++i) {
+            const std::string& name = rows.ColumnName(i);
+            if (name.size() + 4 > nMaxColumnName && name.size() <= nMaxColumnName &&
                 EqualsIgnoringCase(name, std::string_view(fieldName).substr(0, name.size()))) {
-                return impl.row[i];
+                return i;
             }
         }
     }
@@ -825,7 +635,6 @@ int CSQLTableDoc::MoveNext() {
         bool bLimitReached = impl.nRowLimit > 0 && impl.nRowsRead >= impl.nRowLimit;
         if (bLimitReached || !impl.FetchRow()) {
             impl.state = Impl::State::AtEnd;
-            impl.row.clear();
         }
     }
     return IsEOF() != 0 ? 0 : 1;
@@ -906,8 +715,9 @@ std::string CSQLTableDoc::Impl::CurrentSchema() {
     std::string schema;
     if (SkipColumnlessResults()) {
         DescribeColumns();
-        if (FetchRow() && !row.empty() && !row[0].IsEmpty()) {
-            schema = row[0].ToText();
+        if (FetchRow() && Rows().ColumnCount() > 0) {
+            const Variant value = Rows().Value(0);
+            schema = value.IsEmpty() ? std::string() : value.ToText();
         }
     }
     CloseCursor();
@@ -940,8 +750,11 @@ std::string CSQLTableDoc::Impl::SearchPattern(const std::string& name) const {
 std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nColumn) {
     std::vector<std::string> values;
     DescribeColumns();
+    if (nColumn == 0 || nColumn > Rows().ColumnCount()) {
+        throw DatabaseError("The catalogue result has too few columns", "", "CSQLTableDoc");
+    }
     while (FetchRow()) {
-        const Variant& value = row.at(nColumn - 1);
+        const Variant value = Rows().Value(nColumn - 1);
         values.push_back(value.IsEmpty() ? std::string() : value.ToText());
     }
     CloseCursor();

@@ -16,6 +16,13 @@
 namespace rowdeck::test {
 namespace {
 
+// Eight characters of two and three bytes, the most a VARCHAR(8) holds.
+constexpr const char* kFullCode =
+    "\xC3\xA9\xC3\xA9\xE4\xB8\xAD\xE4\xB8\xAD\xC3\xA9\xC3\xA9\xE4\xB8\xAD\xE4\xB8\xAD";
+// A text of 150 KB of UTF-8: past every buffer a column is bound with.
+constexpr const char* kBodyPiece = "\xC3\xA9\xE4\xB8\xAD";
+constexpr int kBodyRepeats = 30000;
+
 struct ServerCase {
     const char* pName;
     std::function<CTestDatabaseServer&()> server;
@@ -75,6 +82,16 @@ class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
                        ") AS s");
         server.Execute("CREATE TABLE " + Quoted("Order Items") + " (" + Quoted("Item Id") +
                        " INTEGER, " + Quoted("Mixed Case") + " VARCHAR(5), zeta INTEGER)");
+        const bool bPostgres = GetParam().cQuote == '"';
+        server.Execute(bPostgres ? "CREATE TABLE Cells (Id INTEGER, Code VARCHAR(8), Body TEXT,"
+                                   " Stamp TIMESTAMP(6), Bin BYTEA)"
+                                 : "CREATE TABLE Cells (Id INTEGER, Code VARCHAR(8),"
+                                   " Body MEDIUMTEXT, Stamp DATETIME(6), Bin LONGBLOB)");
+        server.Execute(std::string("INSERT INTO Cells VALUES (1, '") + kFullCode + "', REPEAT('" +
+                       kBodyPiece + "', " + std::to_string(kBodyRepeats) +
+                       "), '2024-02-29 13:14:15.123456', " +
+                       (bPostgres ? "'\\x00ff10'::bytea" : "x'00ff10'") +
+                       "), (2, 'x', 'short', NULL, NULL), (3, NULL, NULL, NULL, NULL)");
         server.Execute("CREATE TABLE a_b (only_a_b INTEGER)");
         server.Execute("CREATE TABLE aXb (only_aXb INTEGER)");
         server.Execute("CREATE VIEW Named AS SELECT Id, Name FROM Numbers WHERE Id < 10");
@@ -132,14 +149,54 @@ TEST_P(ServerTableDocTest, AnAliasLongerThanTheServerKeepsIsStillFound) {
     m_pDoc->CloseQuery();
 }
 
+// Full multibyte texts, a text longer than any bound buffer, a fraction of
+// a second, bytes and NULLs come back exact, read directly and through the
+// prepared text, row after row.
+TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
+    std::string body;
+    for (int i = 0; i < kBodyRepeats; ++i) {
+        body += kBodyPiece;
+    }
+    const std::vector<std::vector<Variant>> expected = {
+        {Variant::FromText(kFullCode), Variant::FromText(body),
+         Variant::FromDate(DateTime{2024, 2, 29, 13, 14, 15, 123456000}),
+         Variant::FromBytes({0x00, 0xff, 0x10})},
+        {Variant::FromText("x"), Variant::FromText("short"), Variant(), Variant()},
+        {Variant(), Variant(), Variant(), Variant()},
+    };
+    const std::vector<std::string> fields = {"Code", "Body", "Stamp", "Bin"};
+    const std::string query =
+        "SELECT Id, Code, Body, Stamp, Bin FROM Cells WHERE Id > ? ORDER BY Id";
+    for (int nRun = 0; nRun < 3; ++nRun) {
+        SCOPED_TRACE(nRun);
+        if (nRun == 0) {
+            ASSERT_TRUE(m_pDoc->OpenQuery(
+                "SELECT Id, Code, Body, Stamp, Bin FROM Cells ORDER BY Id", 0, 0, 1, 1));
+        } else {
+            ASSERT_TRUE(m_pDoc->OpenBoundQuery(query, {Variant::FromI4(0)}, 0, 0, 1, 1));
+        }
+        for (const std::vector<Variant>& row : expected) {
+            ASSERT_EQ(m_pDoc->IsEOF(), 0);
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const Variant value = m_pDoc->GetFieldValue(fields[i]);
+                EXPECT_EQ(value, row[i])
+                    << fields[i] << " of row " << m_pDoc->GetFieldValue("Id").ToText();
+            }
+            m_pDoc->MoveNext();
+        }
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        m_pDoc->CloseQuery();
+    }
+}
+
 TEST_P(ServerTableDocTest, TheCatalogueListsTablesAndViewsOfTheCurrentSchemaByName) {
     CCatalogue catalogue(*m_pDoc);
     std::vector<std::string> tables = catalogue.TableNames();
-    std::vector<std::string> expected = {"Named", "Numbers", "Order Items", "aXb", "a_b"};
+    std::vector<std::string> expected = {"Cells", "Named", "Numbers", "Order Items", "aXb", "a_b"};
     if (GetParam().cQuote == '"') {
         // PostgreSQL folds unquoted names to lower case; the catalogue gives
         // them as the DBMS keeps them.
-        expected = {"Order Items", "a_b", "axb", "named", "numbers"};
+        expected = {"Order Items", "a_b", "axb", "cells", "named", "numbers"};
     }
     EXPECT_EQ(tables, expected);
 }
