@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/Error.h"
 #include "datasource/OdbcDiagnostics.h"
@@ -492,6 +493,25 @@ Variant COdbcRowBuffer::Value(std::size_t nColumn) const {
             return Variant::FromBytes(std::vector<std::uint8_t>(pBytes, pBytes + nLength));
     }
     return Variant();
+}
+
+void COdbcRowBuffer::ReadValue(std::size_t nColumn, Variant& value) {
+    const Column& column = m_columns[nColumn];
+    if (column.nLength < 0 || (column.kind != Kind::Text && column.kind != Kind::Bytes)) {
+        value = Value(nColumn);
+        return;
+    }
+    const unsigned char* pBytes = column.Bytes();
+    const auto nLength = static_cast<std::size_t>(column.nLength);
+    if (column.kind == Kind::Bytes) {
+        value.AssignBytes(pBytes, nLength);
+    } else if (column.nCType == SQL_C_WCHAR) {
+        AssignFromSqlWide(reinterpret_cast<const SQLWCHAR*>(pBytes), nLength / sizeof(SQLWCHAR),
+                          m_strWideText);
+        value.AssignText(m_strWideText);
+    } else {
+        value.AssignText(std::string_view(reinterpret_cast<const char*>(pBytes), nLength));
+    }
 }
 
 }  // namespace rowdeck

@@ -66,6 +66,9 @@ class COdbcRowBuffer {
     const std::string& ColumnName(std::size_t nColumn) const { return m_columns[nColumn].strName; }
     // Column nColumn (0-based) of the fetched row; empty for SQL NULL.
     Variant Value(std::size_t nColumn) const;
+    // The same into value, keeping the storage of the text (bytes) value
+    // holds already.
+    void ReadValue(std::size_t nColumn, Variant& value);
 
     // The number of columns bound by the last Describe.
     std::size_t BoundCount() const;
@@ -111,6 +114,8 @@ class COdbcRowBuffer {
 
     OdbcFetchSupport m_support;
     std::vector<Column> m_columns;
+    // Wide text as UTF-8 on its way into a Variant, kept for its storage.
+    std::string m_strWideText;
 };
 
 }  // namespace rowdeck

@@ -86,6 +86,12 @@ std::vector<SQLWCHAR> ToSqlWide(const std::string& utf8) {
 
 std::string FromSqlWide(const SQLWCHAR* pUnits, std::size_t nUnits) {
     std::string out;
+    AssignFromSqlWide(pUnits, nUnits, out);
+    return out;
+}
+
+void AssignFromSqlWide(const SQLWCHAR* pUnits, std::size_t nUnits, std::string& out) {
+    out.clear();
     out.reserve(nUnits);
     for (std::size_t i = 0; i < nUnits; ++i) {
         auto code = static_cast<char32_t>(pUnits[i]);
@@ -99,7 +105,6 @@ std::string FromSqlWide(const SQLWCHAR* pUnits, std::size_t nUnits) {
         }
         EncodeUtf8(code, out);
     }
-    return out;
 }
 
 }  // namespace rowdeck

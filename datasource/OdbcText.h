@@ -15,5 +15,7 @@ std::vector<SQLWCHAR> ToSqlWide(const std::string& utf8);
 
 // nUnits SQLWCHAR units as UTF-8. Unpaired surrogates become U+FFFD.
 std::string FromSqlWide(const SQLWCHAR* pUnits, std::size_t nUnits);
+// The same into out, replacing what it held and keeping its storage.
+void AssignFromSqlWide(const SQLWCHAR* pUnits, std::size_t nUnits, std::string& out);
 
 }  // namespace rowdeck

@@ -584,6 +584,25 @@ Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {
     return impl.Rows().Value(impl.FieldNumber(fieldName));
 }
 
+int CSQLTableDoc::GetFieldIndex(const std::string& fieldName) {
+    if (IsEOF() != 0) {
+        return -1;
+    }
+    return static_cast<int>(m_pImpl->FieldNumber(fieldName));
+}
+
+void CSQLTableDoc::ReadFieldValue(int nField, Variant& value) {
+    Impl& impl = *m_pImpl;
+    if (IsEOF() != 0) {
+        value = Variant();
+        return;
+    }
+    if (nField < 0 || static_cast<std::size_t>(nField) >= impl.Rows().ColumnCount()) {
+        ThrowUnknownFieldIndex(nField, "CSQLTableDoc");
+    }
+    impl.Rows().ReadValue(static_cast<std::size_t>(nField), value);
+}
+
 // Readers ask for the columns in the same order row after row, so the k-th
 // name asked on a row is first compared with the column the k-th name was
 // on the row before.

@@ -62,6 +62,11 @@ class CSQLTableDoc : public CTableDoc {
     std::size_t GetPreparedCount() const;
     // An unknown field name while a row is current is a DatabaseError.
     Variant GetFieldValue(const std::string& fieldName) override;
+    // The column's number in the result, as GetFieldValue finds it by name.
+    int GetFieldIndex(const std::string& fieldName) override;
+    // From the row's buffers into value; a text or bytes value keeps its
+    // storage.
+    void ReadFieldValue(int nField, Variant& value) override;
     // -1 or 0. With no query open, both IsBOF and IsEOF are -1.
     int IsBOF() override;
     int IsEOF() override;
