@@ -8,10 +8,11 @@
 
 namespace rowdeck {
 
-// Opens the table under one sort key, shows the page that ends at the middle
-// row and runs one move nCount times (page and item moves in pairs that undo
-// each other, as the benchmark times them). Nothing is timed or printed but a
-// line of totals; profile with, for example,
+// Opens the table under one sort key, shows the page that ends at the row of
+// strDepth (start, middle or end, the ranks the benchmark uses) and runs one move nCount times
+// (page and item moves in pairs that undo each other, as the benchmark times them). Prints one line
+// of totals, the mean time of a move among them (the loop is not sampled as the benchmark is);
+// profile with, for example,
 //   valgrind --tool=callgrind --toggle-collect='rowdeck::CPageGrid::MoveNextPage()' ...
 class ProfileLoop {
   public:
@@ -20,7 +21,8 @@ class ProfileLoop {
     // source: the SQLite source or ODBC on the SQLite3 driver. Returns the
     // exit code.
     static int Run(const std::string& strPath, std::int64_t nRows, const std::string& strKeyLabel,
-                   const std::string& strMove, int nCount, BenchSource source);
+                   const std::string& strMove, int nCount, BenchSource source,
+                   const std::string& strDepth = "middle");
 };
 
 }  // namespace rowdeck

@@ -214,14 +214,22 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], MemoryWalk::kChildFlag) == 0) {
         return MemoryWalk::RunChild(argv[2], std::atoll(argv[3]));
     }
-    // --profile FILE ROWS "SORT KEY LABEL" MOVE COUNT [odbc]: one move in a loop, for a
-    // profiler; "odbc" reads the table through the SQLite3 ODBC driver.
-    const bool bOdbcProfile = argc == 8 && std::strcmp(argv[7], "odbc") == 0;
-    if ((argc == 7 || bOdbcProfile) && std::strcmp(argv[1], "--profile") == 0) {
+    // --profile FILE ROWS "SORT KEY LABEL" MOVE COUNT [DEPTH] [odbc]: one move in a loop, for a
+    // profiler, at the middle unless DEPTH (start, middle or end) says otherwise; "odbc" reads
+    // the table through the SQLite3 ODBC driver.
+    if (argc >= 7 && argc <= 9 && std::strcmp(argv[1], "--profile") == 0) {
+        std::string strDepth = "middle";
+        BenchSource source = BenchSource::SQLite;
+        for (int i = 7; i < argc; ++i) {
+            if (std::strcmp(argv[i], "odbc") == 0) {
+                source = BenchSource::Odbc;
+            } else {
+                strDepth = argv[i];
+            }
+        }
         try {
             return ProfileLoop::Run(argv[2], std::atoll(argv[3]), argv[4], argv[5],
-                                    std::atoi(argv[6]),
-                                    bOdbcProfile ? BenchSource::Odbc : BenchSource::SQLite);
+                                    std::atoi(argv[6]), source, strDepth);
         } catch (const std::exception& error) {
             std::cerr << "bench: " << error.what() << std::endl;
             return 1;
