@@ -97,6 +97,13 @@ void CWorkerTableDoc::ReleasePreparedStatements() {
                  [this] { m_pTarget->ReleasePreparedStatements(); });
 }
 
+IndexUse CWorkerTableDoc::ExplainIndexUse(const std::string& query,
+                                          const QueryParameters& parameters, int rowCount) {
+    IndexUse use = IndexUse::Unknown;
+    RunQueryStep([&] { use = m_pTarget->ExplainIndexUse(query, parameters, rowCount); });
+    return use;
+}
+
 void CWorkerTableDoc::Cancel() noexcept {
     m_pTarget->Cancel();
 }

@@ -48,6 +48,8 @@ class CWorkerTableDoc : public CTableDoc {
     std::string GetDefaultHints() const override;
     IdentifierQuotes GetIdentifierQuotes() const override;
     void ReleasePreparedStatements() override;
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override;
     void Cancel() noexcept override;
 
   private:

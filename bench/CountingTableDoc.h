@@ -50,6 +50,11 @@ class CountingTableDoc : public CTableDoc {
     }
     std::string GetDefaultHints() const override { return m_document.GetDefaultHints(); }
     void ReleasePreparedStatements() override { m_document.ReleasePreparedStatements(); }
+    // Asked of the plan only: no query is opened, none is counted.
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override {
+        return m_document.ExplainIndexUse(query, parameters, rowCount);
+    }
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_document.GetIdentifierQuotes();
     }

@@ -70,11 +70,15 @@ constexpr const char* kLimitParameter = ":rowdeck_row_limit";
 // A query for one row says "LIMIT 1" instead: a limit it cannot see makes
 // SQLite's planner scan an index in order rather than seek the ranges that an
 // OR joins (a text seek's), sorting the few rows they hold.
+std::string LimitedText(const std::string& query, int rowCount) {
+    return query + " LIMIT " + (rowCount == 1 ? "1" : kLimitParameter);
+}
+
 SqliteStatement PrepareWithLimit(sqlite3* pDb, const std::string& query, int rowCount) {
     int nCode = SQLITE_OK;
     const char* pTail = nullptr;
     // pTail points into the text, so the text must outlive the checks below.
-    const std::string limited = query + " LIMIT " + (rowCount == 1 ? "1" : kLimitParameter);
+    const std::string limited = LimitedText(query, rowCount);
     SqliteStatement statement = PrepareFirst(pDb, limited, nCode, pTail);
     if (nCode != SQLITE_OK || !statement ||
         (pTail != nullptr && !IsOnlyBlanksAndSemicolons(pTail)) ||
@@ -479,6 +483,47 @@ void CSQLiteTableDoc::ReleasePreparedStatements() {
 
 std::size_t CSQLiteTableDoc::GetPreparedCount() const {
     return m_pImpl->prepared.GetSize();
+}
+
+// The plan of the text OpenBoundQuery would prepare (the limit appended),
+// its values bound: they can change the plan. A text whose plan cannot be
+// read so is Unknown; a plan of one step that searches is Search.
+IndexUse CSQLiteTableDoc::ExplainIndexUse(const std::string& query,
+                                          const QueryParameters& parameters, int rowCount) {
+    sqlite3* pDb = m_pImpl->pDb.get();
+    const std::string text =
+        "EXPLAIN QUERY PLAN " + (rowCount > 0 ? LimitedText(query, rowCount) : query);
+    int nCode = SQLITE_OK;
+    const char* pTail = nullptr;
+    SqliteStatement statement = PrepareFirst(pDb, text, nCode, pTail);
+    if (nCode != SQLITE_OK || !statement ||
+        (pTail != nullptr && !IsOnlyBlanksAndSemicolons(pTail))) {
+        return IndexUse::Unknown;
+    }
+    sqlite3_stmt* pStatement = statement.get();
+    const int nLimitIndex = sqlite3_bind_parameter_index(pStatement, kLimitParameter);
+    const int nMarkers = sqlite3_bind_parameter_count(pStatement) - (nLimitIndex > 0 ? 1 : 0);
+    if (nMarkers != static_cast<int>(parameters.size())) {
+        return IndexUse::Unknown;
+    }
+    for (int i = 0; i < nMarkers; ++i) {
+        if (BindValue(pStatement, i + 1, parameters[static_cast<std::size_t>(i)]) != SQLITE_OK) {
+            return IndexUse::Unknown;
+        }
+    }
+    if (nLimitIndex > 0 && sqlite3_bind_int(pStatement, nLimitIndex, rowCount) != SQLITE_OK) {
+        return IndexUse::Unknown;
+    }
+    std::vector<std::string> steps;
+    while ((nCode = sqlite3_step(pStatement)) == SQLITE_ROW) {
+        const auto* pDetail = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 3));
+        steps.emplace_back(pDetail != nullptr ? pDetail : "");
+    }
+    if (nCode != SQLITE_DONE) {
+        return IndexUse::Unknown;
+    }
+    return steps.size() == 1 && steps.front().rfind("SEARCH ", 0) == 0 ? IndexUse::Search
+                                                                       : IndexUse::Other;
 }
 
 int CSQLiteTableDoc::IsBOF() {

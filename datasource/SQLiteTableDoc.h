@@ -53,6 +53,10 @@ class CSQLiteTableDoc : public CTableDoc {
     int MoveNext() override;
     // Finalizes the statements kept prepared.
     void ReleasePreparedStatements() override;
+    // From SQLite's EXPLAIN QUERY PLAN: Search for a plan of one step that
+    // searches a table or an index (no sort, no subquery, no second table).
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override;
 
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;

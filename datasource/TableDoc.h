@@ -24,6 +24,14 @@ struct IdentifierQuotes {
     std::string strClose;
 };
 
+// How a DBMS would read the rows of a query, as its plan says.
+enum class IndexUse {
+    Unknown,  // the data source cannot tell
+    Search,   // one search of an index that yields the rows in the order asked:
+              // no scan of a whole table or index, no sort, no second step
+    Other,    // a scan, a sort or more than one step
+};
+
 // Every reader follows one order: OpenQuery or OpenBoundQuery, then while
 // IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
 // A reader of many rows may instead ask each column's number once, on the
@@ -145,6 +153,14 @@ class CTableDoc {
     // again with new values. The view calls this when it closes or its
     // settings change: the statements it ran will not come again.
     virtual void ReleasePreparedStatements() {}
+
+    // How the DBMS would run query with parameters and at most rowCount rows
+    // (as OpenBoundQuery would run it), asked without running it. Unknown
+    // where the data source cannot tell; a caller then plans for the worst.
+    virtual IndexUse ExplainIndexUse(const std::string& /*query*/,
+                                     const QueryParameters& /*parameters*/, int /*rowCount*/) {
+        return IndexUse::Unknown;
+    }
 
     // Asks the OpenQuery or MoveNext running on another thread to stop soon;
     // it then fails with a DatabaseError. Safe from any thread at any time;

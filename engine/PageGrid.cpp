@@ -317,6 +317,7 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
 }
 
 void CPageGrid::ReleasePreparedStatements() {
+    m_bProbePlanAsked = false;
     if (m_pDocument != nullptr) {
         m_pDocument->ReleasePreparedStatements();
     }
@@ -535,7 +536,8 @@ CPagingQuery CPageGrid::ComposeQuery(const std::string& strDirection,
 // The query of the settings with the given conditions, in their order, and
 // the WHERE clause after them.
 CPagingQuery CPageGrid::ComposeFrom(const std::string& strDirection,
-                                    const std::vector<QueryCondition>& conditions) const {
+                                    const std::vector<QueryCondition>& conditions,
+                                    bool bFiltered) const {
     const QueryFrame& frame = Frame();
     CPagingQuery query;
     std::vector<std::string_view> readable;
@@ -546,7 +548,7 @@ CPagingQuery CPageGrid::ComposeFrom(const std::string& strDirection,
         query.parameters.insert(query.parameters.end(), condition.parameters.begin(),
                                 condition.parameters.end());
     }
-    if (!frame.strFilter.empty()) {
+    if (bFiltered && !frame.strFilter.empty()) {
         readable.push_back(frame.strFilter);
         marked.push_back(frame.strFilter);
     }
@@ -1007,35 +1009,185 @@ bool CPageGrid::KeysOnScreenAreText() const {
     return bText;
 }
 
+// (K) >= low AND (K) < high, in parentheses.
+CPageGrid::QueryCondition CPageGrid::RangeCondition(const KeyRange& range) const {
+    const std::string& strKey = Frame().strKey;
+    QueryCondition condition;
+    condition.strReadable = "(" + strKey + " >= " + QuoteSqlLiteral(range.strLow);
+    condition.strMarked = "(" + strKey + " >= ?";
+    condition.parameters.push_back(Variant::FromText(range.strLow));
+    if (range.bHasHigh) {
+        condition.strReadable += " AND " + strKey + " < " + QuoteSqlLiteral(range.strHigh);
+        condition.strMarked += " AND " + strKey + " < ?";
+        condition.parameters.push_back(Variant::FromText(range.strHigh));
+    }
+    condition.strReadable += ")";
+    condition.strMarked += ")";
+    return condition;
+}
+
+// The text seek's own condition: LTRIM((K)) LIKE pattern.
+CPageGrid::QueryCondition CPageGrid::LikeCondition(const Variant& varPattern) const {
+    const std::string& strKey = Frame().strKey;
+    QueryCondition like;
+    like.strReadable = "LTRIM(" + strKey + ") LIKE " + QuoteSqlLiteral(varPattern.ToText());
+    like.strMarked = "LTRIM(" + strKey + ") LIKE ?";
+    like.parameters.push_back(varPattern);
+    return like;
+}
+
 // The text seek for a plain prefix: the same condition, LTRIM((K)) LIKE
 // pattern, with the key held to the ranges that can hold a match, which an
 // index on K seeks to instead of testing every key from the first on. The
 // server still decides which row comes first.
 CPagingQuery CPageGrid::ComposeRangeSeek(const std::vector<KeyRange>& ranges,
                                          const Variant& varPattern) const {
-    const std::string strKey = "(" + m_strOrderBy + ")";
     QueryCondition inRanges;
     for (const KeyRange& range : ranges) {
         const std::string strSeparator = inRanges.strMarked.empty() ? "" : " OR ";
-        inRanges.strReadable +=
-            strSeparator + "(" + strKey + " >= " + QuoteSqlLiteral(range.strLow);
-        inRanges.strMarked += strSeparator + "(" + strKey + " >= ?";
-        inRanges.parameters.push_back(Variant::FromText(range.strLow));
-        if (range.bHasHigh) {
-            inRanges.strReadable += " AND " + strKey + " < " + QuoteSqlLiteral(range.strHigh);
-            inRanges.strMarked += " AND " + strKey + " < ?";
-            inRanges.parameters.push_back(Variant::FromText(range.strHigh));
-        }
-        inRanges.strReadable += ")";
-        inRanges.strMarked += ")";
+        const QueryCondition condition = RangeCondition(range);
+        inRanges.strReadable += strSeparator + condition.strReadable;
+        inRanges.strMarked += strSeparator + condition.strMarked;
+        inRanges.parameters.insert(inRanges.parameters.end(), condition.parameters.begin(),
+                                   condition.parameters.end());
     }
     inRanges.strReadable = "(" + inRanges.strReadable + ")";
     inRanges.strMarked = "(" + inRanges.strMarked + ")";
-    QueryCondition like;
-    like.strReadable = "LTRIM(" + strKey + ") LIKE " + QuoteSqlLiteral(varPattern.ToText());
-    like.strMarked = "LTRIM(" + strKey + ") LIKE ?";
-    like.parameters.push_back(varPattern);
-    return ComposeFrom("ASC", {inRanges, like});
+    return ComposeFrom("ASC", {inRanges, LikeCondition(varPattern)});
+}
+
+namespace {
+
+// The spellings a seek follows at most: a collation that calls the cases of
+// a letter equal puts keys under every spelling, and the single seek query
+// reads them once where a probe for each would read them again.
+constexpr std::size_t kMaxSeekSpellings = 16;
+
+}  // namespace
+
+// True when the server has a key in range (the WHERE clause aside: a key that
+// fails it still makes the spelling worth following).
+bool CPageGrid::HasKeyIn(const KeyRange& range) {
+    const CPagingQuery query = ComposeFrom("ASC", {RangeCondition(range)}, false);
+    CTableDoc& document = Document();
+    try {
+        QueryCloser closer(document);
+        document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
+        const bool bKey = document.IsEOF() == 0;
+        closer.Close();
+        return bKey;
+    } catch (Error& error) {
+        error.SetSql(query.strReadable);
+        throw;
+    }
+}
+
+// Once per settings: whether the data source says that the probes of the
+// seek (the key held to one spelling's range, with and without LIKE) each
+// search an index. A data source that cannot tell keeps the single query,
+// which reads the table once where probes would read it once each.
+bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern) {
+    if (!m_bProbePlanAsked) {
+        const QueryCondition inRange = RangeCondition(KeysBeginningWith(prefix.strPrefix));
+        const CPagingQuery hasKey = ComposeFrom("ASC", {inRange}, false);
+        const CPagingQuery probe = ComposeFrom("ASC", {inRange, LikeCondition(varPattern)});
+        CTableDoc& document = Document();
+        m_bProbesSearchIndex =
+            document.ExplainIndexUse(hasKey.strText, hasKey.parameters, 1) == IndexUse::Search &&
+            document.ExplainIndexUse(probe.strText, probe.parameters, 1) == IndexUse::Search;
+        m_bProbePlanAsked = true;
+    }
+    return m_bProbesSearchIndex;
+}
+
+// The ranges of the prefix's spellings (its ASCII letters in either case)
+// that keys begin with, and of the keys behind blanks. They are found letter
+// by letter: a spelling goes on to the next letter only where keys begin
+// with it up to this one, so each letter costs two index searches for each
+// spelling the keys hold, and each range holds only keys that begin with one
+// whole spelling, however long a beginning the keys share. nullopt when more
+// than kMaxSeekSpellings spellings hold keys.
+std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPrefix& prefix) {
+    std::vector<std::string> spellings = {prefix.strPrefix};
+    for (const std::size_t nLetter : prefix.letters) {
+        std::vector<std::string> held;
+        for (const std::string& spelling : spellings) {
+            for (const bool bOtherCase : {false, true}) {
+                std::string variant = spelling;
+                if (bOtherCase) {
+                    variant[nLetter] = OtherCaseLetter(variant[nLetter]);
+                }
+                if (HasKeyIn(KeysBeginningWith(variant.substr(0, nLetter + 1)))) {
+                    held.push_back(std::move(variant));
+                    if (held.size() > kMaxSeekSpellings) {
+                        return std::nullopt;
+                    }
+                }
+            }
+        }
+        spellings = std::move(held);
+    }
+    std::vector<KeyRange> ranges;
+    for (const std::string& spelling : spellings) {
+        ranges.push_back(KeysBeginningWith(spelling));
+    }
+    // Keys that begin with blanks, which LTRIM removes before LIKE looks.
+    ranges.push_back(KeysBeginningWith(" "));
+    return ranges;
+}
+
+// Leaves in the page buffer the first in browse order of the rows it holds,
+// as the server decides: one query for exactly those rows.
+bool CPageGrid::FirstOfCandidates() {
+    const std::string& strKey = Frame().strKey;
+    QueryCondition oneOf;
+    for (const CTableRow& row : m_rows) {
+        const std::string strSeparator = oneOf.strMarked.empty() ? "" : " OR ";
+        oneOf.strReadable += strSeparator + "(" + strKey + " = " +
+                             QuoteSqlLiteral(row.varKey.ToText()) + " AND " + m_strDataField +
+                             " = " + std::to_string(row.nData) + ")";
+        oneOf.strMarked += strSeparator + "(" + strKey + " = ? AND " + m_strDataField + " = ?)";
+        oneOf.parameters.push_back(row.varKey);
+        oneOf.parameters.push_back(Variant::FromI4(row.nData));
+    }
+    oneOf.strReadable = "(" + oneOf.strReadable + ")";
+    oneOf.strMarked = "(" + oneOf.strMarked + ")";
+    return LoadRows(Placement::Tail, ComposeFrom("ASC", {oneOf}), 1, true);
+}
+
+// The text seek as one-row probes: the first match among the keys of each
+// spelling that keys begin with, and among the keys behind blanks, each
+// probe a search of the index; then the first of the rows found, which the
+// server decides. The same row as the single seek query's, in a bounded
+// number of index searches. nullopt where it does not serve: the pattern is
+// no plain prefix, the data source does not say that a probe searches an
+// index, or the keys hold too many spellings.
+std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, CTableRow& found) {
+    const std::optional<SeekPrefix> prefix = ProbeablePrefix(varPattern.GetText());
+    if (!prefix || !ProbesSearchIndex(*prefix, varPattern)) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<KeyRange>> ranges = SpellingsWithKeys(*prefix);
+    if (!ranges) {
+        return std::nullopt;
+    }
+    ClearRows();
+    std::unordered_set<std::int32_t> seen;
+    for (const KeyRange& range : *ranges) {
+        const CPagingQuery probe =
+            ComposeFrom("ASC", {RangeCondition(range), LikeCondition(varPattern)});
+        // A collation that calls spellings equal finds the same row again.
+        if (LoadRows(Placement::Tail, probe, 1, false) &&
+            !seen.insert(m_rows.back().nData).second) {
+            m_spareRows.push_back(std::move(m_rows.back()));
+            m_rows.pop_back();
+        }
+    }
+    if (m_rows.empty() || (m_rows.size() > 1 && !FirstOfCandidates())) {
+        return false;
+    }
+    found = m_rows.back();
+    return true;
 }
 
 bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
@@ -1048,8 +1200,14 @@ bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
     const char cConversion = LastChar(m_strOrderByFormat);
     if (IsTextFormat(cConversion)) {
         value = Variant::FromText(FormatValue(value, m_strOrderByFormat) + "%");
+        const bool bTextKeys = KeysOnScreenAreText();
+        if (bTextKeys) {
+            if (const std::optional<bool> bFound = SeekThroughSpellings(value, found)) {
+                return *bFound;
+            }
+        }
         const std::optional<std::vector<KeyRange>> ranges =
-            KeysOnScreenAreText() ? PrefixSeekRanges(value.GetText()) : std::nullopt;
+            bTextKeys ? PrefixSeekRanges(value.GetText()) : std::nullopt;
         query = ranges ? ComposeRangeSeek(*ranges, value)
                        : ComposeQuery("ASC", "LIKE", value, "", 0, "LTRIM");
     } else {

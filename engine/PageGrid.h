@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -275,11 +276,20 @@ class CPageGrid {
         std::string strMarked;
         QueryParameters parameters;
     };
+    // bFiltered: the WHERE clause of the settings follows the conditions.
     CPagingQuery ComposeFrom(const std::string& strDirection,
-                             const std::vector<QueryCondition>& conditions) const;
+                             const std::vector<QueryCondition>& conditions,
+                             bool bFiltered = true) const;
     bool KeysOnScreenAreText() const;
+    QueryCondition RangeCondition(const KeyRange& range) const;
+    QueryCondition LikeCondition(const Variant& varPattern) const;
     CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
                                   const Variant& varPattern) const;
+    std::optional<bool> SeekThroughSpellings(const Variant& varPattern, CTableRow& found);
+    bool ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern);
+    std::optional<std::vector<KeyRange>> SpellingsWithKeys(const SeekPrefix& prefix);
+    bool HasKeyIn(const KeyRange& range);
+    bool FirstOfCandidates();
     CTableDoc& Document() const;
 
     // What every paging query takes from the settings: the sort key, the
@@ -314,6 +324,10 @@ class CPageGrid {
     std::vector<Variant> m_cellValues;
     Variant m_dataValue;
     bool m_bIteratorBarShown = false;
+    // Whether the data source said that the seek's probes search an index,
+    // asked once per settings (see SeekThroughSpellings).
+    bool m_bProbePlanAsked = false;
+    bool m_bProbesSearchIndex = false;
 };
 
 }  // namespace rowdeck

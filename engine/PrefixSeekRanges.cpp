@@ -1,5 +1,5 @@
-// PrefixSeekRanges: case spellings of the prefix's first letters, each with the first text after
-// every text it begins.
+// PrefixSeekRanges: case spellings of a prefix's letters, each with the first text after every
+// text it begins.
 #include "engine/PrefixSeekRanges.h"
 
 #include <cstdint>
@@ -7,14 +7,6 @@
 namespace rowdeck {
 
 namespace {
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char OtherCase(char c) {
-    return static_cast<char>(c ^ 0x20);
-}
 
 // Wildcards of LIKE on some server ('[' opens a set on SQL Server).
 bool IsWildcard(char c) {
@@ -147,16 +139,10 @@ bool ReadsAsNumber(const std::string& text) {
     return i == nEnd;
 }
 
-KeyRange RangeOf(const std::string& strBeginning) {
-    KeyRange range;
-    range.strLow = strBeginning;
-    range.bHasHigh = FirstTextAfter(strBeginning, range.strHigh);
-    return range;
-}
-
-}  // namespace
-
-std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern) {
+// The prefix of a plain-prefix pattern (strPattern without its final '%'):
+// no wildcard, well-formed UTF-8, ASCII only, no leading blank. nullopt for
+// any other pattern, which only a scan serves.
+std::optional<std::string> PlainPrefix(const std::string& strPattern) {
     std::string prefix = strPattern;
     if (!prefix.empty() && prefix.back() == '%') {
         prefix.pop_back();
@@ -180,8 +166,32 @@ std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPatt
     if (!prefix.empty() && prefix.front() == ' ') {
         return std::nullopt;  // LTRIM leaves no blank in front: only a scan gives LIKE's answer
     }
+    return prefix;
+}
+
+// A column of numeric affinity (SQLite's DATETIME, NUMERIC ...) compares a
+// bound text that reads as a number as that number, not as text.
+bool ReadsAsNumber(const KeyRange& range) {
+    return ReadsAsNumber(range.strLow) || (range.bHasHigh && ReadsAsNumber(range.strHigh));
+}
+
+}  // namespace
+
+KeyRange KeysBeginningWith(const std::string& strBeginning) {
+    KeyRange range;
+    range.strLow = strBeginning;
+    range.bHasHigh = FirstTextAfter(strBeginning, range.strHigh);
+    return range;
+}
+
+std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern) {
+    const std::optional<std::string> plain = PlainPrefix(strPattern);
+    if (!plain) {
+        return std::nullopt;
+    }
+    const std::string& prefix = *plain;
     if (prefix.empty()) {
-        return std::vector<KeyRange>{RangeOf(std::string())};  // every key that is not NULL
+        return std::vector<KeyRange>{KeysBeginningWith(std::string())};  // every key not NULL
     }
     // The prefix up to and with its kSeekCaseLetters-th ASCII letter.
     std::vector<std::size_t> letters;
@@ -202,21 +212,41 @@ std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPatt
         std::string spelling = beginning;
         for (std::size_t j = 0; j < letters.size(); ++j) {
             if ((nFlips >> j) & 1u) {
-                spelling[letters[j]] = OtherCase(spelling[letters[j]]);
+                spelling[letters[j]] = OtherCaseLetter(spelling[letters[j]]);
             }
         }
-        ranges.push_back(RangeOf(spelling));
+        ranges.push_back(KeysBeginningWith(spelling));
     }
     // Keys that begin with blanks, which LTRIM removes before LIKE looks.
-    ranges.push_back(RangeOf(" "));
-    // A column of numeric affinity (SQLite's DATETIME, NUMERIC ...) compares a
-    // bound text that reads as a number as that number, not as text.
+    ranges.push_back(KeysBeginningWith(" "));
     for (const KeyRange& range : ranges) {
-        if (ReadsAsNumber(range.strLow) || (range.bHasHigh && ReadsAsNumber(range.strHigh))) {
+        if (ReadsAsNumber(range)) {
             return std::nullopt;
         }
     }
     return ranges;
+}
+
+std::optional<SeekPrefix> ProbeablePrefix(const std::string& strPattern) {
+    const std::optional<std::string> plain = PlainPrefix(strPattern);
+    if (!plain || plain->empty()) {
+        return std::nullopt;
+    }
+    SeekPrefix prefix;
+    prefix.strPrefix = *plain;
+    for (std::size_t i = 0; i < plain->size(); ++i) {
+        if (IsAsciiLetter((*plain)[i])) {
+            prefix.letters.push_back(i);
+            // Case spellings differ in no digit or sign: the typed one stands for them all.
+            if (ReadsAsNumber(KeysBeginningWith(plain->substr(0, i + 1)))) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (ReadsAsNumber(KeysBeginningWith(*plain))) {
+        return std::nullopt;
+    }
+    return prefix;
 }
 
 }  // namespace rowdeck

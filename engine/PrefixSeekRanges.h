@@ -1,6 +1,7 @@
 // PrefixSeekRanges: the key ranges that can hold the first match of a text seek.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,30 @@ std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPatt
 
 // The letters whose case PrefixSeekRanges varies, at most: 2^4 ranges.
 inline constexpr int kSeekCaseLetters = 4;
+
+// The keys that begin with strBeginning (in code point order): from it up to
+// the first text after every text it begins, if there is one.
+KeyRange KeysBeginningWith(const std::string& strBeginning);
+
+// A plain prefix whose spellings a seek probes one by one: the prefix as
+// typed and where its ASCII letters stand.
+struct SeekPrefix {
+    std::string strPrefix;
+    std::vector<std::size_t> letters;
+};
+
+// The prefix of strPattern when PrefixSeekRanges serves the pattern and the
+// prefix is not empty, and no beginning of a spelling of it up to a letter,
+// nor the prefix itself, reads as a number; nullopt otherwise.
+std::optional<SeekPrefix> ProbeablePrefix(const std::string& strPattern);
+
+inline bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// An ASCII letter in the other case.
+inline char OtherCaseLetter(char c) {
+    return static_cast<char>(c ^ 0x20);
+}
 
 }  // namespace rowdeck

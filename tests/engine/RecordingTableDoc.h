@@ -116,6 +116,16 @@ class RecordingTableDoc : public CTableDoc {
     std::string GetDefaultHints() const override { return m_inner.GetDefaultHints(); }
     IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
     void ReleasePreparedStatements() override { m_inner.ReleasePreparedStatements(); }
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override {
+        return m_forcedIndexUse != IndexUse::Unknown
+                   ? m_forcedIndexUse
+                   : m_inner.ExplainIndexUse(query, parameters, rowCount);
+    }
+    // Makes ExplainIndexUse answer use whatever the data source says
+    // (Unknown: the data source answers again), so that a test can take the
+    // path an index would open on a table without one.
+    void ForceIndexUse(IndexUse use) { m_forcedIndexUse = use; }
 
     // The queries issued since the last call, oldest first.
     std::vector<IssuedQuery> TakeQueries() {
@@ -141,6 +151,7 @@ class RecordingTableDoc : public CTableDoc {
     std::vector<IssuedQuery> m_queries;
     bool m_bOpen = false;
     bool m_bCallsInOrder = true;
+    IndexUse m_forcedIndexUse = IndexUse::Unknown;
 };
 
 }  // namespace rowdeck
