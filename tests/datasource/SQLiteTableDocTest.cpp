@@ -310,6 +310,48 @@ TEST_F(SQLiteTableDocTest, AStatementRunAgainIsKeptPrepared) {
     EXPECT_EQ(rowsAbove(998, 5, "n"), (std::vector<std::string>{"999", "1000"}));
 }
 
+// The plan of a text as OpenBoundQuery would run it, its limit and values
+// included: one search of an index in the order asked, or anything else; a
+// text that does not prepare so is Unknown, and nothing is run or left open.
+TEST_F(SQLiteTableDocTest, ExplainIndexUseReadsThePlan) {
+    struct Case {
+        const char* pQuery;
+        QueryParameters parameters;
+        int nRowCount;
+        IndexUse expected;
+    };
+    const Variant name = Variant::FromText("S");
+    const Variant after = Variant::FromText("T");
+    const Case cases[] = {
+        {"SELECT * FROM Employees WHERE Name >= ? AND Name < ? ORDER BY Name, EmployeeID",
+         {name, after},
+         1,
+         IndexUse::Search},
+        {"SELECT * FROM Employees INDEXED BY IX_Name WHERE Name >= ? ORDER BY Name",
+         {name},
+         40,
+         IndexUse::Search},
+        {"SELECT * FROM Employees NOT INDEXED WHERE Name >= ? AND Name < ? ORDER BY Name",
+         {name, after},
+         1,
+         IndexUse::Other},
+        {"SELECT * FROM Employees WHERE Dept >= ? ORDER BY Dept", {name}, 1, IndexUse::Other},
+        {"SELECT * FROM Employees WHERE Name >= ? ORDER BY Salary", {name}, 1, IndexUse::Other},
+        // Markers and values that differ in number, a text that takes no
+        // limit clause, a text that does not prepare.
+        {"SELECT * FROM Employees WHERE Name >= ?", {}, 1, IndexUse::Unknown},
+        {"SELECT * FROM Employees LIMIT 3", {}, 1, IndexUse::Unknown},
+        {"SELECT * FROM Nowhere", {}, 1, IndexUse::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pQuery);
+        EXPECT_EQ(Doc().ExplainIndexUse(c.pQuery, c.parameters, c.nRowCount), c.expected);
+        EXPECT_NE(Doc().IsEOF(), 0);
+    }
+    EXPECT_EQ(Column("SELECT Name FROM Employees WHERE EmployeeID = 1", "Name"),
+              (std::vector<std::string>{"Smith"}));
+}
+
 }  // namespace
 }  // namespace rowdeck
 

@@ -30,6 +30,9 @@ struct DifferentialTable {
     // What a data source must carry unchanged for this table ("" for
     // nothing beyond the ordinary); see DifferentialBackend::lacks.
     std::string strNeeds = {};
+    // SQL the data source runs before the walk, on the connection it reads
+    // through (a setting of the session); "" for none.
+    std::string strSessionSql = {};
 };
 
 // A data source holding a table: it creates the table (in a file, a server
@@ -96,6 +99,10 @@ class DifferentialWalk {
           m_grid(&m_list, &m_doc),
           m_table(table),
           m_nPage(nRowsPerPage) {
+        if (!m_table.strSessionSql.empty()) {
+            m_pSource->OpenQuery(m_table.strSessionSql, 0, 0, 1, 1);
+            m_pSource->CloseQuery();
+        }
         m_order = ReadOrder("");
         for (const OrderedRow& row : m_order) {
             m_ids.push_back(row.nId);
@@ -326,34 +333,61 @@ class DifferentialWalk {
     // finds the first row that the server's own seek query finds
     // (LTRIM(K) LIKE 'typed%' in browse order, or K = value), and the row it
     // finds is shown by GotoItem. It is sought from the page on screen, whose
-    // keys tell the view whether the keys are texts.
+    // keys tell the view whether the keys are texts. A text is sought twice:
+    // as the data source's plans lead the view, and through the probes of
+    // each spelling that an index would open (the view told that every probe
+    // searches one), which then serve every plain prefix.
     void ExpectSeeks() {
         const bool bText = m_table.strFormat.back() == 's';
-        for (const OrderedRow& row : m_order) {
-            if (row.varKey.IsEmpty()) {
-                continue;
-            }
-            const std::vector<Variant> sought =
-                bText ? SeekTexts(row.varKey.ToText()) : std::vector<Variant>{row.varKey};
-            for (const Variant& value : sought) {
-                SCOPED_TRACE("seek " + value.ToText());
-                const std::vector<OrderedRow> matches =
-                    bText ? Select("SELECT Id, K FROM " + m_table.strName +
-                                       " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
-                                   {Variant::FromText(value.ToText() + "%")})
-                          : Select("SELECT Id, K FROM " + m_table.strName +
-                                       " WHERE K = ? ORDER BY K, Id",
-                                   {value});
-                CTableRow found;
-                const bool bFound = m_grid.SeekItem(value, found);
-                ASSERT_EQ(bFound, !matches.empty());
-                if (bFound) {
-                    EXPECT_EQ(found.nData, matches.front().nId);
-                    EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
-                    EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
+        for (const IndexUse use : {IndexUse::Unknown, IndexUse::Search}) {
+            SCOPED_TRACE(use == IndexUse::Search ? "through the probes" : "as planned");
+            m_doc.ForceIndexUse(use);
+            // The view asks once per settings: a new sort asks again.
+            ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+            int nProbedSeeks = 0;
+            for (const OrderedRow& row : m_order) {
+                if (row.varKey.IsEmpty()) {
+                    continue;
+                }
+                const std::vector<Variant> sought =
+                    bText ? SeekTexts(row.varKey.ToText()) : std::vector<Variant>{row.varKey};
+                for (const Variant& value : sought) {
+                    nProbedSeeks += ExpectSeek(value, bText) > 1;
                 }
             }
+            m_doc.ForceIndexUse(IndexUse::Unknown);
+            ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+            // Keys that all read back as texts open the probes to their seeks.
+            const bool bTextKeys =
+                std::all_of(m_order.begin(), m_order.end(), [](const OrderedRow& row) {
+                    return row.varKey.IsEmpty() || row.varKey.GetType() == VariantType::Text;
+                });
+            if (bText && bTextKeys && use == IndexUse::Search) {
+                EXPECT_GT(nProbedSeeks, 0);
+            }
         }
+    }
+
+    // Returns the number of queries the seek ran.
+    std::size_t ExpectSeek(const Variant& value, bool bText) {
+        SCOPED_TRACE("seek " + value.ToText());
+        CTableRow found;
+        m_doc.TakeQueries();
+        const bool bFound = m_grid.SeekItem(value, found);
+        const std::size_t nQueries = m_doc.TakeQueries().size();
+        const std::vector<OrderedRow> matches =
+            bText ? Select("SELECT Id, K FROM " + m_table.strName +
+                               " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
+                           {Variant::FromText(value.ToText() + "%")})
+                  : Select("SELECT Id, K FROM " + m_table.strName + " WHERE K = ? ORDER BY K, Id",
+                           {value});
+        EXPECT_EQ(bFound, !matches.empty());
+        if (bFound && !matches.empty()) {
+            EXPECT_EQ(found.nData, matches.front().nId);
+            EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
+            EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
+        }
+        return nQueries;
     }
 
     // The first nCount characters of UTF-8 text, never half of one (a user
@@ -369,8 +403,9 @@ class DifferentialWalk {
         return text.substr(0, nEnd);
     }
 
-    // A key as typed whole, its first one and two characters, its ASCII
-    // letters in the other case, and behind a blank.
+    // A key as typed whole, its first one and two characters, all but its
+    // last, its ASCII letters in the other case, behind a blank, and with a
+    // character more (which few keys, often none, begin with).
     static std::vector<Variant> SeekTexts(const std::string& strKey) {
         std::string strSwapped = strKey;
         for (char& c : strSwapped) {
@@ -378,9 +413,14 @@ class DifferentialWalk {
                 c = static_cast<char>(c ^ 0x20);
             }
         }
+        const auto nCharacters =
+            static_cast<int>(std::count_if(strKey.begin(), strKey.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }));
         std::vector<Variant> texts;
-        for (const std::string& text : {strKey, FirstCharacters(strKey, 1),
-                                        FirstCharacters(strKey, 2), strSwapped, " " + strKey}) {
+        for (const std::string& text :
+             {strKey, FirstCharacters(strKey, 1), FirstCharacters(strKey, 2),
+              FirstCharacters(strKey, nCharacters - 1), strSwapped, " " + strKey, strKey + "~"}) {
             texts.push_back(Variant::FromText(text));
         }
         return texts;

@@ -60,6 +60,17 @@ std::vector<DifferentialTable> Cases() {
             {"'smith'", "'Smith'", "'SMITH'", "' smith'", "'  Smith'", "'Smi'", "'sm'",
              "'\xC3\xA9mile'", "'\xC3\x89mile'", "'s%x'", "'s_x'", "''", "NULL", "'t'", "'~z'"},
             nSeed));
+        // Keys that share a beginning of five letters, in several spellings
+        // and behind a blank: a seek follows each spelling through the index.
+        const std::vector<std::string> groups = {
+            "'Group 00012'", "'group 00012'", "'GROUP 00012'", "'Group 00013'", "' Group 00012'",
+            "'Group 0001'",  "NULL",          "'Groupie'",     "'Grou'",        "'gROUP 00012x'"};
+        tables.push_back(
+            RandomTable("keys sharing a long beginning", "T", "TEXT", "%s", groups, nSeed));
+        DifferentialTable caseSensitive = RandomTable(
+            "keys sharing a long beginning, LIKE heeding case", "T", "TEXT", "%s", groups, nSeed);
+        caseSensitive.strSessionSql = "PRAGMA case_sensitive_like = ON";
+        tables.push_back(caseSensitive);
         tables.push_back(RandomTable("texts equal under RTRIM", "T", "TEXT COLLATE RTRIM", "%s",
                                      {"'a'", "'a '", "'a  '", "'b'", "NULL", "' a'"}, nSeed));
         tables.push_back(RandomTable("NULL keys, negative keys", "T", "INTEGER", "%d",

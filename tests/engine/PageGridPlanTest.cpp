@@ -20,6 +20,32 @@ std::string RunsWithIndex() {
            "CREATE INDEX ixKId ON T(K, Id);";
 }
 
+// The steps of SQLite's plan of a query the view ran.
+std::vector<std::string> PlanOf(Browser& browser, const IssuedQuery& query) {
+    browser.m_source.OpenBoundQuery("EXPLAIN QUERY PLAN " + query.strMarked, query.parameters, 0, 0,
+                                    1, 1);
+    std::vector<std::string> plan;
+    while (browser.m_source.IsEOF() == 0) {
+        plan.push_back(browser.m_source.GetFieldValue("detail").ToText());
+        browser.m_source.MoveNext();
+    }
+    browser.m_source.CloseQuery();
+    return plan;
+}
+
+// T with text keys in runs of 20 that share their first six characters in
+// three spellings, some behind a blank, NULL keys for every eleventh row, and
+// an index on K.
+std::string GroupsWithIndex() {
+    return "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K TEXT);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300)"
+           " INSERT INTO T SELECT i, printf('Row%03d', i), CASE WHEN i % 11 = 0 THEN NULL"
+           " WHEN i % 7 = 0 THEN printf(' group %03d', i / 20)"
+           " WHEN i % 5 = 0 THEN printf('GROUP %03d', i / 20)"
+           " ELSE printf('Group %03d', i / 20) END FROM s;"
+           "CREATE INDEX ixK ON T(K);";
+}
+
 // Every move, from places inside runs, at their ends and across the NULL keys.
 void MoveEverywhere(CPageGrid& grid) {
     for (int i = 0; i < 30; ++i) {
@@ -88,14 +114,7 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
     ASSERT_GT(queries.size(), 50u);
     for (const IssuedQuery& query : queries) {
         SCOPED_TRACE(query.strText);
-        browser.m_source.OpenBoundQuery("EXPLAIN QUERY PLAN " + query.strMarked, query.parameters,
-                                        0, 0, 1, 1);
-        std::vector<std::string> plan;
-        while (browser.m_source.IsEOF() == 0) {
-            plan.push_back(browser.m_source.GetFieldValue("detail").ToText());
-            browser.m_source.MoveNext();
-        }
-        browser.m_source.CloseQuery();
+        const std::vector<std::string> plan = PlanOf(browser, query);
         ASSERT_EQ(plan.size(), 1u) << (plan.empty() ? "" : plan.back());
         // The row itself is found by its data field alone where that is the key of the table.
         const bool bRowItself = query.strMarked.find("Id = ?") != std::string::npos;
@@ -110,6 +129,65 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
                     (bRowItself && plan[0] == "SEARCH T USING INTEGER PRIMARY KEY (rowid=?)"))
             << plan[0];
     }
+}
+
+// Through an index a text seek is one-row probes, each one search of the
+// index for its range (the keys of one spelling up to a letter, or of the
+// whole prefix with LIKE); the first of the rows found is picked by one query
+// for exactly those rows, each found by its key and data field.
+TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
+    Browser browser(GroupsWithIndex(), 4);
+    ASSERT_TRUE(browser.OpenT("K", "%s"));
+    browser.m_grid.MoveTail();  // text keys on screen, not the NULL keys of the head
+    int nPicks = 0;
+    for (const char* pTyped : {"Group 01", "group 014", "GROUP", "gr", "Group 99", "x"}) {
+        SCOPED_TRACE(pTyped);
+        CTableRow found;
+        browser.m_doc.TakeQueries();
+        browser.m_grid.SeekItem(Variant::FromText(pTyped), found);
+        const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
+        ASSERT_GT(queries.size(), 1u);
+        for (const IssuedQuery& query : queries) {
+            SCOPED_TRACE(query.strText);
+            const std::vector<std::string> plan = PlanOf(browser, query);
+            ASSERT_FALSE(plan.empty());
+            if (query.strMarked.find("(K) = ? AND Id = ?") == std::string::npos) {
+                EXPECT_EQ(plan,
+                          (std::vector<std::string>{"SEARCH T USING INDEX ixK (K>? AND K<?)"}));
+                continue;
+            }
+            ++nPicks;
+            for (const std::string& step : plan) {
+                EXPECT_TRUE(step == "MULTI-INDEX OR" || step.rfind("INDEX ", 0) == 0 ||
+                            step == "SEARCH T USING INTEGER PRIMARY KEY (rowid=?)" ||
+                            step == "SEARCH T USING INDEX ixK (K=? AND rowid=?)" ||
+                            step == "USE TEMP B-TREE FOR ORDER BY")
+                    << step;
+            }
+        }
+    }
+    EXPECT_GT(nPicks, 0);  // rows of several spellings were found
+}
+
+// Where the plan of a probe does not search an index (the hint forbids it),
+// the seek stays the one query that reads the keys in order, and the plan is
+// asked once for the settings, again after they change.
+TEST(PlanTest, WithoutAnIndexTheTextSeekIsOneQuery) {
+    Browser browser(GroupsWithIndex(), 4);
+    browser.AddColumns({{"Id", "%d"}, {"Name", "%s"}});
+    ASSERT_TRUE(browser.m_grid.Open("T", "Id", "K", "%s", "NOT INDEXED", "", 0, false));
+    browser.m_grid.MoveTail();
+    CTableRow found;
+    for (int i = 0; i < 2; ++i) {
+        browser.m_doc.TakeQueries();
+        ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromText("group 01"), found));
+        EXPECT_EQ(browser.m_doc.TakeQueries().size(), 1u);
+    }
+    ASSERT_TRUE(browser.m_grid.SetSort("K", "%s", ""));
+    browser.m_grid.MoveTail();
+    browser.m_doc.TakeQueries();
+    ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromText("group 01"), found));
+    EXPECT_GT(browser.m_doc.TakeQueries().size(), 1u);
 }
 
 }  // namespace

@@ -68,5 +68,46 @@ TEST(PrefixSeekRangesTest, AnEmptyPrefixHoldsEveryKey) {
     EXPECT_FALSE(ranges->front().bHasHigh);
 }
 
+// The prefixes whose spellings a seek probes one by one: what PrefixSeekRanges
+// serves but the empty prefix, and none whose beginning up to a letter, or
+// whole, reads as a number.
+TEST(PrefixSeekRangesTest, ProbeablePrefixes) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::size_t> letters;  // empty with bProbeable false: nullopt
+        bool bProbeable = true;
+    };
+    const Case cases[] = {
+        {"Group 00012%", {0, 1, 2, 3, 4}},
+        {"12a%", {2}},
+        {"O'b", {0, 2}},
+        {"1e%", {1}},
+        {"-_%", {}, false},
+        {"%", {}, false},
+        {"", {}, false},
+        {" Sm%", {}, false},
+        {"\xC3\xA9t\xC3\xA9%", {}, false},
+        {"1e5%", {}, false},
+        {"19%", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const std::optional<SeekPrefix> prefix = ProbeablePrefix(c.pattern);
+        ASSERT_EQ(prefix.has_value(), c.bProbeable);
+        if (prefix) {
+            EXPECT_EQ(prefix->letters, c.letters);
+            std::string typed = c.pattern;
+            if (typed.back() == '%') {
+                typed.pop_back();
+            }
+            EXPECT_EQ(prefix->strPrefix, typed);
+        }
+    }
+    const KeyRange range = KeysBeginningWith("Group 0001");
+    EXPECT_EQ(range.strLow, "Group 0001");
+    EXPECT_EQ(range.strHigh, "Group 0002");
+    EXPECT_TRUE(range.bHasHigh);
+}
+
 }  // namespace
 }  // namespace rowdeck

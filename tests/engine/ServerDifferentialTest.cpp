@@ -1,7 +1,8 @@
 // The differential walk of every move on real PostgreSQL and MariaDB servers, through ODBC:
 // keys the server calls equal and the engine would not (MariaDB's case- and accent-insensitive
 // utf8mb4_general_ci with its padding, PostgreSQL's blank-padded CHAR), NULL and negative keys,
-// fractions of a second, doubles of 17 digits and a table name that needs quotes.
+// fractions of a second, doubles of 17 digits, a table name that needs quotes, and text seeks
+// under a LIKE that heeds case and one that does not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,9 +42,20 @@ std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const Differentia
     return std::shared_ptr<CTableDoc>(pOwner, pOwner->pSource.get());
 }
 
+// Keys that share a beginning of five letters, in several spellings and
+// behind a blank: a seek follows each spelling through the index.
+const std::vector<std::string>& GroupKeys() {
+    static const std::vector<std::string> keys = {
+        "'Group 00012'", "'group 00012'", "'GROUP 00012'", "'Group 00013'", "' Group 00012'",
+        "'Group 0001'",  "NULL",          "'Groupie'",     "'Grou'",        "'gROUP 00012x'"};
+    return keys;
+}
+
 std::vector<DifferentialTable> PostgresCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("keys sharing a long beginning, LIKE heeding case", "T",
+                                     "VARCHAR(20)", "%s", GroupKeys(), nSeed));
         tables.push_back(RandomTable("texts padded with blanks in CHAR", "T", "CHAR(6)", "%s",
                                      {"'a'", "'a '", "'a  '", "'b'", "NULL", "' a'", "'A'"},
                                      nSeed));
@@ -68,6 +80,10 @@ std::vector<DifferentialTable> PostgresCases() {
 std::vector<DifferentialTable> MariaDbCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("keys sharing a long beginning under utf8mb4_general_ci", "T",
+                                     "VARCHAR(20)", "%s", GroupKeys(), nSeed));
+        tables.push_back(RandomTable("keys sharing a long beginning under utf8mb4_bin", "T",
+                                     "VARCHAR(20) COLLATE utf8mb4_bin", "%s", GroupKeys(), nSeed));
         tables.push_back(RandomTable("texts equal under utf8mb4_general_ci", "T", "VARCHAR(20)",
                                      "%s",
                                      {"'smith'", "'Smith'", "'SMITH'", "'smith '", "'emile'",
