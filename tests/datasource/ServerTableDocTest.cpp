@@ -22,6 +22,7 @@ constexpr const char* kFullCode =
 // A text of 150 KB of UTF-8: past every buffer a column is bound with.
 constexpr const char* kBodyPiece = "\xC3\xA9\xE4\xB8\xAD";
 constexpr int kBodyRepeats = 30000;
+constexpr int kTailRepeats = 700;
 
 struct ServerCase {
     const char* pName;
@@ -83,15 +84,19 @@ class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
         server.Execute("CREATE TABLE " + Quoted("Order Items") + " (" + Quoted("Item Id") +
                        " INTEGER, " + Quoted("Mixed Case") + " VARCHAR(5), zeta INTEGER)");
         const bool bPostgres = GetParam().cQuote == '"';
+        // Tail: a character type of no length (PostgreSQL) or of one
+        // larger than a first bound buffer.
         server.Execute(bPostgres ? "CREATE TABLE Cells (Id INTEGER, Code VARCHAR(8), Body TEXT,"
-                                   " Stamp TIMESTAMP(6), Bin BYTEA)"
+                                   " Stamp TIMESTAMP(6), Bin BYTEA, Tail VARCHAR)"
                                  : "CREATE TABLE Cells (Id INTEGER, Code VARCHAR(8),"
-                                   " Body MEDIUMTEXT, Stamp DATETIME(6), Bin LONGBLOB)");
+                                   " Body MEDIUMTEXT, Stamp DATETIME(6), Bin LONGBLOB,"
+                                   " Tail VARCHAR(2000))");
         server.Execute(std::string("INSERT INTO Cells VALUES (1, '") + kFullCode + "', REPEAT('" +
                        kBodyPiece + "', " + std::to_string(kBodyRepeats) +
                        "), '2024-02-29 13:14:15.123456', " +
-                       (bPostgres ? "'\\x00ff10'::bytea" : "x'00ff10'") +
-                       "), (2, 'x', 'short', NULL, NULL), (3, NULL, NULL, NULL, NULL)");
+                       (bPostgres ? "'\\x00ff10'::bytea" : "x'00ff10'") + ", REPEAT('" +
+                       kBodyPiece + "', " + std::to_string(kTailRepeats) +
+                       ")), (2, 'x', 'short', NULL, NULL, 'y'), (3, NULL, NULL, NULL, NULL, NULL)");
         server.Execute("CREATE TABLE a_b (only_a_b INTEGER)");
         server.Execute("CREATE TABLE aXb (only_aXb INTEGER)");
         server.Execute("CREATE VIEW Named AS SELECT Id, Name FROM Numbers WHERE Id < 10");
@@ -149,37 +154,53 @@ TEST_P(ServerTableDocTest, AnAliasLongerThanTheServerKeepsIsStillFound) {
     m_pDoc->CloseQuery();
 }
 
-// Full multibyte texts, a text longer than any bound buffer, a fraction of
-// a second, bytes and NULLs come back exact, read directly and through the
-// prepared text, row after row.
-TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
-    std::string body;
-    for (int i = 0; i < kBodyRepeats; ++i) {
-        body += kBodyPiece;
+std::string Repeated(const char* pPiece, int nCount) {
+    std::string text;
+    for (int i = 0; i < nCount; ++i) {
+        text += pPiece;
     }
+    return text;
+}
+
+// Full multibyte texts, texts longer than any bound buffer, a fraction of a
+// second, bytes and NULLs come back exact: read by name from the direct and
+// the prepared text, and by number into values kept from row to row.
+TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
     const std::vector<std::vector<Variant>> expected = {
-        {Variant::FromText(kFullCode), Variant::FromText(body),
+        {Variant::FromText(kFullCode), Variant::FromText(Repeated(kBodyPiece, kBodyRepeats)),
          Variant::FromDate(DateTime{2024, 2, 29, 13, 14, 15, 123456000}),
-         Variant::FromBytes({0x00, 0xff, 0x10})},
-        {Variant::FromText("x"), Variant::FromText("short"), Variant(), Variant()},
-        {Variant(), Variant(), Variant(), Variant()},
+         Variant::FromBytes({0x00, 0xff, 0x10}),
+         Variant::FromText(Repeated(kBodyPiece, kTailRepeats))},
+        {Variant::FromText("x"), Variant::FromText("short"), Variant(), Variant(),
+         Variant::FromText("y")},
+        {Variant(), Variant(), Variant(), Variant(), Variant()},
     };
-    const std::vector<std::string> fields = {"Code", "Body", "Stamp", "Bin"};
-    const std::string query =
-        "SELECT Id, Code, Body, Stamp, Bin FROM Cells WHERE Id > ? ORDER BY Id";
-    for (int nRun = 0; nRun < 3; ++nRun) {
-        SCOPED_TRACE(nRun);
-        if (nRun == 0) {
-            ASSERT_TRUE(m_pDoc->OpenQuery(
-                "SELECT Id, Code, Body, Stamp, Bin FROM Cells ORDER BY Id", 0, 0, 1, 1));
+    const std::vector<std::string> fields = {"Code", "Body", "Stamp", "Bin", "Tail"};
+    const std::string columns = "SELECT Id, Code, Body, Stamp, Bin, Tail FROM Cells";
+    enum class Reading { DirectByName, PreparedByName, PreparedByNumber };
+    for (Reading reading :
+         {Reading::DirectByName, Reading::PreparedByName, Reading::PreparedByNumber}) {
+        SCOPED_TRACE(static_cast<int>(reading));
+        if (reading == Reading::DirectByName) {
+            ASSERT_TRUE(m_pDoc->OpenQuery(columns + " ORDER BY Id", 0, 0, 1, 1));
         } else {
-            ASSERT_TRUE(m_pDoc->OpenBoundQuery(query, {Variant::FromI4(0)}, 0, 0, 1, 1));
+            ASSERT_TRUE(m_pDoc->OpenBoundQuery(columns + " WHERE Id > ? ORDER BY Id",
+                                               {Variant::FromI4(0)}, 0, 0, 1, 1));
         }
+        std::vector<int> numbers;
+        for (const std::string& field : fields) {
+            numbers.push_back(m_pDoc->GetFieldIndex(field));
+        }
+        std::vector<Variant> kept(fields.size());
         for (const std::vector<Variant>& row : expected) {
             ASSERT_EQ(m_pDoc->IsEOF(), 0);
             for (std::size_t i = 0; i < fields.size(); ++i) {
-                const Variant value = m_pDoc->GetFieldValue(fields[i]);
-                EXPECT_EQ(value, row[i])
+                if (reading == Reading::PreparedByNumber) {
+                    m_pDoc->ReadFieldValue(numbers[i], kept[i]);
+                } else {
+                    kept[i] = m_pDoc->GetFieldValue(fields[i]);
+                }
+                EXPECT_EQ(kept[i], row[i])
                     << fields[i] << " of row " << m_pDoc->GetFieldValue("Id").ToText();
             }
             m_pDoc->MoveNext();
