@@ -114,8 +114,15 @@ bool IsDateType(const char* pDeclaredType) {
     if (pDeclaredType == nullptr) {
         return false;
     }
-    const std::string type = ToLowerAscii(pDeclaredType);
-    return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
+    const std::string_view type = pDeclaredType;
+    for (const std::string_view word : {"date", "time"}) {
+        for (std::size_t i = 0; i + word.size() <= type.size(); ++i) {
+            if (EqualsIgnoringCase(type.substr(i, word.size()), word)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // The text of a date or time column as a date when it reads back as exactly
@@ -212,7 +219,7 @@ struct CSQLiteTableDoc::Impl {
     CSqliteStatementCache prepared{kCachedStatements};
     SqliteStatement pStatement;
     std::string strStatementKey;           // what the open statement is kept under when it closes
-    std::vector<std::string> columnNames;  // lowercase, for case-insensitive lookup
+    std::vector<std::string> columnNames;  // of the open query; storage kept for the next
     std::vector<bool> dateColumns;         // declared as a date or time, read once per query
     int nRowLimit = 0;                     // 0: no limit
     int nRowsRead = 0;                     // rows stepped so far, the current one included
@@ -428,23 +435,23 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     // The names are read after the first step: when another connection changed
     // the schema, that step prepares the statement again, columns and all.
     int nColumns = sqlite3_column_count(pStatement);
-    m_pImpl->columnNames.clear();
-    m_pImpl->dateColumns.clear();
+    m_pImpl->columnNames.resize(static_cast<std::size_t>(nColumns));
+    m_pImpl->dateColumns.resize(static_cast<std::size_t>(nColumns));
     m_pImpl->lookups.clear();
     m_pImpl->nNextLookup = 0;
     for (int i = 0; i < nColumns; ++i) {
+        const auto nIndex = static_cast<std::size_t>(i);
         const char* pName = sqlite3_column_name(pStatement, i);
-        m_pImpl->columnNames.push_back(ToLowerAscii(pName != nullptr ? pName : ""));
-        m_pImpl->dateColumns.push_back(IsDateType(sqlite3_column_decltype(pStatement, i)));
+        m_pImpl->columnNames[nIndex].assign(pName != nullptr ? pName : "");
+        m_pImpl->dateColumns[nIndex] = IsDateType(sqlite3_column_decltype(pStatement, i));
     }
     return m_pImpl->bOnRow;
 }
 
 void CSQLiteTableDoc::CloseQuery() {
     if (m_pImpl->pStatement) {
-        m_pImpl->prepared.Keep(m_pImpl->strStatementKey, std::move(m_pImpl->pStatement));
+        m_pImpl->prepared.Keep(std::move(m_pImpl->strStatementKey), std::move(m_pImpl->pStatement));
     }
-    m_pImpl->columnNames.clear();
     m_pImpl->bOnRow = false;
     m_pImpl->nRowsRead = 0;
 }

@@ -14,7 +14,7 @@ SqliteStatement CSqliteStatementCache::Take(const std::string& strKey) {
     return nullptr;
 }
 
-void CSqliteStatementCache::Keep(const std::string& strKey, SqliteStatement statement) {
+void CSqliteStatementCache::Keep(std::string strKey, SqliteStatement statement) {
     if (!statement || m_nCapacity == 0) {
         return;
     }
@@ -24,7 +24,7 @@ void CSqliteStatementCache::Keep(const std::string& strKey, SqliteStatement stat
     if (m_idle.size() >= m_nCapacity) {
         m_idle.erase(m_idle.begin());
     }
-    m_idle.push_back(Entry{strKey, std::move(statement)});
+    m_idle.push_back(Entry{std::move(strKey), std::move(statement)});
 }
 
 }  // namespace rowdeck

@@ -20,7 +20,7 @@ class CSqliteStatementCache {
     // The statement kept under strKey (taken out of the cache), or null.
     SqliteStatement Take(const std::string& strKey);
     // Resets statement and keeps it under strKey.
-    void Keep(const std::string& strKey, SqliteStatement statement);
+    void Keep(std::string strKey, SqliteStatement statement);
     void Clear() { m_idle.clear(); }
     std::size_t GetSize() const { return m_idle.size(); }
 

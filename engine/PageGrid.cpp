@@ -305,6 +305,7 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
     m_pList->EnableHeader((dwFlags & TBLV_FIXEDCOLUMNS) == 0);
     EnableIteratorBar(bShowIteratorBar);
     m_bOpen = true;
+    m_frame.bBuilt = false;
     try {
         MoveHead();
     } catch (...) {
@@ -439,20 +440,15 @@ std::string CPageGrid::BuildQuery(const std::string& strDirection,
         .strReadable;
 }
 
-std::string CPageGrid::QuotedAlias(const std::string& strAlias) const {
-    return m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias);
-}
-
 // Rebuilt whenever a setting it follows from differs from the one it was
-// built from, so no setter has to remember it; and when the data source
-// quotes the alias otherwise (after a reconnect it may be another DBMS).
+// built from, so no setter has to remember it, and on every Open (the data
+// source may quote the alias otherwise after a reconnect to another DBMS).
 const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     QueryFrame& frame = m_frame;
     if (frame.bBuilt && frame.pDocument == m_pDocument && frame.strOrderBy == m_strOrderBy &&
         frame.strTable == m_strTable && frame.strHints == m_strHints &&
         frame.strWhere == m_strWhere && frame.strDataField == m_strDataField &&
-        frame.keyFormat.GetText() == m_strOrderByFormat &&
-        QuotedAlias(frame.strAlias) == frame.strQuotedAlias) {
+        frame.keyFormat.GetText() == m_strOrderByFormat) {
         return frame;
     }
     frame.bBuilt = true;
@@ -467,10 +463,11 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
-    frame.strAlias = "Sort by " + frame.strKey;
-    frame.strQuotedAlias = QuotedAlias(frame.strAlias);
+    const std::string strAlias = "Sort by " + frame.strKey;
     frame.strHead =
-        "SELECT *, " + frame.strKey + " AS " + frame.strQuotedAlias + " FROM " + m_strTable;
+        "SELECT *, " + frame.strKey + " AS " +
+        (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
+        " FROM " + m_strTable;
     if (!m_strHints.empty()) {
         frame.strHead += " " + CloseLineComment(m_strHints);
     }
@@ -567,9 +564,13 @@ void CPageGrid::FindFields(CTableDoc& document, const std::string& strSortAlias,
     for (const ColumnEntry& column : m_columns) {
         m_fieldNumbers.push_back(document.GetFieldIndex(column.strField));
     }
-    m_fieldNumbers.push_back(document.GetFieldIndex(strDataColumn));
+    const int nDataField = document.GetFieldIndex(strDataColumn);
+    m_fieldNumbers.push_back(nDataField);
     m_fieldNumbers.push_back(document.GetFieldIndex(strSortAlias));
     m_cellValues.resize(m_columns.size());
+    // The data field is usually shown too: its cell's value serves.
+    const auto shown = std::find(m_fieldNumbers.begin(), m_fieldNumbers.end() - 2, nDataField);
+    m_nDataCell = shown != m_fieldNumbers.end() - 2 ? shown - m_fieldNumbers.begin() : -1;
 }
 
 // Reads the current row into row, whose texts and key keep their storage
@@ -585,9 +586,13 @@ void CPageGrid::ReadRow(CTableDoc& document, CTableRow& row) {
         m_columns[i].format.FormatInto(value, row.listTexts[i]);
         row.nullCells[i] = value.IsEmpty();
     }
-    document.ReadFieldValue(m_fieldNumbers[nColumns], m_dataValue);
+    if (m_nDataCell < 0) {
+        document.ReadFieldValue(m_fieldNumbers[nColumns], m_dataValue);
+    }
+    const Variant& dataValue =
+        m_nDataCell < 0 ? m_dataValue : m_cellValues[static_cast<std::size_t>(m_nDataCell)];
     try {
-        row.nData = m_dataValue.ToI4();
+        row.nData = dataValue.ToI4();
     } catch (const ConversionError& error) {
         throw ConversionError(error.Description(),
                               "Error changing type of field value:", "Format is %d");

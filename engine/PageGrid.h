@@ -304,15 +304,12 @@ class CPageGrid {
         std::string strWhere;
         std::string strDataField;
         ValueFormat keyFormat;
-        std::string strKey;          // "(" + the ORDER BY clause + ")"
-        std::string strAlias;        // "Sort by " + strKey
-        std::string strQuotedAlias;  // as the data source writes it
-        std::string strHead;         // SELECT *, key AS alias FROM table [hints]
-        std::string strFilter;       // the WHERE clause as one condition; empty without
+        std::string strKey;     // "(" + the ORDER BY clause + ")"
+        std::string strHead;    // SELECT *, key AS alias FROM table [hints]
+        std::string strFilter;  // the WHERE clause as one condition; empty without
     };
     // The frame of the current settings.
     const QueryFrame& Frame() const;
-    std::string QuotedAlias(const std::string& strAlias) const;
 
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
@@ -323,6 +320,7 @@ class CPageGrid {
     std::vector<int> m_fieldNumbers;
     std::vector<Variant> m_cellValues;
     Variant m_dataValue;
+    std::ptrdiff_t m_nDataCell = -1;  // the display column that shows the data field, or -1
     bool m_bIteratorBarShown = false;
     // Whether the data source said that the seek's probes search an index,
     // asked once per settings (see SeekThroughSpellings).

@@ -223,8 +223,8 @@ class QuotingDoc : public CTableDoc {
     std::string m_strQuote = "\"";
 };
 
-// Every setting a query is built from counts at once, however it changed,
-// and so does the data source's quoting of the alias.
+// Every setting a query is built from counts at once, however it changed;
+// the data source's quoting of the alias from the next Open on.
 TEST(BuildQueryTest, EachQueryFollowsTheSettingsOfTheMoment) {
     QueryGrid grid;
     grid.Set("T", "Id", "K", "%d", "", "");
@@ -240,6 +240,8 @@ TEST(BuildQueryTest, EachQueryFollowsTheSettingsOfTheMoment) {
               "SELECT *, (L) AS \"Sort by (L)\" FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) "
               "ASC, No ASC");
     document.m_strQuote = "`";
+    ASSERT_TRUE(grid.AddColumn("L", "%.1f", "L", LVCFMT_LEFT, 50));
+    ASSERT_TRUE(grid.Open("U", "No", "L", "%.1f", "INDEXED BY ix", "L < 9", 0, false));
     EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
               "SELECT *, (L) AS `Sort by (L)` FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) ASC, "
               "No ASC");
