@@ -22,6 +22,14 @@ void TrimRight(std::string& text);
 // text with the ASCII letters lower-cased; other bytes unchanged.
 std::string ToLowerAscii(std::string text);
 
+// target = text by the shorter path of std::string (appended to the cleared
+// text), for the loops that copy a value into a kept text cell after cell.
+// text must not lie inside target.
+inline void AssignChars(std::string& target, std::string_view text) {
+    target.clear();
+    target.append(text.data(), text.size());
+}
+
 // True when left and right are equal but for the case of ASCII letters.
 bool EqualsIgnoringCase(std::string_view left, std::string_view right) noexcept;
 

@@ -436,7 +436,7 @@ Variant Variant::FromDate(DateTime date) {
 }
 void Variant::AssignText(std::string_view text) {
     if (auto* pText = std::get_if<std::string>(&m_value)) {
-        pText->assign(text.data(), text.size());
+        AssignChars(*pText, text);
     } else {
         m_value.emplace<std::string>(text);
     }

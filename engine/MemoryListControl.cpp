@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/Text.h"
+
 namespace rowdeck {
 
 namespace {
@@ -123,7 +125,7 @@ bool MemoryListControl::SetItemRow(int nItem, const std::vector<std::string>& te
     Item& item = m_items[static_cast<std::size_t>(nItem)];
     const std::size_t nTexts = std::min(texts.size(), item.texts.size());
     for (std::size_t j = 0; j < nTexts; ++j) {
-        item.texts[j] = texts[j];
+        AssignChars(item.texts[j], texts[j]);
     }
     item.nData = nData;
     return true;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/Error.h"
+#include "core/Text.h"
 #include "engine/FormatValue.h"
 
 namespace rowdeck {
@@ -91,7 +92,7 @@ void Print(const std::string& printfFormat, Argument argument, std::string& strT
     // A character of code 0 ends the text, as it ends printf's C string.
     const auto nSize = static_cast<std::size_t>(nLength);
     if (nSize < sizeof buffer) {
-        strText.assign(buffer, strnlen(buffer, nSize));
+        AssignChars(strText, std::string_view(buffer, strnlen(buffer, nSize)));
         return;
     }
     strText.assign(nSize + 1, '\0');
@@ -103,12 +104,12 @@ void Print(const std::string& printfFormat, Argument argument, std::string& strT
 void PrintSigned(std::int32_t nValue, std::string& strText) {
     char buffer[16];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, nValue);
-    strText.assign(buffer, result.ptr);
+    AssignChars(strText, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 // text as "%s" prints it: up to its first character of code 0.
 void PrintText(const std::string& strSource, std::string& strText) {
-    strText.assign(strSource, 0, strSource.find('\0'));
+    AssignChars(strText, std::string_view(strSource).substr(0, strSource.find('\0')));
 }
 
 bool IsContinuationByte(char c) {
@@ -212,7 +213,7 @@ bool WriteSmallFixed(double rValue, int nPrecision, std::string& strText) {
         }
         pEnd += nPrecision;
     }
-    strText.assign(buffer, pEnd);
+    AssignChars(strText, std::string_view(buffer, static_cast<std::size_t>(pEnd - buffer)));
     return true;
 }
 
@@ -349,7 +350,8 @@ void ValueFormat::FormatConverted(const Variant& value, std::string& strText) co
                 std::to_chars(buffer, buffer + sizeof buffer, rValue, std::chars_format::fixed,
                               m_nFixedPrecision);
             if (result.ec == std::errc()) {
-                strText.assign(buffer, result.ptr);
+                AssignChars(strText, std::string_view(
+                                         buffer, static_cast<std::size_t>(result.ptr - buffer)));
                 return;
             }
             Print(printfFormat, rValue, strText);  // longer than the stack buffer

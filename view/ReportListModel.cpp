@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QSize>
 
+#include "core/Text.h"
 #include "engine/ListControl.h"
 
 namespace rowdeck {
@@ -179,7 +180,7 @@ void CReportListModel::SetItemRow(int nItem, const std::vector<std::string>& tex
     for (std::size_t j = 0; j < nTexts; ++j) {
         const bool bNull = j < nulls.size() && nulls[j];
         if (item.texts[j] != texts[j] || item.nulls[j] != bNull) {
-            item.texts[j] = texts[j];
+            AssignChars(item.texts[j], texts[j]);
             item.nulls[j] = bNull;
             bChanged = true;
         }
