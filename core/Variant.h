@@ -86,6 +86,9 @@ class Variant {
     // allocates only when a value outgrows it.
     void AssignText(std::string_view text);
     void AssignBytes(const std::uint8_t* pBytes, std::size_t nBytes);
+    // The same for numbers, without a Variant in between.
+    void AssignI8(std::int64_t n) { Assign(n); }
+    void AssignR8(double r) { Assign(r); }
 
     VariantType GetType() const { return static_cast<VariantType>(m_value.index()); }
     bool IsEmpty() const { return GetType() == VariantType::Empty; }
@@ -126,6 +129,14 @@ class Variant {
                                  std::string, std::vector<std::uint8_t>>;
     template <typename T>
     static Variant Make(T value);
+    template <typename T>
+    void Assign(T value) {
+        if (T* pHeld = std::get_if<T>(&m_value)) {
+            *pHeld = value;
+        } else {
+            m_value.emplace<T>(value);
+        }
+    }
 
     Storage m_value;
 };

@@ -144,10 +144,10 @@ void TextToDate(Variant& value) {
 void ReadColumn(sqlite3_stmt* pStatement, int nColumn, bool bDateColumn, Variant& value) {
     switch (sqlite3_column_type(pStatement, nColumn)) {
         case SQLITE_INTEGER:
-            value = Variant::FromI8(sqlite3_column_int64(pStatement, nColumn));
+            value.AssignI8(sqlite3_column_int64(pStatement, nColumn));
             return;
         case SQLITE_FLOAT:
-            value = Variant::FromR8(sqlite3_column_double(pStatement, nColumn));
+            value.AssignR8(sqlite3_column_double(pStatement, nColumn));
             return;
         case SQLITE_TEXT: {
             // The text first, then its length in that encoding, as SQLite asks.

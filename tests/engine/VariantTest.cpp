@@ -222,7 +222,10 @@ TEST(VariantTest, AssignInPlaceKeepsTheStorageAndChangesTheType) {
     EXPECT_EQ(value, Variant::FromBytes({0, 255, 7}));
     value.AssignBytes(nullptr, 0);
     EXPECT_EQ(value, Variant::FromBytes({}));
-    value = Variant::FromI8(3);
+    value.AssignI8(3);
+    EXPECT_EQ(value, Variant::FromI8(3));
+    value.AssignR8(-0.5);
+    EXPECT_EQ(value, Variant::FromR8(-0.5));
     value.AssignText("");
     EXPECT_EQ(value, Variant::FromText(""));
 }
