@@ -471,6 +471,11 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     if (!m_strHints.empty()) {
         frame.strHead += " " + CloseLineComment(m_strHints);
     }
+    frame.strSortAlias = strAlias;
+    // The data field is SQL, quoted where its name needs it; its column comes
+    // back under the name itself.
+    frame.strDataColumn = UnquoteIdentifier(m_strDataField);
+    frame.kindTexts.clear();
     frame.strFilter.clear();
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
@@ -618,18 +623,58 @@ CTableRow CPageGrid::TakeSpareRow() {
 
 bool CPageGrid::LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                          bool bClearFirst) {
-    return Load(placement, strQuery, nullptr, strQuery, nRowCount, bClearFirst);
+    return Load(
+        placement, strQuery, nullptr, [&] { return strQuery; }, nRowCount, bClearFirst);
 }
 
 bool CPageGrid::LoadRows(Placement placement, const CPagingQuery& query, std::int32_t nRowCount,
                          bool bClearFirst) {
-    return Load(placement, query.strText, &query.parameters, query.strReadable, nRowCount,
-                bClearFirst);
+    return Load(
+        placement, query.strText, &query.parameters, [&] { return query.strReadable; }, nRowCount,
+        bClearFirst);
+}
+
+// The text of each kind of query is kept in the frame, and the readable
+// text, which only an error shows, is composed only for one.
+bool CPageGrid::LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
+                          std::int32_t nDataValue, std::int32_t nRowCount) {
+    QueryParameters& parameters = m_queryParameters;
+    parameters.clear();
+    if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
+        parameters.push_back(varKeyValue);
+    }
+    if (!kind.strDataOperator.empty()) {
+        parameters.push_back(Variant::FromI4(nDataValue));
+    }
+    const auto readable = [&] {
+        return BuildQuery(kind.strDirection, kind.strKeyOperator, varKeyValue, kind.strDataOperator,
+                          nDataValue, "");
+    };
+    return Load(placement, KindText(kind), &parameters, readable, nRowCount, false);
+}
+
+const std::string& CPageGrid::KindText(const QueryKind& kind) const {
+    QueryFrame& frame = m_frame;
+    Frame();
+    for (const QueryFrame::KindText& known : frame.kindTexts) {
+        if (known.kind.strDirection == kind.strDirection &&
+            known.kind.strKeyOperator == kind.strKeyOperator &&
+            known.kind.strDataOperator == kind.strDataOperator) {
+            return known.strText;
+        }
+    }
+    // The values stand as markers: any serve to compose the text.
+    frame.kindTexts.push_back(QueryFrame::KindText{
+        kind,
+        ComposeQuery(kind.strDirection, kind.strKeyOperator, Variant(), kind.strDataOperator, 0, "")
+            .strText});
+    return frame.kindTexts.back().strText;
 }
 
 bool CPageGrid::Load(Placement placement, const std::string& strText,
-                     const QueryParameters* pParameters, const std::string& strReadable,
-                     std::int32_t nRowCount, bool bClearFirst) {
+                     const QueryParameters* pParameters,
+                     const std::function<std::string()>& readable, std::int32_t nRowCount,
+                     bool bClearFirst) {
     if (bClearFirst) {
         ClearRows();
     }
@@ -638,10 +683,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
         return false;
     }
     CTableDoc& document = Document();
-    const std::string strSortAlias = "Sort by (" + m_strOrderBy + ")";
-    // The data field is SQL, quoted where its name needs it; its column comes
-    // back under the name itself.
-    const std::string strDataColumn = UnquoteIdentifier(m_strDataField);
+    const QueryFrame& frame = Frame();
     std::int32_t nRead = 0;
     try {
         QueryCloser closer(document);
@@ -651,7 +693,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
             document.OpenQuery(strText, nRowCount, 0, 1, 1);
         }
         if (document.IsEOF() == 0) {
-            FindFields(document, strSortAlias, strDataColumn);
+            FindFields(document, frame.strSortAlias, frame.strDataColumn);
         }
         while (nRead < nRowCount && document.IsEOF() == 0) {
             CTableRow row = TakeSpareRow();
@@ -667,7 +709,7 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
         closer.Close();
     } catch (Error& error) {
         // The user sees what ran: the query as its readable text.
-        error.SetSql(strReadable);
+        error.SetSql(readable());
         throw;
     }
     return nRead > 0;
@@ -759,40 +801,36 @@ Variant CPageGrid::KeyOfItem(int nItem) const {
 // comparison of keys is the server's: a run of equal keys is continued with
 // "=" on the key, never by comparing two keys here.
 
-CPagingQuery CPageGrid::RowItselfQuery(Direction direction, const Variant& varKey,
-                                       std::int32_t nData) const {
-    const std::string strDirection = direction == Direction::Forward ? "ASC" : "DESC";
-    return varKey.IsEmpty() ? ComposeQuery(strDirection, "IS NULL", Variant(), "=", nData, "")
-                            : ComposeQuery(strDirection, "=", varKey, "=", nData, "");
+bool CPageGrid::LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData) {
+    const char* pDirection = direction == Direction::Forward ? "ASC" : "DESC";
+    const Placement placement = direction == Direction::Forward ? Placement::Tail : Placement::Head;
+    return LoadQuery(placement, {pDirection, varKey.IsEmpty() ? "IS NULL" : "=", "="}, varKey,
+                     nData, 1);
 }
 
 int CPageGrid::LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData,
                           int nRows) {
     const bool bForward = direction == Direction::Forward;
-    const std::string strDirection = bForward ? "ASC" : "DESC";
+    const char* pDirection = bForward ? "ASC" : "DESC";
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
     const bool bNullKey = varKey.IsEmpty();
-    const std::string strDataOperator = bForward ? ">" : "<";
 
-    std::vector<CPagingQuery> queries;
     // The rest of the start row's run of equal keys, then the keys beyond it.
-    queries.push_back(
-        bNullKey ? ComposeQuery(strDirection, "IS NULL", Variant(), strDataOperator, nData, "")
-                 : ComposeQuery(strDirection, "=", varKey, strDataOperator, nData, ""));
+    std::vector<QueryKind> kinds;
+    kinds.push_back({pDirection, bNullKey ? "IS NULL" : "=", bForward ? ">" : "<"});
     if (bForward) {
-        queries.push_back(bNullKey ? ComposeQuery(strDirection, "IS NOT NULL", Variant(), "", 0, "")
-                                   : ComposeQuery(strDirection, ">", varKey, "", 0, ""));
+        kinds.push_back({pDirection, bNullKey ? "IS NOT NULL" : ">", ""});
     } else if (!bNullKey) {
-        queries.push_back(ComposeQuery(strDirection, "<", varKey, "", 0, ""));
-        queries.push_back(ComposeQuery(strDirection, "IS NULL", Variant(), "", 0, ""));
+        kinds.push_back({pDirection, "<", ""});
+        kinds.push_back({pDirection, "IS NULL", ""});
     }
     const std::size_t nBefore = m_rows.size();
-    for (const CPagingQuery& query : queries) {
+    for (const QueryKind& kind : kinds) {
         const int nLoaded = static_cast<int>(m_rows.size() - nBefore);
         if (nLoaded >= nRows) {
             break;
         }
-        LoadRows(placement, query, nRows - nLoaded, false);
+        LoadQuery(placement, kind, varKey, nData, nRows - nLoaded);
     }
     return static_cast<int>(m_rows.size() - nBefore);
 }
@@ -809,8 +847,7 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
             break;
         }
         const char* pPart = parts[bForward ? i : 1 - i];
-        LoadRows(placement, ComposeQuery(strDirection, pPart, Variant(), "", 0, ""),
-                 nRows - nLoaded, false);
+        LoadQuery(placement, {strDirection, pPart, ""}, Variant(), 0, nRows - nLoaded);
     }
     return static_cast<int>(m_rows.size());
 }
@@ -826,8 +863,7 @@ CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& va
     ClearRows();
     int nFound = 0;
     if (startRow != StartRow::Excluded) {
-        const bool bStartFound =
-            LoadRows(placement, RowItselfQuery(direction, varStartKey, nStartData), 1, false);
+        const bool bStartFound = LoadRowItself(direction, varStartKey, nStartData);
         if (!bStartFound && startRow == StartRow::Required) {
             return WalkResult::StartMissing;
         }

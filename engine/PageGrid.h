@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -240,9 +241,20 @@ class CPageGrid {
 
     WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
                         int nLength, StartRow startRow);
-    // The query for the row (varKey, nData) itself.
-    CPagingQuery RowItselfQuery(Direction direction, const Variant& varKey,
-                                std::int32_t nData) const;
+    // What a paging query's text depends on besides the settings (no key
+    // function): ComposeQuery's direction and operators.
+    struct QueryKind {
+        std::string strDirection;
+        std::string strKeyOperator;
+        std::string strDataOperator;
+    };
+    // LoadRows of ComposeQuery(kind, values) for at most nRowCount rows, not
+    // emptying the buffer first, with the kind's text kept from its first query.
+    bool LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
+                   std::int32_t nDataValue, std::int32_t nRowCount);
+    const std::string& KindText(const QueryKind& kind) const;
+    // Loads the row (varKey, nData) itself.
+    bool LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData);
     // Appends (forward) or prepends (backward) to the page buffer up to nRows
     // rows that follow or precede (varKey, nData) in browse order; returns how
     // many came. One query continues the run of equal keys, the next ones go
@@ -254,8 +266,10 @@ class CPageGrid {
     // MoveHead and MoveTail once the table is known to be open.
     void ShowEnd(Direction direction);
     std::string KeyLiteral(const Variant& varKeyValue) const;
+    // readable gives the query's readable text, for an error.
     bool Load(Placement placement, const std::string& strText, const QueryParameters* pParameters,
-              const std::string& strReadable, std::int32_t nRowCount, bool bClearFirst);
+              const std::function<std::string()>& readable, std::int32_t nRowCount,
+              bool bClearFirst);
     // The number of rows on screen; 0 while no table is open.
     int ItemsOnOpenPage() const;
     Variant KeyOfItem(int nItem) const;
@@ -304,9 +318,17 @@ class CPageGrid {
         std::string strWhere;
         std::string strDataField;
         ValueFormat keyFormat;
-        std::string strKey;     // "(" + the ORDER BY clause + ")"
-        std::string strHead;    // SELECT *, key AS alias FROM table [hints]
-        std::string strFilter;  // the WHERE clause as one condition; empty without
+        std::string strKey;         // "(" + the ORDER BY clause + ")"
+        std::string strHead;        // SELECT *, key AS alias FROM table [hints]
+        std::string strFilter;      // the WHERE clause as one condition; empty without
+        std::string strSortAlias;   // the name the sort column comes back under
+        std::string strDataColumn;  // the name the data field comes back under
+        // The texts of the kinds of query run under these settings.
+        struct KindText {
+            QueryKind kind;
+            std::string strText;
+        };
+        std::vector<KindText> kindTexts;
     };
     // The frame of the current settings.
     const QueryFrame& Frame() const;
@@ -320,7 +342,9 @@ class CPageGrid {
     std::vector<int> m_fieldNumbers;
     std::vector<Variant> m_cellValues;
     Variant m_dataValue;
-    std::ptrdiff_t m_nDataCell = -1;  // the display column that shows the data field, or -1
+    std::ptrdiff_t m_nDataCell = -1;
+    QueryParameters m_queryParameters;  // LoadQuery's, storage kept  // the display column that
+                                        // shows the data field, or -1
     bool m_bIteratorBarShown = false;
     // Whether the data source said that the seek's probes search an index,
     // asked once per settings (see SeekThroughSpellings).
