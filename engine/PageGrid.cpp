@@ -336,6 +336,7 @@ void CPageGrid::Close() {
     m_rows.clear();
     m_spareRows.clear();
     m_keys.clear();
+    m_spareKeys.clear();
 }
 
 bool CPageGrid::SetSort(const std::string& strOrderBy, const std::string& strOrderByFormat,
@@ -736,14 +737,16 @@ bool CPageGrid::FillList() {
             m_pList->SetItemState(nItem, 0, nState);
         }
     }
-    m_keys.clear();
+    while (!m_keys.empty()) {
+        m_spareKeys.push_back(m_keys.extract(m_keys.begin()));
+    }
     int nItem = 0;
     for (const CTableRow& row : m_rows) {
         if (nItem >= m_pList->GetItemCount()) {
             m_pList->InsertItem(nItem, std::string());
         }
         WriteItem(nItem, row);
-        m_keys[row.nData] = row.varKey;
+        SetKey(row.nData, row.varKey);
         ++nItem;
     }
     assert(IsPageStateValid());
@@ -755,11 +758,31 @@ bool CPageGrid::FillList() {
 // arriving end and are overwritten there, so no item is deleted or inserted
 // and the states, which stay at their indexes, need no restoring.
 void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
-    m_keys.erase(DataOfItem(nLeaving));
+    if (auto node = m_keys.extract(DataOfItem(nLeaving))) {
+        m_spareKeys.push_back(std::move(node));
+    }
     m_pList->MoveItem(nLeaving, nArriving);
     WriteItem(nArriving, row);
-    m_keys[row.nData] = row.varKey;
+    SetKey(row.nData, row.varKey);
     assert(IsPageStateValid());
+}
+
+// The key map's entries are reused as the page buffer's rows are: a page
+// move rewrites 40 entries without allocating one.
+void CPageGrid::SetKey(std::int32_t nData, const Variant& varKey) {
+    if (m_spareKeys.empty()) {
+        m_keys[nData] = varKey;
+        return;
+    }
+    auto node = std::move(m_spareKeys.back());
+    m_spareKeys.pop_back();
+    node.key() = nData;
+    node.mapped() = varKey;
+    auto inserted = m_keys.insert(std::move(node));
+    if (!inserted.inserted) {
+        inserted.position->second = varKey;
+        m_spareKeys.push_back(std::move(inserted.node));
+    }
 }
 
 bool CPageGrid::IsPageStateValid() const {

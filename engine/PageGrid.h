@@ -276,6 +276,8 @@ class CPageGrid {
     std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
     void WriteItem(int nItem, const CTableRow& row);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
+    // m_keys[nData] = varKey, in a spare entry where there is one.
+    void SetKey(std::int32_t nData, const Variant& varKey);
     void FindFields(CTableDoc& document, const std::string& strSortAlias,
                     const std::string& strDataColumn);
     void ReadRow(CTableDoc& document, CTableRow& row);
@@ -343,8 +345,11 @@ class CPageGrid {
     std::vector<Variant> m_cellValues;
     Variant m_dataValue;
     std::ptrdiff_t m_nDataCell = -1;
-    QueryParameters m_queryParameters;  // LoadQuery's, storage kept  // the display column that
-                                        // shows the data field, or -1
+    QueryParameters m_queryParameters;  // LoadQuery's, storage kept
+    // Entries taken out of m_keys, for SetKey to fill again.
+    std::vector<std::unordered_map<std::int32_t, Variant>::node_type>
+        m_spareKeys;  // the display column that
+                      // shows the data field, or -1
     bool m_bIteratorBarShown = false;
     // Whether the data source said that the seek's probes search an index,
     // asked once per settings (see SeekThroughSpellings).
