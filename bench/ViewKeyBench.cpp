@@ -59,7 +59,9 @@ double Median(double dBudget, Operation&& operation) {
 
 // Down on the last row and Up on the first of a full page (unique text, index):
 // the page scrolls by one row, one row read. Prints the medians in microseconds
-// of both, painted, then of both without the paint.
+// of both, painted, then of both without the paint; on a second line Page Down
+// on the last row and Page Up on the first without the paint (a page read and
+// written into the list).
 void MeasureOneRowScroll(const std::string& strBenchPath, double dBudget) {
     ShownView shown(strBenchPath);
     CReportListView& view = shown.view;
@@ -86,6 +88,14 @@ void MeasureOneRowScroll(const std::string& strBenchPath, double dBudget) {
         view.viewport()->repaint();
     }
     std::printf("%.1f %.1f %.1f %.1f\n", figures[0], figures[1], figures[2], figures[3]);
+    for (int i = 0; i < 2; ++i) {
+        const bool bDown = i == 0;
+        figures[i] = Median(dBudget, [&] {
+            grid.SetCurrentItem(bDown ? kRowsOnScreen - 1 : 0);
+            Press(view, bDown ? Qt::Key_PageDown : Qt::Key_PageUp, false);
+        });
+    }
+    std::printf("%.1f %.1f\n", figures[0], figures[1]);
 }
 
 // Prints the medians of Down (the current row moves) and Home (the page is
