@@ -73,6 +73,12 @@ class ListControl {
     // the items between move by one index towards nFrom. Item states stay at
     // their indexes, so the selected and the focused index do not change.
     virtual bool MoveItem(int nFrom, int nTo) = 0;
+    // Between BeginUpdate and EndUpdate (nested as often as they pair up) a
+    // list that tells a view of every change may tell it of the rows
+    // written by SetItemRow at once, when the last EndUpdate comes. The
+    // contents change at once either way.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
     // 0 for an index out of range (item -1 included).
     virtual std::int32_t GetItemData(int nItem) const = 0;
 

@@ -131,6 +131,19 @@ std::string CloseLineComment(const std::string& strText) {
     return EndsInLineComment(strText) ? strText + "\n" : strText;
 }
 
+// BeginUpdate for as long as it lives: a page written item by item reaches
+// the view as one change.
+class ListUpdate {
+  public:
+    explicit ListUpdate(ListControl& list) : m_list(list) { m_list.BeginUpdate(); }
+    ~ListUpdate() { m_list.EndUpdate(); }
+    ListUpdate(const ListUpdate&) = delete;
+    ListUpdate& operator=(const ListUpdate&) = delete;
+
+  private:
+    ListControl& m_list;
+};
+
 // The key operators that compare with no value.
 bool TakesNoValue(const std::string& strOperator) {
     return strOperator == "IS NULL" || strOperator == "IS NOT NULL";
@@ -726,6 +739,7 @@ void CPageGrid::WriteItem(int nItem, const CTableRow& row) {
 // difference in number is inserted or deleted: a page move changes texts, not
 // the list's structure.
 bool CPageGrid::FillList() {
+    const ListUpdate update(*m_pList);
     const int nRows = static_cast<int>(m_rows.size());
     for (int nItem = m_pList->GetItemCount() - 1; nItem >= nRows; --nItem) {
         m_pList->DeleteItem(nItem);

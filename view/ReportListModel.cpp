@@ -95,6 +95,7 @@ void CReportListModel::SetRowHeight(int nHeight) {
 }
 
 void CReportListModel::InsertColumn(int nColumn, const std::string& strHeading, int nAlignment) {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     beginInsertColumns(QModelIndex(), nColumn, nColumn);
     m_columns.insert(m_columns.begin() + nColumn,
                      Column{QString::fromStdString(strHeading), AlignmentOf(nAlignment)});
@@ -106,6 +107,7 @@ void CReportListModel::InsertColumn(int nColumn, const std::string& strHeading, 
 }
 
 void CReportListModel::RemoveColumn(int nColumn) {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     beginRemoveColumns(QModelIndex(), nColumn, nColumn);
     m_columns.erase(m_columns.begin() + nColumn);
     for (Item& item : m_items) {
@@ -116,6 +118,7 @@ void CReportListModel::RemoveColumn(int nColumn) {
 }
 
 void CReportListModel::InsertItem(int nItem, const std::string& strText) {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     beginInsertRows(QModelIndex(), nItem, nItem);
     Item item;
     item.texts.resize(m_columns.size());
@@ -128,12 +131,14 @@ void CReportListModel::InsertItem(int nItem, const std::string& strText) {
 }
 
 void CReportListModel::RemoveItem(int nItem) {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     beginRemoveRows(QModelIndex(), nItem, nItem);
     m_items.erase(m_items.begin() + nItem);
     endRemoveRows();
 }
 
 void CReportListModel::RemoveAllItems() {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     beginResetModel();
     m_items.clear();
     endResetModel();
@@ -185,9 +190,32 @@ void CReportListModel::SetItemRow(int nItem, const std::vector<std::string>& tex
             bChanged = true;
         }
     }
-    if (bChanged) {
-        emit dataChanged(index(nItem, 0), index(nItem, columnCount() - 1));
+    if (!bChanged) {
+        return;
     }
+    if (m_nUpdateDepth == 0) {
+        emit dataChanged(index(nItem, 0), index(nItem, columnCount() - 1));
+        return;
+    }
+    m_nFirstChanged = m_nFirstChanged == -1 ? nItem : std::min(m_nFirstChanged, nItem);
+    m_nLastChanged = std::max(m_nLastChanged, nItem);
+}
+
+void CReportListModel::EndUpdate() {
+    if (m_nUpdateDepth > 0 && --m_nUpdateDepth == 0) {
+        TellChangedRows();
+    }
+}
+
+void CReportListModel::TellChangedRows() {
+    if (m_nFirstChanged == -1) {
+        return;
+    }
+    const int nFirst = m_nFirstChanged;
+    const int nLast = m_nLastChanged;
+    m_nFirstChanged = -1;
+    m_nLastChanged = -1;
+    emit dataChanged(index(nFirst, 0), index(nLast, columnCount() - 1));
 }
 
 std::int32_t CReportListModel::GetItemData(int nItem) const {
@@ -195,6 +223,7 @@ std::int32_t CReportListModel::GetItemData(int nItem) const {
 }
 
 void CReportListModel::MoveItem(int nFrom, int nTo) {
+    TellChangedRows();  // the rows gathered are told under their indexes of now
     const auto from = m_items.begin() + nFrom;
     const auto to = m_items.begin() + nTo;
     if (nFrom < nTo) {

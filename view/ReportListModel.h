@@ -57,6 +57,10 @@ class CReportListModel : public QAbstractTableModel {
     // none when nothing it shows changed.
     void SetItemRow(int nItem, const std::vector<std::string>& texts,
                     const std::vector<bool>& nulls, std::int32_t nData);
+    // Between them the rows SetItemRow changes are told as one dataChanged,
+    // at the last EndUpdate or before the rows or columns change.
+    void BeginUpdate() { ++m_nUpdateDepth; }
+    void EndUpdate();
     // Both must be items; one dataChanged covers the rows that moved.
     void MoveItem(int nFrom, int nTo);
     std::int32_t GetItemData(int nItem) const;
@@ -79,10 +83,15 @@ class CReportListModel : public QAbstractTableModel {
     };
 
     static Qt::Alignment AlignmentOf(int nAlignment);
+    // Emits the dataChanged gathered since BeginUpdate.
+    void TellChangedRows();
 
     std::vector<Column> m_columns;
     std::vector<Item> m_items;
     int m_nRowHeight = 16;
+    int m_nUpdateDepth = 0;
+    int m_nFirstChanged = -1;  // the rows changed since BeginUpdate; -1: none
+    int m_nLastChanged = -1;
 };
 
 }  // namespace rowdeck

@@ -247,6 +247,14 @@ bool CReportListView::SetItemRow(int nItem, const std::vector<std::string>& text
     return true;
 }
 
+void CReportListView::BeginUpdate() {
+    m_pModel->BeginUpdate();
+}
+
+void CReportListView::EndUpdate() {
+    m_pModel->EndUpdate();
+}
+
 bool CReportListView::MoveItem(int nFrom, int nTo) {
     if (!m_pModel->IsItem(nFrom) || !m_pModel->IsItem(nTo)) {
         return false;
@@ -296,7 +304,8 @@ unsigned CReportListView::GetItemState(int nItem, unsigned nMask) const {
         return 0;
     }
     unsigned nState = 0;
-    if (selectionModel()->rowIntersectsSelection(nItem, QModelIndex())) {
+    if ((nMask & LVIS_SELECTED) != 0 &&
+        selectionModel()->rowIntersectsSelection(nItem, QModelIndex())) {
         nState |= LVIS_SELECTED;
     }
     if (currentIndex().isValid() && currentIndex().row() == nItem) {
@@ -305,14 +314,29 @@ unsigned CReportListView::GetItemState(int nItem, unsigned nMask) const {
     return nState & nMask & kStateBits;
 }
 
+// Only the focused item and the selected ones can match a flag, so they are
+// the candidates rather than every item (asking each row whether it is
+// selected costs a search of the selection).
 int CReportListView::GetNextItem(int nStart, unsigned nFlags) const {
     const unsigned nWanted = nFlags & kStateBits;
-    for (int i = std::max(nStart + 1, 0); i < GetItemCount(); ++i) {
-        if (GetItemState(i, nWanted) == nWanted) {
-            return i;
+    const int nFirst = std::max(nStart + 1, 0);
+    if (nWanted == 0) {
+        return nFirst < GetItemCount() ? nFirst : -1;
+    }
+    if ((nWanted & LVIS_FOCUSED) != 0) {
+        const int nCurrent = currentIndex().isValid() ? currentIndex().row() : -1;
+        return nCurrent >= nFirst && GetItemState(nCurrent, nWanted) == nWanted ? nCurrent : -1;
+    }
+    int nFound = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int nCandidate = std::max(range.top(), nFirst);
+        if (nCandidate <= range.bottom() && m_pModel->IsItem(nCandidate) &&
+            (nFound == -1 || nCandidate < nFound) &&
+            GetItemState(nCandidate, LVIS_SELECTED) == LVIS_SELECTED) {
+            nFound = nCandidate;
         }
     }
-    return -1;
+    return nFound;
 }
 
 // ---- Geometry ----

@@ -101,6 +101,8 @@ class CReportListView : public QTreeView, public ListControl {
     bool SetItemData(int nItem, std::int32_t nData) override;
     bool SetItemRow(int nItem, const std::vector<std::string>& texts,
                     const std::vector<bool>& nulls, std::int32_t nData) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
     bool MoveItem(int nFrom, int nTo) override;
     std::int32_t GetItemData(int nItem) const override;
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;

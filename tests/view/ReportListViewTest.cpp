@@ -247,6 +247,34 @@ TEST_F(ReportListViewTest, ARowWrittenAtOnceChangesOnce) {
     EXPECT_EQ(changed.count(), 1);
 }
 
+// Rows written between BeginUpdate and the last EndUpdate reach the view as
+// one change covering them, at the end; a change of the rows tells the view
+// first of what was gathered, under the indexes the rows had.
+TEST_F(ReportListViewTest, RowsWrittenInAnUpdateChangeOnceAtItsEnd) {
+    Build(6, 8);
+    QSignalSpy changed(m_list.model(), &QAbstractItemModel::dataChanged);
+    m_list.BeginUpdate();
+    m_list.BeginUpdate();
+    ASSERT_TRUE(m_list.SetItemRow(4, {"e", "e", "e"}, {}, 40));
+    ASSERT_TRUE(m_list.SetItemRow(1, {"b", "b", "b"}, {}, 10));
+    EXPECT_EQ(m_list.GetItemText(1, 0), "b");  // the contents change at once
+    m_list.EndUpdate();
+    EXPECT_EQ(changed.count(), 0);
+    m_list.EndUpdate();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 4);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().column(), 2);
+
+    m_list.BeginUpdate();
+    ASSERT_TRUE(m_list.SetItemRow(5, {"f", "f", "f"}, {}, 50));
+    ASSERT_TRUE(m_list.DeleteItem(0));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 5);
+    m_list.EndUpdate();
+    EXPECT_EQ(changed.count(), 2);
+}
+
 struct KeyCase {
     int nQtKey;
     int nVirtualKey;
