@@ -66,6 +66,14 @@ class RowCountingDoc : public CountingTableDoc {
         m_nRows = 0;
         return nRows;
     }
+    // Unknown for every plan, as the ODBC source answered before it read
+    // the server's EXPLAIN.
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override {
+        return m_bPlansUnknown ? IndexUse::Unknown
+                               : CountingTableDoc::ExplainIndexUse(query, parameters, rowCount);
+    }
+    bool m_bPlansUnknown = false;
 
   private:
     int m_nRows = 0;
@@ -99,19 +107,51 @@ Figures Measure(RowCountingDoc& counter, const std::function<void()>& operation)
 
 void CreateTable(test::CTestDatabaseServer& server, bool bPostgres) {
     server.Execute("DROP TABLE IF EXISTS Bench");
-    server.Execute("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Amount INTEGER)");
+    // Code: ten rows a key, every key 'Group ' and six digits.
     server.Execute(
-        bPostgres ? "INSERT INTO Bench SELECT i, md5(i::text), i % 1000 FROM generate_series(1, " +
-                        std::to_string(kRows) + ") AS i"
-                  : "INSERT INTO Bench SELECT seq, MD5(seq), seq % 1000 FROM seq_1_to_" +
-                        std::to_string(kRows));
+        "CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Amount INTEGER,"
+        " Code VARCHAR(20))");
+    server.Execute(bPostgres ? "INSERT INTO Bench SELECT i, md5(i::text), i % 1000, 'Group ' ||"
+                               " lpad((i / 10)::text, 6, '0') FROM generate_series(1, " +
+                                   std::to_string(kRows) + ") AS i"
+                             : "INSERT INTO Bench SELECT seq, MD5(seq), seq % 1000,"
+                               " CONCAT('Group ', LPAD(seq DIV 10, 6, '0')) FROM seq_1_to_" +
+                                   std::to_string(kRows));
     server.Execute("CREATE INDEX ix_bench_name ON Bench (Name, Id)");
+    server.Execute("CREATE INDEX ix_bench_code ON Bench (Code, Id)");
     server.Execute(bPostgres ? "ANALYZE Bench" : "ANALYZE TABLE Bench");
 }
 
 void Row(const char* pszServer, const char* pszMove, const Figures& f) {
     std::printf("| %s | %s | %.2f | %.1f | %.1f | %.0f |\n", pszServer, pszMove, f.dMicros / 1000,
                 f.dQueries, f.dRows, f.dBytes / 1024);
+}
+
+// The text seek of the last keys of Code, which all begin with 'Group ':
+// as before (the plan unknown: one query, LIKE tried on every key from the
+// first of the ranges), then as the server's EXPLAIN leads (one-row probes).
+void SeekAtTheEnd(const char* pszName, RowCountingDoc& counter) {
+    MemoryListControl list(kPageRows);
+    CPageGrid grid(&list, &counter);
+    grid.AddColumn("Id", "%d", "Id", 0, 60);
+    grid.AddColumn("Code", "%s", "Code", 0, 200);
+    if (!grid.Open("Bench", "Id", "Code", "%s", "", "", 0, false)) {
+        throw std::runtime_error("the view did not open Bench by Code");
+    }
+    grid.MoveTail();  // text keys on screen
+    const Variant sought = Variant::FromText("Group 10000");
+    for (const bool bUnknown : {true, false}) {
+        counter.m_bPlansUnknown = bUnknown;
+        grid.SetSort("Code", "%s", "");  // the plan is asked again
+        grid.MoveTail();
+        CTableRow found;
+        Row(pszName,
+            bUnknown ? "text seek at the end, keys sharing 'Group ' (plan unknown, as before)"
+                     : "text seek at the end, keys sharing 'Group ' (the server's plan)",
+            Measure(counter, [&] { grid.SeekItem(sought, found); }));
+    }
+    counter.m_bPlansUnknown = false;
+    grid.Close();
 }
 
 void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres) {
@@ -214,6 +254,7 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
         }));
 
     grid.Close();
+    SeekAtTheEnd(pszName, counter);
     server.Execute("DROP TABLE Bench");
 }
 

@@ -33,6 +33,18 @@ bool StartsWithSelect(const std::string& query) {
            (IsBlank(text[6]) || text[6] == '*' || text[6] == '(');
 }
 
+// The DBMS of a lower-case SQL_DBMS_NAME whose EXPLAIN a plan is read from.
+PlanDialect PlanDialectOf(const std::string& lowerName) {
+    if (lowerName.find("postgres") != std::string::npos) {
+        return PlanDialect::PostgreSql;
+    }
+    if (lowerName.find("mysql") != std::string::npos ||
+        lowerName.find("mariadb") != std::string::npos) {
+        return PlanDialect::MySql;
+    }
+    return lowerName.find("sqlite") != std::string::npos ? PlanDialect::Sqlite : PlanDialect::None;
+}
+
 }  // namespace
 
 CQueryDialect CQueryDialect::ForDbms(const std::string& dbmsName,
@@ -45,7 +57,7 @@ CQueryDialect CQueryDialect::ForDbms(const std::string& dbmsName,
     }
     if (Contains(name, kLimitNames)) {
         const bool bPostgres = name.find("postgres") != std::string::npos;
-        return CQueryDialect(RowLimitStyle::LimitClause, quote, bPostgres);
+        return CQueryDialect(RowLimitStyle::LimitClause, quote, bPostgres, PlanDialectOf(name));
     }
     if (Contains(name, kFetchFirstNames)) {
         return CQueryDialect(RowLimitStyle::FetchFirstClause, quote);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "datasource/QueryPlan.h"
+
 namespace rowdeck {
 
 // How a query is kept to its row count.
@@ -56,6 +58,10 @@ class CQueryDialect {
         return m_bCurrentSchemaQuery ? "SELECT current_schema()" : "";
     }
 
+    // Whose EXPLAIN the DBMS speaks: PostgreSQL, MySQL and MariaDB, SQLite;
+    // None for every other DBMS.
+    PlanDialect GetPlanDialect() const { return m_plan; }
+
     // The identifier quote of the driver; empty when it has none.
     const std::string& IdentifierQuote() const { return m_strQuote; }
 
@@ -67,14 +73,17 @@ class CQueryDialect {
     static bool IsRowCountDbms(const std::string& dbmsName);
 
   private:
-    CQueryDialect(RowLimitStyle style, std::string quote, bool bCurrentSchemaQuery = false)
+    CQueryDialect(RowLimitStyle style, std::string quote, bool bCurrentSchemaQuery = false,
+                  PlanDialect plan = PlanDialect::None)
         : m_style(style),
           m_strQuote(std::move(quote)),
-          m_bCurrentSchemaQuery(bCurrentSchemaQuery) {}
+          m_bCurrentSchemaQuery(bCurrentSchemaQuery),
+          m_plan(plan) {}
 
     RowLimitStyle m_style;
     std::string m_strQuote;
     bool m_bCurrentSchemaQuery;
+    PlanDialect m_plan;
 };
 
 }  // namespace rowdeck

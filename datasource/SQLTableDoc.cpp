@@ -19,6 +19,7 @@
 #include "datasource/OdbcRowBuffer.h"
 #include "datasource/OdbcText.h"
 #include "datasource/QueryDialect.h"
+#include "datasource/QueryPlan.h"
 #include "errors/FatalError.h"
 
 namespace rowdeck {
@@ -551,6 +552,42 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
         throw;
     }
     return !(IsBOF() != 0 && IsEOF() != 0);
+}
+
+IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                                       int rowCount) {
+    const CQueryDialect& dialect = m_pImpl->dialect;
+    const PlanDialect plan = dialect.GetPlanDialect();
+    CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
+    const std::string limited = dialect.BoundLimitedText(query, rowCount, count);
+    // A text that takes no limit clause would not run as asked.
+    if (plan == PlanDialect::None || (rowCount > 0 && limited == query)) {
+        return IndexUse::Unknown;
+    }
+    QueryParameters values = parameters;
+    if (count != CQueryDialect::CountParameter::None) {
+        values.insert(count == CQueryDialect::CountParameter::First ? values.begin() : values.end(),
+                      Variant::FromI4(rowCount));
+    }
+    const std::vector<std::string> columns = PlanColumns(plan);
+    std::vector<std::vector<std::string>> rows;
+    try {
+        Open(ExplainText(plan, limited), &values, 0, 0, 1, 1);
+        for (; IsEOF() == 0; MoveNext()) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (const std::string& column : columns) {
+                const Variant value = GetFieldValue(column);
+                row.push_back(value.IsEmpty() ? std::string() : value.ToText());
+            }
+        }
+        CloseQuery();
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        CloseAfterFailure();
+        return IndexUse::Unknown;
+    }
+    return ReadPlan(plan, rows);
 }
 
 void CSQLTableDoc::CloseAfterFailure() noexcept {

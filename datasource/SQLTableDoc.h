@@ -75,6 +75,13 @@ class CSQLTableDoc : public CTableDoc {
     // SQLCancel on the statement.
     void Cancel() noexcept override;
 
+    // From the DBMS's own EXPLAIN of the text OpenBoundQuery would send, its
+    // values bound (PostgreSQL, MySQL and MariaDB, SQLite; see ReadPlan);
+    // Unknown for any other DBMS or where the plan cannot be had. Nothing
+    // runs but the EXPLAIN, whose transaction is rolled back.
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override;
+
     // True when every query's transaction is rolled back as it closes.
     bool RollsBackEveryQuery() const;
 

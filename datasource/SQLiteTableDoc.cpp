@@ -13,6 +13,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
+#include "datasource/QueryPlan.h"
 #include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
 #include "datasource/SqliteStatementCache.h"
@@ -521,16 +522,15 @@ IndexUse CSQLiteTableDoc::ExplainIndexUse(const std::string& query,
     if (nLimitIndex > 0 && sqlite3_bind_int(pStatement, nLimitIndex, rowCount) != SQLITE_OK) {
         return IndexUse::Unknown;
     }
-    std::vector<std::string> steps;
+    std::vector<std::vector<std::string>> steps;
     while ((nCode = sqlite3_step(pStatement)) == SQLITE_ROW) {
         const auto* pDetail = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 3));
-        steps.emplace_back(pDetail != nullptr ? pDetail : "");
+        steps.push_back({pDetail != nullptr ? pDetail : ""});
     }
     if (nCode != SQLITE_DONE) {
         return IndexUse::Unknown;
     }
-    return steps.size() == 1 && steps.front().rfind("SEARCH ", 0) == 0 ? IndexUse::Search
-                                                                       : IndexUse::Other;
+    return ReadPlan(PlanDialect::Sqlite, steps);
 }
 
 int CSQLiteTableDoc::IsBOF() {

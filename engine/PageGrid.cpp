@@ -1143,17 +1143,21 @@ constexpr std::size_t kMaxSeekSpellings = 16;
 
 }  // namespace
 
-// True when the server has a key in range (the WHERE clause aside: a key that
-// fails it still makes the spelling worth following).
-bool CPageGrid::HasKeyIn(const KeyRange& range) {
+// The data field of the first row (in browse order) whose key is in range,
+// nullopt when there is none (the WHERE clause aside: a key that fails it
+// still makes the spelling worth following).
+std::optional<std::int32_t> CPageGrid::FirstDataIn(const KeyRange& range) {
     const CPagingQuery query = ComposeFrom("ASC", {RangeCondition(range)}, false);
     CTableDoc& document = Document();
     try {
         QueryCloser closer(document);
         document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
-        const bool bKey = document.IsEOF() == 0;
+        std::optional<std::int32_t> data;
+        if (document.IsEOF() == 0) {
+            data = document.GetFieldValue(UnquoteIdentifier(m_strDataField)).ToI4();
+        }
         closer.Close();
-        return bKey;
+        return data;
     } catch (Error& error) {
         error.SetSql(query.strReadable);
         throw;
@@ -1163,10 +1167,17 @@ bool CPageGrid::HasKeyIn(const KeyRange& range) {
 // Once per settings: whether the data source says that the probes of the
 // seek (the key held to one spelling's range, with and without LIKE) each
 // search an index. A data source that cannot tell keeps the single query,
-// which reads the table once where probes would read it once each.
+// which reads the table once where probes would read it once each. The plan
+// asked for is that of the widest range the seek probes, up to the first
+// letter: a planner that weighs the values (PostgreSQL's) reads a narrow
+// range by whatever costs least, but only an ordered search of an index
+// stops early in a wide one.
 bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern) {
     if (!m_bProbePlanAsked) {
-        const QueryCondition inRange = RangeCondition(KeysBeginningWith(prefix.strPrefix));
+        const std::string strWidest = prefix.letters.empty()
+                                          ? prefix.strPrefix
+                                          : prefix.strPrefix.substr(0, prefix.letters.front() + 1);
+        const QueryCondition inRange = RangeCondition(KeysBeginningWith(strWidest));
         const CPagingQuery hasKey = ComposeFrom("ASC", {inRange}, false);
         const CPagingQuery probe = ComposeFrom("ASC", {inRange, LikeCondition(varPattern)});
         CTableDoc& document = Document();
@@ -1185,22 +1196,43 @@ bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPa
 // spelling the keys hold, and each range holds only keys that begin with one
 // whole spelling, however long a beginning the keys share. nullopt when more
 // than kMaxSeekSpellings spellings hold keys.
+//
+// Where the ranges of a letter's two cases hold the same first row, only the
+// case as typed is followed, so a collation that ignores case costs two
+// searches a letter. No match is lost:
+// - under an order by code point (SQLite's BINARY and RTRIM, MariaDB's _bin,
+//   PostgreSQL's C) each range holds only keys that begin with its spelling,
+//   so the two are disjoint and never share a row;
+// - under a collation that ignores case (NOCASE, utf8mb4_general_ci, SQL
+//   Server's _CI_) the two spellings are equal, and so are the texts after
+//   them (their letter raised: a-y become b-z in the same case), so the two
+//   ranges are one, as are those of every longer spelling; 'z' and 'Z' are
+//   never merged: '{' and '[' after them are no pair of cases;
+// - under one that orders the cases of equal letters (PostgreSQL's other
+//   collations, _CS_, utf8mb4_0900_as_cs) LIKE heeds case too (or compares
+//   bytes), so only keys that begin with the spelling as typed match.
+// The one LIKE that ignores case where the order does not is SQLite's, whose
+// orders that heed case are by code point.
 std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPrefix& prefix) {
     std::vector<std::string> spellings = {prefix.strPrefix};
     for (const std::size_t nLetter : prefix.letters) {
         std::vector<std::string> held;
         for (const std::string& spelling : spellings) {
-            for (const bool bOtherCase : {false, true}) {
-                std::string variant = spelling;
-                if (bOtherCase) {
-                    variant[nLetter] = OtherCaseLetter(variant[nLetter]);
-                }
-                if (HasKeyIn(KeysBeginningWith(variant.substr(0, nLetter + 1)))) {
-                    held.push_back(std::move(variant));
-                    if (held.size() > kMaxSeekSpellings) {
-                        return std::nullopt;
-                    }
-                }
+            const std::optional<std::int32_t> typed =
+                FirstDataIn(KeysBeginningWith(spelling.substr(0, nLetter + 1)));
+            if (typed) {
+                held.push_back(spelling);
+            }
+            std::string other = spelling;
+            other[nLetter] = OtherCaseLetter(other[nLetter]);
+            const std::optional<std::int32_t> flipped =
+                FirstDataIn(KeysBeginningWith(other.substr(0, nLetter + 1)));
+            const bool bSameRange = typed && flipped == typed && (spelling[nLetter] | 0x20) != 'z';
+            if (flipped && !bSameRange) {
+                held.push_back(std::move(other));
+            }
+            if (held.size() > kMaxSeekSpellings) {
+                return std::nullopt;
             }
         }
         spellings = std::move(held);

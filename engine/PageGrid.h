@@ -304,7 +304,7 @@ class CPageGrid {
     std::optional<bool> SeekThroughSpellings(const Variant& varPattern, CTableRow& found);
     bool ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern);
     std::optional<std::vector<KeyRange>> SpellingsWithKeys(const SeekPrefix& prefix);
-    bool HasKeyIn(const KeyRange& range);
+    std::optional<std::int32_t> FirstDataIn(const KeyRange& range);
     bool FirstOfCandidates();
     CTableDoc& Document() const;
 

@@ -78,12 +78,14 @@ class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
     }
 
     void CreateTables(CTestDatabaseServer& server) const {
+        const bool bPostgres = GetParam().cQuote == '"';
         server.Execute("CREATE TABLE Numbers (Id INTEGER PRIMARY KEY, Name VARCHAR(20))");
         server.Execute("INSERT INTO Numbers SELECT n, CONCAT('n', n) FROM (" + Series(1000) +
                        ") AS s");
+        server.Execute("CREATE INDEX ixName ON Numbers (Name, Id)");
+        server.Execute(bPostgres ? "ANALYZE Numbers" : "ANALYZE TABLE Numbers");
         server.Execute("CREATE TABLE " + Quoted("Order Items") + " (" + Quoted("Item Id") +
                        " INTEGER, " + Quoted("Mixed Case") + " VARCHAR(5), zeta INTEGER)");
-        const bool bPostgres = GetParam().cQuote == '"';
         // Tail: a character type of no length (PostgreSQL) or of one
         // larger than a first bound buffer.
         server.Execute(bPostgres ? "CREATE TABLE Cells (Id INTEGER, Code VARCHAR(8), Body TEXT,"
@@ -130,6 +132,51 @@ TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
     // No limit: every row.
     ASSERT_TRUE(m_pDoc->OpenQuery(query, 0, 0, 1, 1));
     EXPECT_EQ(ReadColumn(*m_pDoc, "Id").size(), 1000u);
+}
+
+// The server's own plan of a text as OpenBoundQuery would send it, its limit
+// and values bound: Search for one search of the index on (Name, Id) in its
+// order; Other where no index serves the range (an expression of the key, a
+// hint that forbids the index) or only a scan of one gives the order; Unknown
+// for a text the server refuses, which leaves the session as it was.
+TEST_P(ServerTableDocTest, ExplainIndexUseReadsTheServersPlan) {
+    struct Case {
+        std::string query;
+        int nRowCount;
+        IndexUse expected;
+    };
+    // Every name begins with 'n': an ordered search stops at the first row.
+    const QueryParameters range = {Variant::FromText("n"), Variant::FromText("o")};
+    const std::string probe =
+        " WHERE (Name >= ? AND Name < ?) AND LTRIM(Name) LIKE 'n5%' ORDER BY Name, Id";
+    const bool bMariaDb = GetParam().cQuote == '`';
+    std::vector<Case> cases = {
+        {"SELECT Id, Name FROM Numbers" + probe, 1, IndexUse::Search},
+        {"SELECT Id, Name FROM Numbers WHERE (Name >= ? AND Name < ?) ORDER BY Name, Id", 40,
+         IndexUse::Search},
+        {"SELECT Id, Name FROM Numbers WHERE (LOWER(Name) >= ? AND LOWER(Name) < ?)"
+         " ORDER BY LOWER(Name), Id",
+         1, IndexUse::Other},
+        {"SELECT Id, Name FROM Numbers WHERE (Name >= ? AND Name < ?) ORDER BY Id", 1,
+         IndexUse::Other},
+        {"SELECT Id, Name FROM Numbers WHERE (Name >= ? AND Name < ?) ORDER BY Name DESC, Id", 1,
+         IndexUse::Other},
+        {"SELECT Id, Name FROM Nowhere WHERE (Name >= ? AND Name < ?)", 1, IndexUse::Unknown},
+    };
+    if (bMariaDb) {
+        cases.push_back(
+            {"SELECT Id, Name FROM Numbers IGNORE INDEX (ixName)" + probe, 1, IndexUse::Other});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query + " [" + std::to_string(c.nRowCount) + "]");
+        EXPECT_EQ(m_pDoc->ExplainIndexUse(c.query, range, c.nRowCount), c.expected);
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+    }
+    EXPECT_EQ(m_pDoc->ExplainIndexUse("SELECT Id FROM Numbers WHERE Name >= ?", {}, 1),
+              IndexUse::Unknown);
+    ASSERT_TRUE(m_pDoc->OpenBoundQuery("SELECT Id FROM Numbers WHERE Name = ?",
+                                       {Variant::FromText("n7")}, 1, 0, 1, 1));
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Id"), (std::vector<std::string>{"7"}));
 }
 
 TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
@@ -245,24 +292,29 @@ TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
         std::string expectedText;
         std::string expectedAlias;
         std::string expectedHints;
+        PlanDialect expectedPlan;
     };
     const std::string query = "SELECT * FROM T ORDER BY (a) ASC, id ASC";
     const Case cases[] = {
-        {"Microsoft SQL Server", "\"", "SET ROWCOUNT 25\n\r" + query, "'it''s \"x\"'",
-         "(INDEX = )"},
-        {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", ""},
-        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", ""},
-        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", ""},
-        {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", ""},
-        {"Oracle", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", ""},
-        {"DB2/LINUXX8664", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", ""},
-        {"Some DBMS", " ", query, "'it''s \"x\"'", ""},
+        {"Microsoft SQL Server", "\"", "SET ROWCOUNT 25\n\r" + query, "'it''s \"x\"'", "(INDEX = )",
+         PlanDialect::None},
+        {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "",
+         PlanDialect::PostgreSql},
+        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql},
+        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql},
+        {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::Sqlite},
+        {"Oracle", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
+         PlanDialect::None},
+        {"DB2/LINUXX8664", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
+         PlanDialect::None},
+        {"Some DBMS", " ", query, "'it''s \"x\"'", "", PlanDialect::None},
     };
     for (const Case& c : cases) {
         CQueryDialect dialect = CQueryDialect::ForDbms(c.pDbms, c.pQuote);
         EXPECT_EQ(dialect.LimitedText(query, 25), c.expectedText) << c.pDbms;
         EXPECT_EQ(dialect.QuoteAlias("it's \"x\""), c.expectedAlias) << c.pDbms;
         EXPECT_EQ(dialect.DefaultHints(), c.expectedHints) << c.pDbms;
+        EXPECT_EQ(dialect.GetPlanDialect(), c.expectedPlan) << c.pDbms;
     }
 }
 

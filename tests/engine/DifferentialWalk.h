@@ -15,6 +15,7 @@
 #include "app/SQLPageGrid.h"
 #include "datasource/TableDoc.h"
 #include "engine/MemoryListControl.h"
+#include "engine/PrefixSeekRanges.h"
 #include "tests/engine/RecordingTableDoc.h"
 
 namespace rowdeck {
@@ -33,7 +34,21 @@ struct DifferentialTable {
     // SQL the data source runs before the walk, on the connection it reads
     // through (a setting of the session); "" for none.
     std::string strSessionSql = {};
+    // SQL the driver runs as the connection opens (psqlODBC's ConnSettings),
+    // outside every transaction; "" for none.
+    std::string strConnectSettings = {};
+    // The table has an index on (K, Id): the data source's plans open the
+    // probes of a text seek, which stay closed on a table without one.
+    bool bIndexed = false;
+    // The collation of K calls the cases of a letter equal: a seek follows
+    // one spelling of the prefix, two searches a letter.
+    bool bIgnoresCase = false;
 };
+
+// The index a DifferentialTable with bIndexed holds, as SQL.
+inline std::string IndexSql(const DifferentialTable& table) {
+    return "CREATE INDEX ixK ON " + table.strName + " (K, Id)";
+}
 
 // A data source holding a table: it creates the table (in a file, a server
 // database ...) and returns a CTableDoc over it that lives as long as the
@@ -352,7 +367,11 @@ class DifferentialWalk {
                 const std::vector<Variant> sought =
                     bText ? SeekTexts(row.varKey.ToText()) : std::vector<Variant>{row.varKey};
                 for (const Variant& value : sought) {
-                    nProbedSeeks += ExpectSeek(value, bText) > 1;
+                    const std::size_t nQueries = ExpectSeek(value, bText);
+                    nProbedSeeks += nQueries > 1;
+                    if (use == IndexUse::Search && m_table.bIgnoresCase) {
+                        ExpectOneSpellingFollowed(value, nQueries);
+                    }
                 }
             }
             m_doc.ForceIndexUse(IndexUse::Unknown);
@@ -362,10 +381,29 @@ class DifferentialWalk {
                 std::all_of(m_order.begin(), m_order.end(), [](const OrderedRow& row) {
                     return row.varKey.IsEmpty() || row.varKey.GetType() == VariantType::Text;
                 });
-            if (bText && bTextKeys && use == IndexUse::Search) {
+            if (bText && bTextKeys && (use == IndexUse::Search || m_table.bIndexed)) {
                 EXPECT_GT(nProbedSeeks, 0);
             }
+            // Without an index the plans keep every seek one query.
+            if (use == IndexUse::Unknown && !m_table.bIndexed) {
+                EXPECT_EQ(nProbedSeeks, 0);
+            }
         }
+    }
+
+    // Under a collation that ignores case a probed seek costs two searches a
+    // letter of the prefix (one spelling followed), the probes of the whole
+    // spelling and of the keys behind blanks, and the pick among them;
+    // following every spelling it would give up after 16.
+    void ExpectOneSpellingFollowed(const Variant& value, std::size_t nQueries) {
+        const std::string& text = value.GetText();
+        if (!ProbeablePrefix(text + "%") || text.find_first_of("zZ") != std::string::npos) {
+            return;
+        }
+        const auto nLetters = static_cast<std::size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); }));
+        EXPECT_GT(nQueries, 1u) << value.ToText();
+        EXPECT_LE(nQueries, 2 * nLetters + 3) << value.ToText();
     }
 
     // Returns the number of queries the seek ran.

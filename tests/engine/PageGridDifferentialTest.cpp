@@ -19,6 +19,9 @@ std::string CreateScript(const DifferentialTable& table) {
         strScript += "INSERT INTO " + table.strName + " VALUES (" + std::to_string(nId) + ", 'n" +
                      std::to_string(nId) + "', " + strKey + ");";
     }
+    if (table.bIndexed) {
+        strScript += IndexSql(table) + ";";
+    }
     return strScript + "COMMIT;";
 }
 
@@ -55,6 +58,8 @@ std::vector<DifferentialTable> Cases() {
                                      {"'smith'", "'Smith'", "'SMITH'", "'smith '", "'emile'",
                                       "'Emile'", "NULL", "''", "'a\\b'", "'O''x'", "'50%'", "'_'"},
                                      nSeed));
+        tables.back().bIndexed = nSeed == 29;
+        tables.back().bIgnoresCase = true;
         tables.push_back(RandomTable(
             "texts in every case, behind blanks", "T", "TEXT", "%s",
             {"'smith'", "'Smith'", "'SMITH'", "' smith'", "'  Smith'", "'Smi'", "'sm'",
@@ -67,6 +72,7 @@ std::vector<DifferentialTable> Cases() {
             "'Group 0001'",  "NULL",          "'Groupie'",     "'Grou'",        "'gROUP 00012x'"};
         tables.push_back(
             RandomTable("keys sharing a long beginning", "T", "TEXT", "%s", groups, nSeed));
+        tables.back().bIndexed = nSeed == 29;
         DifferentialTable caseSensitive = RandomTable(
             "keys sharing a long beginning, LIKE heeding case", "T", "TEXT", "%s", groups, nSeed);
         caseSensitive.strSessionSql = "PRAGMA case_sensitive_like = ON";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
 #include "tests/common/SharedTestServers.h"
@@ -36,8 +37,15 @@ std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const Differentia
                   std::to_string(nId) + "', " + strKey + ")";
     }
     server.Execute("INSERT INTO " + table.strName + " VALUES " + values);
+    if (table.bIndexed) {
+        server.Execute(IndexSql(table));
+    }
     auto pOwner = std::make_shared<SourceOnServer>();
-    pOwner->connection.Open(server.ConnectionString());
+    std::string strConnection = server.ConnectionString();
+    if (!table.strConnectSettings.empty()) {
+        AppendConnectionAttribute(strConnection, "ConnSettings", table.strConnectSettings);
+    }
+    pOwner->connection.Open(strConnection);
     pOwner->pSource = std::make_unique<CSQLTableDoc>(pOwner->connection);
     return std::shared_ptr<CTableDoc>(pOwner, pOwner->pSource.get());
 }
@@ -51,11 +59,21 @@ const std::vector<std::string>& GroupKeys() {
     return keys;
 }
 
+// On a table of a few rows PostgreSQL's planner reads the heap, where a
+// large table's plan would search the index: the walk asks for the latter.
+// Set as the connection opens, outside the transactions the data source
+// rolls back.
+constexpr const char* kLargeTablePlans = "SET enable_seqscan = off; SET enable_sort = off";
+
 std::vector<DifferentialTable> PostgresCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
         tables.push_back(RandomTable("keys sharing a long beginning, LIKE heeding case", "T",
                                      "VARCHAR(20)", "%s", GroupKeys(), nSeed));
+        tables.back().bIndexed = nSeed == 29;
+        if (nSeed == 29) {
+            tables.back().strConnectSettings = kLargeTablePlans;
+        }
         tables.push_back(RandomTable("texts padded with blanks in CHAR", "T", "CHAR(6)", "%s",
                                      {"'a'", "'a '", "'a  '", "'b'", "NULL", "' a'", "'A'"},
                                      nSeed));
@@ -82,13 +100,17 @@ std::vector<DifferentialTable> MariaDbCases() {
     for (unsigned nSeed : {11u, 29u}) {
         tables.push_back(RandomTable("keys sharing a long beginning under utf8mb4_general_ci", "T",
                                      "VARCHAR(20)", "%s", GroupKeys(), nSeed));
+        tables.back().bIndexed = nSeed == 29;
+        tables.back().bIgnoresCase = true;
         tables.push_back(RandomTable("keys sharing a long beginning under utf8mb4_bin", "T",
                                      "VARCHAR(20) COLLATE utf8mb4_bin", "%s", GroupKeys(), nSeed));
+        tables.back().bIndexed = nSeed == 29;
         tables.push_back(RandomTable("texts equal under utf8mb4_general_ci", "T", "VARCHAR(20)",
                                      "%s",
                                      {"'smith'", "'Smith'", "'SMITH'", "'smith '", "'emile'",
                                       "'Émile'", "'EMILE'", "NULL", "''", "'O''x'", "'50%'", "'_'"},
                                      nSeed));
+        tables.back().bIgnoresCase = true;
         tables.push_back(RandomTable("NULL keys, negative keys", "T", "INTEGER", "%d",
                                      {"NULL", "-2", "0", "3", "-1", "7"}, nSeed));
         tables.push_back(RandomTable(
