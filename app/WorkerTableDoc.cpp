@@ -104,6 +104,12 @@ IndexUse CWorkerTableDoc::ExplainIndexUse(const std::string& query,
     return use;
 }
 
+bool CWorkerTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
+    bool bUnique = false;
+    RunQueryStep([&] { bUnique = m_pTarget->IsKeyUnique(strTable, strKey); });
+    return bUnique;
+}
+
 void CWorkerTableDoc::Cancel() noexcept {
     m_pTarget->Cancel();
 }

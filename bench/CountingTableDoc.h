@@ -58,6 +58,10 @@ class CountingTableDoc : public CTableDoc {
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_document.GetIdentifierQuotes();
     }
+    // Asked of the catalogue once per settings: not counted as a move's query.
+    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override {
+        return m_document.IsKeyUnique(strTable, strKey);
+    }
 
     // The queries opened since the last call.
     int TakeQueryCount() {

@@ -153,4 +153,61 @@ std::string UnquoteIdentifier(std::string_view identifier) {
     return std::string(text);
 }
 
+namespace {
+
+// The length of the part of a qualified name at the start of text (quoted or
+// plain), or 0 when none stands there.
+std::size_t NamePartLength(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const char cOpen = text.front();
+    if (cOpen == '"' || cOpen == '[' || cOpen == '`') {
+        const char cClose = cOpen == '[' ? ']' : cOpen;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] != cClose) {
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == cClose) {
+                ++i;  // a doubled quote inside the name
+                continue;
+            }
+            return i + 1;
+        }
+        return 0;
+    }
+    std::size_t nLength = 0;
+    while (nLength < text.size() && text[nLength] != '.') {
+        ++nLength;
+    }
+    return nLength;
+}
+
+}  // namespace
+
+std::optional<std::vector<NamePart>> SplitQualifiedName(std::string_view text) {
+    text = TrimBlanks(text);
+    std::vector<NamePart> parts;
+    for (;;) {
+        const std::size_t nLength = NamePartLength(text);
+        const std::string_view written = text.substr(0, nLength);
+        NamePart part;
+        part.bQuoted = nLength > 0 && (written.front() == '"' || written.front() == '[' ||
+                                       written.front() == '`');
+        part.strName = part.bQuoted ? UnquoteIdentifier(written) : std::string(written);
+        if (part.bQuoted ? part.strName.empty() : !IsPlainIdentifier(written)) {
+            return std::nullopt;
+        }
+        parts.push_back(std::move(part));
+        text.remove_prefix(nLength);
+        if (text.empty()) {
+            return parts;
+        }
+        if (text.front() != '.') {
+            return std::nullopt;
+        }
+        text.remove_prefix(1);
+    }
+}
+
 }  // namespace rowdeck

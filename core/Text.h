@@ -1,8 +1,10 @@
 // The small text helpers every layer shares: blanks, trimming, ASCII case and SQL string quoting.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rowdeck {
 
@@ -58,5 +60,19 @@ std::string QuoteIdentifierIfNeeded(std::string_view name, std::string_view strO
 // written in "", [] or `` (doubled closing quotes read as one), otherwise the
 // identifier without its surrounding blanks.
 std::string UnquoteIdentifier(std::string_view identifier);
+
+// One part of a name written as SQL: the name it stands for, and whether it
+// was quoted (a DBMS may fold the case of a name written plain).
+struct NamePart {
+    std::string strName;
+    bool bQuoted = false;
+};
+
+// The parts of text when it is nothing but a name of parts joined by '.'
+// ("T", "main.T", "[dbo].[Order Items]"), each a plain identifier
+// (IsPlainIdentifier) or one written in "", [] or ``, with blanks only around
+// the whole; nullopt for any other text (an expression, a collation, an
+// alias, an empty quoted name).
+std::optional<std::vector<NamePart>> SplitQualifiedName(std::string_view text);
 
 }  // namespace rowdeck

@@ -17,6 +17,7 @@
 #include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
 #include "datasource/SqliteStatementCache.h"
+#include "datasource/SqliteUniqueKey.h"
 
 namespace rowdeck {
 
@@ -531,6 +532,10 @@ IndexUse CSQLiteTableDoc::ExplainIndexUse(const std::string& query,
         return IndexUse::Unknown;
     }
     return ReadPlan(PlanDialect::Sqlite, steps);
+}
+
+bool CSQLiteTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
+    return IsSqliteKeyUnique(m_pImpl->pDb.get(), strTable, strKey);
 }
 
 int CSQLiteTableDoc::IsBOF() {

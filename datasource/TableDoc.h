@@ -162,6 +162,17 @@ class CTableDoc {
         return IndexUse::Unknown;
     }
 
+    // Whether the DBMS keeps the sort key strKey (an ORDER BY clause as
+    // typed) unique in strTable (a table as typed): true only when the key is
+    // exactly one column of the table and a unique index, primary key or
+    // unique constraint without a filter consists of exactly that column, so
+    // no two rows have keys the server calls equal (NULL keys may still
+    // repeat). False where the data source cannot tell or is unsure (an
+    // expression, a collation clause, a view, a name it cannot resolve).
+    virtual bool IsKeyUnique(const std::string& /*strTable*/, const std::string& /*strKey*/) {
+        return false;
+    }
+
     // Asks the OpenQuery or MoveNext running on another thread to stop soon;
     // it then fails with a DatabaseError. Safe from any thread at any time;
     // a call while nothing runs may end the open query too, so only a caller

@@ -490,12 +490,21 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(m_strDataField);
     frame.kindTexts.clear();
+    frame.bKeyUnique.reset();
     frame.strFilter.clear();
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
         frame.strFilter = HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere;
     }
     return frame;
+}
+
+bool CPageGrid::KeyIsUnique() {
+    const QueryFrame& frame = Frame();
+    if (!frame.bKeyUnique) {
+        m_frame.bKeyUnique = Document().IsKeyUnique(m_strTable, m_strOrderBy);
+    }
+    return *frame.bKeyUnique;
 }
 
 std::string CPageGrid::KeyLiteral(const Variant& varKeyValue) const {
@@ -836,7 +845,9 @@ Variant CPageGrid::KeyOfItem(int nItem) const {
 // then the others by key and data value. Every query below covers one part,
 // so the DBMS's own place for NULL in an ORDER BY never matters, and every
 // comparison of keys is the server's: a run of equal keys is continued with
-// "=" on the key, never by comparing two keys here.
+// "=" on the key, never by comparing two keys here; only where the server
+// keeps the key unique (a unique index of exactly the key column) is there no
+// run to continue.
 
 bool CPageGrid::LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData) {
     const char* pDirection = direction == Direction::Forward ? "ASC" : "DESC";
@@ -853,8 +864,12 @@ int CPageGrid::LoadBeyond(Direction direction, const Variant& varKey, std::int32
     const bool bNullKey = varKey.IsEmpty();
 
     // The rest of the start row's run of equal keys, then the keys beyond it.
+    // Under a key the server keeps unique no other row has the start row's
+    // key, so only NULL keys, which may repeat, have a run to continue.
     std::vector<QueryKind> kinds;
-    kinds.push_back({pDirection, bNullKey ? "IS NULL" : "=", bForward ? ">" : "<"});
+    if (bNullKey || !KeyIsUnique()) {
+        kinds.push_back({pDirection, bNullKey ? "IS NULL" : "=", bForward ? ">" : "<"});
+    }
     if (bForward) {
         kinds.push_back({pDirection, bNullKey ? "IS NOT NULL" : ">", ""});
     } else if (!bNullKey) {

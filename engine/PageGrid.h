@@ -257,8 +257,9 @@ class CPageGrid {
     bool LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData);
     // Appends (forward) or prepends (backward) to the page buffer up to nRows
     // rows that follow or precede (varKey, nData) in browse order; returns how
-    // many came. One query continues the run of equal keys, the next ones go
-    // beyond it, and each runs only while rows are missing.
+    // many came. One query continues the run of equal keys (none where the
+    // key is unique and not NULL), the next ones go beyond it, and each runs
+    // only while rows are missing.
     int LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData, int nRows);
     // Empties the page buffer and fills it with up to nRows rows from the
     // start (forward) or the end (backward) of the browse order.
@@ -331,9 +332,14 @@ class CPageGrid {
             std::string strText;
         };
         std::vector<KindText> kindTexts;
+        // Whether the data source keeps the key unique; asked on first need.
+        std::optional<bool> bKeyUnique;
     };
     // The frame of the current settings.
     const QueryFrame& Frame() const;
+    // Whether the data source says the sort key is unique in the table, asked
+    // once per settings: then a key that is not NULL has no run beyond its row.
+    bool KeyIsUnique();
 
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;

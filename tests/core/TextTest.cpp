@@ -113,5 +113,49 @@ TEST(QuoteSqlString, DoublesEverySingleQuote) {
     EXPECT_EQ(QuoteSqlString("'';--"), "'''';--");
 }
 
+// A sort key or table name maps to a column or table only when it is nothing
+// but a name: anything else is an expression the catalogue cannot answer for.
+TEST(SplitQualifiedName, TakesOnlyNamesJoinedByDots) {
+    using Parts = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        const char* pText;
+        std::optional<Parts> parts;
+    };
+    const Case cases[] = {
+        {"UText", Parts{{"UText", false}}},
+        {"  UText ", Parts{{"UText", false}}},
+        {"main.T", Parts{{"main", false}, {"T", false}}},
+        {"[dbo].[Order Items]", Parts{{"dbo", true}, {"Order Items", true}}},
+        {"\"Order \"\"Items\"\" [1]\"", Parts{{"Order \"Items\" [1]", true}}},
+        {"`a.b`.c", Parts{{"a.b", true}, {"c", false}}},
+        {"\"K\"", Parts{{"K", true}}},
+        {"K COLLATE NOCASE", std::nullopt},
+        {"K + 0", std::nullopt},
+        {"(K)", std::nullopt},
+        {"LOWER(K)", std::nullopt},
+        {"K DESC", std::nullopt},
+        {"T AS t", std::nullopt},
+        {"main..T", std::nullopt},
+        {"main.", std::nullopt},
+        {"\"\"", std::nullopt},
+        {"\"K", std::nullopt},
+        {"\"K\"x", std::nullopt},
+        {"NULL", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pText);
+        const std::optional<std::vector<NamePart>> parts = SplitQualifiedName(c.pText);
+        ASSERT_EQ(parts.has_value(), c.parts.has_value());
+        if (parts) {
+            Parts got;
+            for (const NamePart& part : *parts) {
+                got.emplace_back(part.strName, part.bQuoted);
+            }
+            EXPECT_EQ(got, *c.parts);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rowdeck

@@ -310,6 +310,65 @@ TEST_F(SQLiteTableDocTest, AStatementRunAgainIsKeptPrepared) {
     EXPECT_EQ(rowsAbove(998, 5, "n"), (std::vector<std::string>{"999", "1000"}));
 }
 
+// A key is unique only where SQLite itself keeps exactly that column unique,
+// under a collation that covers the one its comparisons use; anything else,
+// an expression, a view, a filter, a key of two columns, is not known so.
+TEST_F(SQLiteTableDocTest, IsKeyUniqueReadsTheUniqueIndexesOfTheColumn) {
+    Execute(
+        "CREATE TABLE U (Id INTEGER PRIMARY KEY, A TEXT UNIQUE, B TEXT, C TEXT COLLATE NOCASE,"
+        " D INTEGER, E TEXT, F TEXT COLLATE NOCASE, G TEXT, \"Odd Name\" TEXT UNIQUE,"
+        " UNIQUE (B, D));"
+        "CREATE UNIQUE INDEX ixC ON U(C);"
+        "CREATE UNIQUE INDEX ixD ON U(D) WHERE D > 0;"
+        "CREATE INDEX ixE ON U(E);"
+        "CREATE UNIQUE INDEX ixLowerE ON U(lower(E));"
+        "CREATE UNIQUE INDEX ixF ON U(F COLLATE BINARY);"
+        "CREATE UNIQUE INDEX ixG ON U(G COLLATE NOCASE);"
+        "CREATE TABLE W (K TEXT PRIMARY KEY, V INTEGER) WITHOUT ROWID;"
+        "CREATE TABLE P (a INTEGER, b INTEGER, PRIMARY KEY (a, b));"
+        "CREATE TABLE R (Id INT PRIMARY KEY, X TEXT);"
+        "CREATE VIEW UV AS SELECT * FROM U;");
+    m_strBytes = ReadBytes(m_strPath);
+    struct Case {
+        const char* pTable;
+        const char* pKey;
+        bool bUnique;
+    };
+    const Case cases[] = {
+        {"U", "A", true},
+        {"U", "a", true},
+        {"u", "\"A\"", true},
+        {"U", "[A]", true},
+        {"main.U", "A", true},
+        {"\"main\".\"U\"", " A ", true},
+        {"U", "Id", true},  // the rowid
+        {"U", "C", true},   // a NOCASE column under its own collation
+        {"U", "G", true},   // NOCASE calls more texts equal than the column's BINARY
+        {"U", "\"Odd Name\"", true},
+        {"W", "K", true},  // the primary key of a table without rowid
+        {"R", "Id", true},  // INT PRIMARY KEY: no rowid, a unique index
+        {"U", "A COLLATE NOCASE", false},
+        {"U", "A || ''", false},
+        {"U", "(A)", false},
+        {"U", "U.A", false},
+        {"U", "B", false},  // the first of a unique pair
+        {"U", "D", false},  // a unique index with a WHERE clause
+        {"U", "E", false},  // an index that is not unique, and one on an expression
+        {"U", "F", false},  // BINARY lets 'a' and 'A' both stand under a NOCASE column
+        {"U", "Nope", false},
+        {"P", "a", false},
+        {"UV", "A", false},
+        {"U AS x", "A", false},
+        {"nowhere.U", "A", false},
+        {"Nowhere", "A", false},
+        {"NotATable", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pTable) + " by " + c.pKey);
+        EXPECT_EQ(Doc().IsKeyUnique(c.pTable, c.pKey), c.bUnique);
+    }
+}
+
 // The plan of a text as OpenBoundQuery would run it, its limit and values
 // included: one search of an index in the order asked, or anything else; a
 // text that does not prepare so is Unknown, and nothing is run or left open.

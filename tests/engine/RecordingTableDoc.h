@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,12 @@ class RecordingTableDoc : public CTableDoc {
                    ? m_forcedIndexUse
                    : m_inner.ExplainIndexUse(query, parameters, rowCount);
     }
+    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override {
+        ++m_nUniqueKeyQuestions;
+        return m_inner.IsKeyUnique(strTable, strKey);
+    }
+    // How often IsKeyUnique was asked.
+    int UniqueKeyQuestions() const { return m_nUniqueKeyQuestions; }
     // Makes ExplainIndexUse answer use whatever the data source says
     // (Unknown: the data source answers again), so that a test can take the
     // path an index would open on a table without one.
@@ -134,6 +141,8 @@ class RecordingTableDoc : public CTableDoc {
         return queries;
     }
     std::size_t QueryCount() const { return m_queries.size(); }
+    // Every text with markers issued so far, TakeQueries notwithstanding.
+    const std::set<std::string>& MarkedTexts() const { return m_markedTexts; }
     // True while a result set is open (every OpenQuery needs its CloseQuery).
     bool IsQueryOpen() const { return m_bOpen; }
     // False once a cursor call came outside OpenQuery..CloseQuery or with
@@ -142,6 +151,7 @@ class RecordingTableDoc : public CTableDoc {
 
   private:
     void Record(IssuedQuery query, int cursorType, int lockType, int cacheSize) {
+        m_markedTexts.insert(query.strMarked);
         m_queries.push_back(std::move(query));
         m_bOpen = true;
         m_bCallsInOrder = m_bCallsInOrder && cursorType == 0 && lockType == 1 && cacheSize == 1;
@@ -149,9 +159,11 @@ class RecordingTableDoc : public CTableDoc {
 
     CTableDoc& m_inner;
     std::vector<IssuedQuery> m_queries;
+    std::set<std::string> m_markedTexts;
     bool m_bOpen = false;
     bool m_bCallsInOrder = true;
     IndexUse m_forcedIndexUse = IndexUse::Unknown;
+    int m_nUniqueKeyQuestions = 0;
 };
 
 }  // namespace rowdeck
