@@ -53,16 +53,58 @@ CQueryDialect CQueryDialect::ForDbms(const std::string& dbmsName,
     // A driver without identifier quotes reports a blank.
     std::string quote = IsBlankText(identifierQuote) ? std::string() : identifierQuote;
     if (Contains(name, kRowCountNames)) {
-        return CQueryDialect(RowLimitStyle::RowCountPrefix, quote);
+        return CQueryDialect(RowLimitStyle::RowCountPrefix, quote, Dbms::SqlServer);
     }
     if (Contains(name, kLimitNames)) {
-        const bool bPostgres = name.find("postgres") != std::string::npos;
-        return CQueryDialect(RowLimitStyle::LimitClause, quote, bPostgres, PlanDialectOf(name));
+        const Dbms dbms = name.find("postgres") != std::string::npos ? Dbms::Postgres
+                          : name.find("sqlite") != std::string::npos ? Dbms::Sqlite
+                                                                     : Dbms::Other;
+        return CQueryDialect(RowLimitStyle::LimitClause, quote, dbms, PlanDialectOf(name));
     }
     if (Contains(name, kFetchFirstNames)) {
         return CQueryDialect(RowLimitStyle::FetchFirstClause, quote);
     }
     return CQueryDialect(RowLimitStyle::StatementAttribute, quote);
+}
+
+std::string CQueryDialect::UniqueIndexQuery() const {
+    switch (m_dbms) {
+        case Dbms::Postgres:
+            // to_regclass resolves the name as a query would (search path,
+            // quotes); an index of one column holds no expression.
+            return "SELECT 1 FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a"
+                   " ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0]"
+                   " WHERE i.indrelid = to_regclass(?) AND i.indisunique AND i.indisvalid"
+                   " AND i.indimmediate AND i.indnatts = 1 AND i.indpred IS NULL"
+                   " AND i.indexprs IS NULL AND a.attname = ?"
+                   " AND i.indcollation[0] = a.attcollation";
+        case Dbms::Sqlite:
+            // A unique index without WHERE whose only key column is the
+            // column. The pragmas do not tell the column's collation, so an
+            // index made with a COLLATE clause of its own is not trusted; the
+            // rowid, which has no index, stays unknown here.
+            return "SELECT 1 FROM pragma_index_list(?) AS l, pragma_index_xinfo(l.name) AS x"
+                   " WHERE l.\"unique\" = 1 AND l.partial = 0 AND x.key = 1"
+                   " AND NOT EXISTS (SELECT 1 FROM (SELECT name, sql FROM sqlite_schema"
+                   " UNION ALL SELECT name, sql FROM sqlite_temp_schema) AS s"
+                   " WHERE s.name = l.name AND instr(upper(s.sql), 'COLLATE') > 0)"
+                   " GROUP BY l.name HAVING COUNT(*) = 1 AND MAX(x.name = ? COLLATE NOCASE) = 1";
+        case Dbms::SqlServer:
+        case Dbms::Other:
+            break;
+    }
+    return "";
+}
+
+std::optional<std::string> CQueryDialect::UniqueIndexTable(
+    const std::string& strTyped, const std::vector<NamePart>& parts) const {
+    if (m_dbms == Dbms::Postgres) {
+        return std::string(TrimBlanks(strTyped));
+    }
+    if (m_dbms == Dbms::Sqlite && parts.size() == 1) {
+        return parts.front().strName;
+    }
+    return std::nullopt;
 }
 
 std::string CQueryDialect::LimitedText(const std::string& query, int rowCount) const {

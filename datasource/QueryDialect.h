@@ -1,8 +1,11 @@
 // CQueryDialect: what differs from one DBMS to the next in the texts an ODBC data source runs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/Text.h"
 #include "datasource/QueryPlan.h"
 
 namespace rowdeck {
@@ -62,6 +65,26 @@ class CQueryDialect {
     // None for every other DBMS.
     PlanDialect GetPlanDialect() const { return m_plan; }
 
+    // Where the data source learns whether a sort key column is unique.
+    enum class UniqueKeys {
+        None,        // nowhere it can trust (SQL Server's filtered indexes)
+        Statistics,  // ODBC's SQLStatistics
+        Query,       // UniqueIndexQuery: SQLStatistics leaves out what matters
+    };
+    UniqueKeys GetUniqueKeys() const { return m_uniqueKeys; }
+    // SQL with two parameters, the table as typed and the column as the
+    // catalogue keeps it, that gives a row when an index of the DBMS keeps
+    // exactly that column unique: PostgreSQL's pg_index (a partial or
+    // expression index, another collation than the column's, an index not
+    // yet valid: SQLStatistics calls them unique), SQLite's pragmas (partial
+    // indexes). Empty for the others.
+    std::string UniqueIndexQuery() const;
+    // The table argument of UniqueIndexQuery for the table strTyped, whose
+    // parts are parts: the typed text on PostgreSQL, the name of a one-part
+    // name on SQLite; nullopt where the query cannot take it.
+    std::optional<std::string> UniqueIndexTable(const std::string& strTyped,
+                                                const std::vector<NamePart>& parts) const;
+
     // The identifier quote of the driver; empty when it has none.
     const std::string& IdentifierQuote() const { return m_strQuote; }
 
@@ -73,17 +96,24 @@ class CQueryDialect {
     static bool IsRowCountDbms(const std::string& dbmsName);
 
   private:
-    CQueryDialect(RowLimitStyle style, std::string quote, bool bCurrentSchemaQuery = false,
+    enum class Dbms { SqlServer, Postgres, Sqlite, Other };
+    CQueryDialect(RowLimitStyle style, std::string quote, Dbms dbms = Dbms::Other,
                   PlanDialect plan = PlanDialect::None)
         : m_style(style),
           m_strQuote(std::move(quote)),
-          m_bCurrentSchemaQuery(bCurrentSchemaQuery),
-          m_plan(plan) {}
+          m_bCurrentSchemaQuery(dbms == Dbms::Postgres),
+          m_plan(plan),
+          m_dbms(dbms),
+          m_uniqueKeys(dbms == Dbms::SqlServer ? UniqueKeys::None
+                       : dbms == Dbms::Other   ? UniqueKeys::Statistics
+                                               : UniqueKeys::Query) {}
 
     RowLimitStyle m_style;
     std::string m_strQuote;
     bool m_bCurrentSchemaQuery;
     PlanDialect m_plan;
+    Dbms m_dbms;
+    UniqueKeys m_uniqueKeys;
 };
 
 }  // namespace rowdeck

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/Error.h"
@@ -18,6 +19,7 @@
 #include "datasource/OdbcHandle.h"
 #include "datasource/OdbcRowBuffer.h"
 #include "datasource/OdbcText.h"
+#include "datasource/OdbcUniqueKey.h"
 #include "datasource/QueryDialect.h"
 #include "datasource/QueryPlan.h"
 #include "errors/FatalError.h"
@@ -266,6 +268,9 @@ struct CSQLTableDoc::Impl {
     std::string CurrentSchema();
     std::string SearchPattern(const std::string& name) const;
     std::vector<std::string> ReadCatalogueColumn(std::size_t nColumn);
+    OdbcNameRules NameRules() const;
+    bool UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit) const;
+    std::vector<OdbcIndexColumn> ReadUniqueIndexes(const std::vector<NamePart>& table);
 };
 
 // SQL Server and Sybase drivers are Unicode drivers and TDS carries text as
@@ -878,6 +883,132 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
     } catch (const DatabaseError&) {
         CloseAfterFailure();
         throw;
+    }
+}
+
+// ---- Unique keys through ODBC ----
+
+namespace {
+
+NameCase NameCaseOf(SQLUSMALLINT nCase) {
+    switch (nCase) {
+        case SQL_IC_UPPER:
+            return NameCase::Upper;
+        case SQL_IC_LOWER:
+            return NameCase::Lower;
+        case SQL_IC_MIXED:
+            return NameCase::Mixed;
+        default:
+            return NameCase::Sensitive;
+    }
+}
+
+std::string TextOf(const Variant& value) {
+    return value.IsEmpty() ? std::string() : value.ToText();
+}
+
+}  // namespace
+
+// How the DBMS folds names written plain and quoted; a driver that does not
+// say keeps them as written.
+OdbcNameRules CSQLTableDoc::Impl::NameRules() const {
+    OdbcNameRules rules;
+    for (auto [nInfo, pCase] : {std::pair{SQL_IDENTIFIER_CASE, &rules.plain},
+                                std::pair{SQL_QUOTED_IDENTIFIER_CASE, &rules.quoted}}) {
+        SQLUSMALLINT nCase = 0;
+        if (SQL_SUCCEEDED(SQLGetInfo(dbc, nInfo, &nCase, sizeof nCase, nullptr))) {
+            *pCase = NameCaseOf(nCase);
+        }
+    }
+    return rules;
+}
+
+// True when SQLGetInfo(nUsageInfo) says the DBMS takes that name part in queries.
+bool CSQLTableDoc::Impl::UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit) const {
+    SQLUINTEGER nUsage = 0;
+    return SQL_SUCCEEDED(SQLGetInfo(dbc, nUsageInfo, &nUsage, sizeof nUsage, nullptr)) &&
+           (nUsage & nDmlBit) != 0;
+}
+
+// SQLStatistics' unique indexes of the table named by its parts ([catalog.]
+// [schema.]table); an unqualified table in the current catalog and, on
+// PostgreSQL, the current schema. Empty where the parts name nothing the
+// driver can be asked about.
+std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(
+    const std::vector<NamePart>& table) {
+    const bool bSchemas = UsesInDml(SQL_SCHEMA_USAGE, SQL_SU_DML_STATEMENTS);
+    const bool bCatalogs = UsesInDml(SQL_CATALOG_USAGE, SQL_CU_DML_STATEMENTS);
+    if ((table.size() >= 2 && !bSchemas) || (table.size() == 3 && !bCatalogs) || table.size() > 3) {
+        return {};
+    }
+    const OdbcNameRules rules = NameRules();
+    std::string catalog = table.size() == 3 ? rules.CatalogueName(table[0]) : CurrentCatalog();
+    std::string schema =
+        table.size() >= 2 ? rules.CatalogueName(table[table.size() - 2]) : CurrentSchema();
+    std::string name = rules.CatalogueName(table.back());
+    CloseCursor();
+    Check(SQLStatistics(Statement(), CatalogueArgument(catalog), SQL_NTS, CatalogueArgument(schema),
+                        SQL_NTS, CatalogueArgument(name), SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK));
+    DescribeColumns();
+    constexpr std::size_t kFilterColumn = 13;  // FILTER_CONDITION, the last one
+    if (Rows().ColumnCount() < kFilterColumn) {
+        throw DatabaseError("The index list has too few columns", "", "CSQLTableDoc");
+    }
+    std::vector<OdbcIndexColumn> rows;
+    while (FetchRow()) {
+        const COdbcRowBuffer& row = Rows();
+        OdbcIndexColumn column;
+        column.strCatalog = TextOf(row.Value(0));
+        column.strSchema = TextOf(row.Value(1));
+        column.strTable = TextOf(row.Value(2));
+        const Variant nonUnique = row.Value(3);
+        column.bNonUnique = nonUnique.IsEmpty() || nonUnique.ToI4() != SQL_FALSE;
+        column.strQualifier = TextOf(row.Value(4));
+        column.strIndex = TextOf(row.Value(5));
+        const Variant type = row.Value(6);
+        column.nType = type.IsEmpty() ? SQL_TABLE_STAT : type.ToI4();
+        const Variant ordinal = row.Value(7);
+        column.nOrdinal = ordinal.IsEmpty() ? 0 : ordinal.ToI4();
+        const Variant columnName = row.Value(8);
+        column.bColumnNamed = !columnName.IsEmpty();
+        column.strColumn = TextOf(columnName);
+        column.bFiltered = !row.Value(kFilterColumn - 1).IsEmpty();
+        rows.push_back(std::move(column));
+    }
+    CloseCursor();
+    return rows;
+}
+
+bool CSQLTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
+    const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
+    const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
+    Impl& impl = *m_pImpl;
+    const CQueryDialect::UniqueKeys source = impl.dialect.GetUniqueKeys();
+    if (!table || !key || key->size() != 1 || source == CQueryDialect::UniqueKeys::None) {
+        return false;
+    }
+    try {
+        const OdbcNameRules rules = impl.NameRules();
+        if (source == CQueryDialect::UniqueKeys::Statistics) {
+            return HasUniqueIndexOn(impl.ReadUniqueIndexes(*table), key->front(), rules);
+        }
+        const std::optional<std::string> tableArgument =
+            impl.dialect.UniqueIndexTable(strTable, *table);
+        if (!tableArgument) {
+            return false;
+        }
+        const bool bUnique = OpenBoundQuery(impl.dialect.UniqueIndexQuery(),
+                                            {Variant::FromText(*tableArgument),
+                                             Variant::FromText(rules.CatalogueName(key->front()))},
+                                            1, 0, 1, 1);
+        CloseQuery();
+        return bUnique;
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        // A driver without SQLStatistics, or one that refuses the name: not known.
+        CloseAfterFailure();
+        return false;
     }
 }
 

@@ -332,6 +332,7 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
 
 void CPageGrid::ReleasePreparedStatements() {
     m_bProbePlanAsked = false;
+    m_frame.bKeyUnique.reset();
     if (m_pDocument != nullptr) {
         m_pDocument->ReleasePreparedStatements();
     }

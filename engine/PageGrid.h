@@ -332,7 +332,8 @@ class CPageGrid {
             std::string strText;
         };
         std::vector<KindText> kindTexts;
-        // Whether the data source keeps the key unique; asked on first need.
+        // Whether the data source keeps the key unique; asked on first need,
+        // again once the settings were set anew.
         std::optional<bool> bKeyUnique;
     };
     // The frame of the current settings.

@@ -404,6 +404,44 @@ TEST_F(SQLTableDocTest, ADriverErrorCarriesTheDriversTextsAndLeavesTheDocumentUs
     m_pDoc->CloseQuery();
 }
 
+// Over the SQLite3 driver a key is unique where a unique index without a
+// WHERE clause or a COLLATE clause of its own has exactly that column; the
+// rowid, which has no index, and anything else are not known so.
+TEST_F(SQLTableDocTest, IsKeyUniqueReadsTheUniqueIndexesThroughThePragmas) {
+    Execute(
+        "CREATE TABLE U (Id INTEGER PRIMARY KEY, A TEXT UNIQUE, B TEXT, C TEXT COLLATE NOCASE,"
+        " D INTEGER, E TEXT, F TEXT COLLATE NOCASE, UNIQUE (B, D));"
+        "CREATE UNIQUE INDEX ixC ON U(C);"
+        "CREATE UNIQUE INDEX ixD ON U(D) WHERE D > 0;"
+        "CREATE INDEX ixE ON U(E);"
+        "CREATE UNIQUE INDEX ixF ON U(F COLLATE BINARY);"
+        "CREATE VIEW UV AS SELECT * FROM U;");
+    struct Case {
+        const char* pTable;
+        const char* pKey;
+        bool bUnique;
+    };
+    const Case cases[] = {
+        {"U", "A", true},
+        {"u", "\"a\"", true},
+        {"U", "C", true},
+        {"U", "Id", false},  // the rowid: not known through the driver
+        {"U", "B", false},
+        {"U", "D", false},
+        {"U", "E", false},
+        {"U", "F", false},  // BINARY lets 'a' and 'A' both stand under NOCASE
+        {"U", "A COLLATE NOCASE", false},
+        {"main.U", "A", false},
+        {"UV", "A", false},
+        {"Nowhere", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pTable) + " by " + c.pKey);
+        EXPECT_EQ(m_pDoc->IsKeyUnique(c.pTable, c.pKey), c.bUnique);
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+    }
+}
+
 TEST_F(SQLTableDocTest, ANegativeRowCountIsRefused) {
     EXPECT_THROW(m_pDoc->OpenQuery("SELECT n FROM Big", -1, 0, 1, 1), DatabaseError);
 }

@@ -102,6 +102,15 @@ class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
         server.Execute("CREATE TABLE a_b (only_a_b INTEGER)");
         server.Execute("CREATE TABLE aXb (only_aXb INTEGER)");
         server.Execute("CREATE VIEW Named AS SELECT Id, Name FROM Numbers WHERE Id < 10");
+        server.Execute(
+            "CREATE TABLE Keyed (Id INTEGER PRIMARY KEY, A VARCHAR(10) UNIQUE,"
+            " B VARCHAR(10), C INTEGER, D INTEGER, E INTEGER, " +
+            Quoted("Mixed Key") + " INTEGER UNIQUE, UNIQUE (B, C))");
+        server.Execute("CREATE INDEX ixKeyedD ON Keyed (D)");
+        if (bPostgres) {
+            server.Execute("CREATE UNIQUE INDEX ixKeyedE ON Keyed (E) WHERE C > 0");
+            server.Execute("CREATE UNIQUE INDEX ixKeyedLowerB ON Keyed (lower(B))");
+        }
         if (*GetParam().pOtherSchemaSetUp != '\0') {
             server.Execute(GetParam().pOtherSchemaSetUp);
             server.Execute("CREATE TABLE elsewhere.Hidden (h INTEGER)");
@@ -260,11 +269,12 @@ TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
 TEST_P(ServerTableDocTest, TheCatalogueListsTablesAndViewsOfTheCurrentSchemaByName) {
     CCatalogue catalogue(*m_pDoc);
     std::vector<std::string> tables = catalogue.TableNames();
-    std::vector<std::string> expected = {"Cells", "Named", "Numbers", "Order Items", "aXb", "a_b"};
+    std::vector<std::string> expected = {"Cells",       "Keyed", "Named", "Numbers",
+                                         "Order Items", "aXb",   "a_b"};
     if (GetParam().cQuote == '"') {
         // PostgreSQL folds unquoted names to lower case; the catalogue gives
         // them as the DBMS keeps them.
-        expected = {"Order Items", "a_b", "axb", "cells", "named", "numbers"};
+        expected = {"Order Items", "a_b", "axb", "cells", "keyed", "named", "numbers"};
     }
     EXPECT_EQ(tables, expected);
 }
@@ -277,6 +287,39 @@ TEST_P(ServerTableDocTest, TheFieldsComeInTheirDeclaredOrderForExactlyTheTableNa
     EXPECT_EQ(catalogue.FieldNames("a_b"), (std::vector<std::string>{"only_a_b"}));
     EXPECT_TRUE(catalogue.FieldNames("No Such Table").empty());
     EXPECT_TRUE(catalogue.FieldNames("").empty());
+}
+
+// SQLStatistics names a unique index of exactly the key column, its names
+// matched as the DBMS folds them (PostgreSQL: unquoted to lower case); a key
+// of two columns, a partial or expression index (PostgreSQL), an index that
+// is not unique, a view and a name that is no table are not known unique.
+TEST_P(ServerTableDocTest, AKeyIsUniqueOnlyUnderAUniqueIndexOfExactlyItsColumn) {
+    struct Case {
+        std::string strTable;
+        std::string strKey;
+        bool bUnique;
+    };
+    const Case cases[] = {
+        {"Keyed", "A", true},
+        {"Keyed", "a", true},
+        {"Keyed", "Id", true},
+        {"Keyed", Quoted("Mixed Key"), true},
+        {"Keyed", "B", false},
+        {"Keyed", "C", false},
+        {"Keyed", "D", false},
+        {"Keyed", "E", false},
+        {"Keyed", "lower(B)", false},
+        {"Keyed", "A || ''", false},
+        {"Keyed", Quoted("Mixed key"), false},
+        {"Keyed k", "A", false},
+        {"Named", "Id", false},
+        {"Nowhere", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strTable + " by " + c.strKey);
+        EXPECT_EQ(m_pDoc->IsKeyUnique(c.strTable, c.strKey), c.bUnique);
+        EXPECT_NE(m_pDoc->IsEOF(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTableDocTest,

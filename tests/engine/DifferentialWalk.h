@@ -43,11 +43,18 @@ struct DifferentialTable {
     // The collation of K calls the cases of a letter equal: a seek follows
     // one spelling of the prefix, two searches a letter.
     bool bIgnoresCase = false;
+    // The backend puts a unique index on K (see UniqueTable).
+    bool bUniqueKey = false;
 };
 
 // The index a DifferentialTable with bIndexed holds, as SQL.
 inline std::string IndexSql(const DifferentialTable& table) {
     return "CREATE INDEX ixK ON " + table.strName + " (K, Id)";
+}
+
+// The index a DifferentialTable with bUniqueKey holds, as SQL.
+inline std::string UniqueIndexSql(const DifferentialTable& table) {
+    return "CREATE UNIQUE INDEX ixUniqueK ON " + table.strName + " (K)";
 }
 
 // A data source holding a table: it creates the table (in a file, a server
@@ -88,6 +95,28 @@ inline DifferentialTable RandomTable(std::string strCase, std::string strName,
     for (int i = 0; i < nRows; ++i) {
         table.rows.emplace_back(ids[i], i < 5 ? pool.front() : pool[pick(random)]);
     }
+    return table;
+}
+
+// A table with a unique index on K whose keys are pool's, each once, in an
+// order of their own: NULL may stand in pool more than once, as a unique
+// index lets NULL keys repeat; ids as RandomTable's.
+inline DifferentialTable UniqueTable(std::string strCase, std::string strKeyType,
+                                     std::string strFormat, std::vector<std::string> pool,
+                                     unsigned nSeed) {
+    std::mt19937 random(nSeed);
+    std::vector<int> ids(pool.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ids[i] = static_cast<int>(i) - 3;
+    }
+    std::shuffle(ids.begin(), ids.end(), random);
+    std::shuffle(pool.begin(), pool.end(), random);
+    DifferentialTable table{
+        std::move(strCase), "T", std::move(strKeyType), std::move(strFormat), {}};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        table.rows.emplace_back(ids[i], pool[i]);
+    }
+    table.bUniqueKey = true;
     return table;
 }
 
@@ -163,9 +192,23 @@ class DifferentialWalk {
         }
         EXPECT_TRUE(m_doc.CallsInOrder());
         EXPECT_FALSE(m_doc.IsQueryOpen());
+        ExpectRunQueriesAsTheKeyIs();
     }
 
   private:
+    // Under the unique index the data source says the key is unique, and no
+    // move continued a run of a key that is not NULL; without one, the moves
+    // asked for the runs.
+    void ExpectRunQueriesAsTheKeyIs() {
+        bool bRunQueries = false;
+        for (const std::string& strText : m_doc.MarkedTexts()) {
+            bRunQueries = bRunQueries || strText.find("(K) = ? AND Id > ?") != std::string::npos ||
+                          strText.find("(K) = ? AND Id < ?") != std::string::npos;
+        }
+        EXPECT_GT(m_doc.UniqueKeyQuestions(), 0);
+        EXPECT_EQ(bRunQueries, !m_table.bUniqueKey);
+    }
+
     // The rows in the order the data source gives: NULL keys first by Id,
     // then by key and Id, under the filter strWhere when given.
     std::vector<OrderedRow> ReadOrder(const std::string& strWhere) {

@@ -22,6 +22,9 @@ std::string CreateScript(const DifferentialTable& table) {
     if (table.bIndexed) {
         strScript += IndexSql(table) + ";";
     }
+    if (table.bUniqueKey) {
+        strScript += UniqueIndexSql(table) + ";";
+    }
     return strScript + "COMMIT;";
 }
 
@@ -108,6 +111,18 @@ std::vector<DifferentialTable> Cases() {
         tables.push_back(RandomTable("a table name that needs quotes",
                                      "\"Order \"\"Items\"\" [1]\"", "INTEGER", "%d",
                                      {"1", "2", "NULL", "2", "-5"}, nSeed));
+        // Keys the server keeps unique: no run beyond a row with a key, while
+        // NULL keys still repeat under the index.
+        tables.push_back(UniqueTable(
+            "unique keys, negative, NULL keys repeated", "INTEGER", "%d",
+            {"NULL", "-7", "-2", "0", "3", "NULL", "-1", "7", "12", "NULL", "5"}, nSeed));
+        tables.push_back(
+            UniqueTable("unique texts under NOCASE", "TEXT COLLATE NOCASE", "%s",
+                        {"'smith'", "'Emile'", "'a'", "'B'", "NULL", "' smith'", "'smith '",
+                         "'50%'", "'_'", "'O''x'", "''", "NULL", "'\xC3\x89mile'"},
+                        nSeed));
+        tables.push_back(UniqueTable("unique texts under RTRIM", "TEXT COLLATE RTRIM", "%s",
+                                     {"'a'", "'b '", "' a'", "'A'", "NULL", "NULL", "''"}, nSeed));
     }
     return tables;
 }

@@ -102,6 +102,70 @@ TEST(PlanTest, PageMovesOnARunCostAtMostTwoQueries) {
     }
 }
 
+// T with a key of its own for every row but every ninth, whose key is NULL
+// (keys from -100 up, in an order that differs from the ids), and a unique
+// index on K.
+std::string UniqueWithIndex() {
+    return "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K INTEGER);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 200)"
+           " INSERT INTO T SELECT i, printf('Row%03d', i), CASE WHEN i % 9 = 0 THEN NULL"
+           " ELSE i * 37 % 211 - 100 END FROM s;"
+           "CREATE UNIQUE INDEX ixUniqueK ON T(K);";
+}
+
+// Under a key the server keeps unique no run follows a row with a key: each
+// page and row move among the keys is the one query for the keys beyond, as
+// the raw keyset query is; GotoItem and Refresh add only the row itself. The
+// catalogue is asked once for the settings, again after they change.
+TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
+    Browser browser(UniqueWithIndex(), 4);
+    ASSERT_TRUE(browser.OpenT("K", "%d"));
+    CPageGrid& grid = browser.m_grid;
+    const auto keyOf = [&](int nItem) { return grid.GetKeys().at(browser.Page()[nItem]); };
+    const auto queriesOf = [&](const auto& move) {
+        browser.m_doc.TakeQueries();
+        move();
+        return browser.m_doc.TakeQueries().size();
+    };
+    grid.MoveTail();
+    for (int nPage = 0; nPage < 40 && !keyOf(0).IsEmpty(); ++nPage) {
+        grid.SetCurrentItem(0);
+        const std::size_t nQueries = queriesOf([&] { grid.MovePrevPage(); });
+        if (!keyOf(0).IsEmpty()) {
+            EXPECT_EQ(nQueries, 1u) << "Page Up " << nPage;
+        }
+    }
+    for (int nPage = 0; nPage < 40 && browser.Page().back() != 0; ++nPage) {
+        grid.SetCurrentItem(3);
+        const bool bFromKey = !keyOf(3).IsEmpty();
+        const std::vector<std::int32_t> before = browser.Page();
+        const std::size_t nQueries = queriesOf([&] { grid.MoveNextPage(); });
+        if (browser.Page() == before) {
+            break;  // the last page
+        }
+        EXPECT_EQ(nQueries, bFromKey ? 1u : 2u) << "Page Down " << nPage;
+    }
+    grid.MoveTail();
+    grid.SetCurrentItem(0);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(queriesOf([&] { grid.MovePrevItem(); }), 1u) << "Up " << i;
+    }
+    grid.SetCurrentItem(3);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(queriesOf([&] { grid.MoveNextItem(); }), 1u) << "Down " << i;
+    }
+    const Variant varKey = keyOf(1);
+    const std::int32_t nData = browser.Page()[1];
+    EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 2u);
+    EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 2u);
+    EXPECT_EQ(browser.m_doc.UniqueKeyQuestions(), 1);
+    ASSERT_TRUE(grid.SetSort("K", "%d", ""));
+    grid.MoveTail();
+    grid.SetCurrentItem(0);
+    grid.MovePrevItem();
+    EXPECT_EQ(browser.m_doc.UniqueKeyQuestions(), 2);
+}
+
 // With an index on (key, data field), the plan of every query the moves ran
 // searches that index and keeps its order: no scan of the table, no sort, so
 // no query reads further than its row limit.

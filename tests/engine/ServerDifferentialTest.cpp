@@ -40,6 +40,9 @@ std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const Differentia
     if (table.bIndexed) {
         server.Execute(IndexSql(table));
     }
+    if (table.bUniqueKey) {
+        server.Execute(UniqueIndexSql(table));
+    }
     auto pOwner = std::make_shared<SourceOnServer>();
     std::string strConnection = server.ConnectionString();
     if (!table.strConnectSettings.empty()) {
@@ -91,6 +94,12 @@ std::vector<DifferentialTable> PostgresCases() {
         tables.push_back(RandomTable("a table name that needs quotes",
                                      "\"Order \"\"Items\"\" [1]\"", "INTEGER", "%d",
                                      {"1", "2", "NULL", "2", "-5"}, nSeed));
+        tables.push_back(UniqueTable("unique keys, negative, NULL keys repeated", "INTEGER", "%d",
+                                     {"NULL", "-7", "-2", "0", "3", "NULL", "-1", "7", "NULL"},
+                                     nSeed));
+        // CHAR pads with blanks: 'a' and 'a ' are one key, so only one stands.
+        tables.push_back(UniqueTable("unique texts padded with blanks in CHAR", "CHAR(6)", "%s",
+                                     {"'a'", "'b '", "NULL", "' a'", "'A'", "NULL", "''"}, nSeed));
     }
     return tables;
 }
@@ -124,6 +133,14 @@ std::vector<DifferentialTable> MariaDbCases() {
                                      nSeed));
         tables.push_back(RandomTable("a table name that needs quotes", "`Order \"Items\" [1]`",
                                      "INTEGER", "%d", {"1", "2", "NULL", "2", "-5"}, nSeed));
+        tables.push_back(UniqueTable("unique keys, negative, NULL keys repeated", "INTEGER", "%d",
+                                     {"NULL", "-7", "-2", "0", "3", "NULL", "-1", "7", "NULL"},
+                                     nSeed));
+        // Under utf8mb4_general_ci 'smith', 'Smith' and 'smith ' are one key.
+        tables.push_back(UniqueTable("unique texts under utf8mb4_general_ci", "VARCHAR(20)", "%s",
+                                     {"'smith'", "'Emile'", "'a'", "'B'", "NULL", "' smith'",
+                                      "'50%'", "'_'", "'O''x'", "''", "NULL"},
+                                     nSeed));
     }
     return tables;
 }
