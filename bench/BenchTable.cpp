@@ -1,6 +1,8 @@
 // BenchTable: the display columns and sort keys of the benchmark's table.
 #include "bench/BenchTable.h"
 
+#include "bench/TableBuilder.h"
+
 namespace rowdeck {
 
 const std::vector<BenchTable::DisplayColumn>& BenchTable::DisplayColumns() {
@@ -49,7 +51,8 @@ const std::vector<SortKeySetup>& BenchTable::SortKeys() {
 }
 
 std::string BenchTable::FileName(const std::string& strCacheDir, std::int64_t nRows) {
-    return strCacheDir + "/bench-" + std::to_string(nRows) + ".db";
+    return strCacheDir + "/bench-v" + std::to_string(TableBuilder::kLayoutVersion) + "-" +
+           std::to_string(nRows) + ".db";
 }
 
 }  // namespace rowdeck

@@ -127,8 +127,10 @@ void TableBuilder::Build(const std::string& strPath, std::int64_t nRows) {
         InsertRows(pDb, nRows);
         ExecSqlite(pDb, "COMMIT");
         // Indexes after the rows: one sort each instead of random inserts into four B-trees.
+        // The unique columns get unique indexes, as real tables with unique keys have them.
         ExecSqlite(pDb,
-                   "CREATE INDEX ix_utext ON Bench(UText); CREATE INDEX ix_unum ON Bench(UNum);"
+                   "CREATE UNIQUE INDEX ix_utext ON Bench(UText);"
+                   " CREATE UNIQUE INDEX ix_unum ON Bench(UNum);"
                    " CREATE INDEX ix_dtext ON Bench(DText); CREATE INDEX ix_dnum ON Bench(DNum);");
         ExecSqlite(pDb, "PRAGMA user_version = " + std::to_string(kLayoutVersion));
     }

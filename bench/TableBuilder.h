@@ -11,8 +11,10 @@ namespace rowdeck {
 // complete, so an interrupted build never leaves a file that looks finished.
 class TableBuilder {
   public:
-    // Bumped whenever the table's columns, values or indexes change.
-    static constexpr int kLayoutVersion = 1;
+    // Bumped whenever the table's columns, values or indexes change; part of
+    // the file's name, so builds of different layouts never rebuild each
+    // other's file in a shared cache.
+    static constexpr int kLayoutVersion = 2;
 
     // True when the file exists and holds the current layout with nRows rows.
     static bool IsBuilt(const std::string& strPath, std::int64_t nRows);
