@@ -914,6 +914,10 @@ CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& va
     assert(nLength > 0);
     const Placement placement = direction == Direction::Forward ? Placement::Tail : Placement::Head;
     ClearRows();
+    if (startRow == StartRow::Included && direction == Direction::Forward &&
+        !varStartKey.IsEmpty() && KeyIsUnique()) {
+        return WalkFromUniqueKey(varStartKey, nStartData, nLength);
+    }
     int nFound = 0;
     if (startRow != StartRow::Excluded) {
         const bool bStartFound = LoadRowItself(direction, varStartKey, nStartData);
@@ -925,6 +929,20 @@ CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& va
     }
     if (nFound < nLength) {
         LoadBeyond(direction, varStartKey, nStartData, nLength - nFound);
+    }
+    return m_rows.size() == static_cast<std::size_t>(nLength) ? WalkResult::Complete
+                                                              : WalkResult::Short;
+}
+
+// Under a unique key the start row is the only one with its key, so the row
+// itself and the rows after it are one query on the key alone, ">=". Where
+// the first row it gives is another, the start row is missing, and the page
+// comes out short, as the walk that asks for the row itself has it.
+CPageGrid::WalkResult CPageGrid::WalkFromUniqueKey(const Variant& varStartKey,
+                                                   std::int32_t nStartData, int nLength) {
+    LoadQuery(Placement::Tail, {"ASC", ">=", ""}, varStartKey, 0, nLength);
+    if (m_rows.empty() || m_rows.front().nData != nStartData) {
+        return WalkResult::Short;
     }
     return m_rows.size() == static_cast<std::size_t>(nLength) ? WalkResult::Complete
                                                               : WalkResult::Short;

@@ -241,6 +241,8 @@ class CPageGrid {
 
     WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
                         int nLength, StartRow startRow);
+    // WalkPage forward from a start row it includes whose key is unique and not NULL.
+    WalkResult WalkFromUniqueKey(const Variant& varStartKey, std::int32_t nStartData, int nLength);
     // What a paging query's text depends on besides the settings (no key
     // function): ComposeQuery's direction and operators.
     struct QueryKind {

@@ -115,7 +115,8 @@ std::string UniqueWithIndex() {
 
 // Under a key the server keeps unique no run follows a row with a key: each
 // page and row move among the keys is the one query for the keys beyond, as
-// the raw keyset query is; GotoItem and Refresh add only the row itself. The
+// the raw keyset query is, and so is Refresh (the row itself and the rows
+// after it, ">="); GotoItem adds only the row itself. The
 // catalogue is asked once for the settings, again after they change.
 TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     Browser browser(UniqueWithIndex(), 4);
@@ -157,7 +158,7 @@ TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     const Variant varKey = keyOf(1);
     const std::int32_t nData = browser.Page()[1];
     EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 2u);
-    EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 2u);
+    EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 1u);
     EXPECT_EQ(browser.m_doc.UniqueKeyQuestions(), 1);
     ASSERT_TRUE(grid.SetSort("K", "%d", ""));
     grid.MoveTail();
