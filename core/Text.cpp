@@ -192,8 +192,8 @@ std::optional<std::vector<NamePart>> SplitQualifiedName(std::string_view text) {
         const std::size_t nLength = NamePartLength(text);
         const std::string_view written = text.substr(0, nLength);
         NamePart part;
-        part.bQuoted = nLength > 0 && (written.front() == '"' || written.front() == '[' ||
-                                       written.front() == '`');
+        part.bQuoted = nLength > 0 &&
+                       (written.front() == '"' || written.front() == '[' || written.front() == '`');
         part.strName = part.bQuoted ? UnquoteIdentifier(written) : std::string(written);
         if (part.bQuoted ? part.strName.empty() : !IsPlainIdentifier(written)) {
             return std::nullopt;

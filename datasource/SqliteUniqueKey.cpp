@@ -51,9 +51,10 @@ std::string ObjectKind(sqlite3* pDb, const std::string& strSchema, const std::st
             ".sqlite_schema WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
         {strTable}, [&](sqlite3_stmt* pRow) {
             const std::string strSql = ColumnText(pRow, 1);
-            strKind = strSql.size() >= 14 && EqualsIgnoringCase(strSql.substr(0, 14), "CREATE VIRTUAL")
-                          ? "virtual"
-                          : ColumnText(pRow, 0);
+            strKind =
+                strSql.size() >= 14 && EqualsIgnoringCase(strSql.substr(0, 14), "CREATE VIRTUAL")
+                    ? "virtual"
+                    : ColumnText(pRow, 0);
         });
     return bRead ? strKind : std::string();
 }
@@ -74,8 +75,8 @@ std::optional<std::string> ResolveSchema(sqlite3* pDb, const std::vector<NamePar
 
 // What the catalogue says of the key column.
 struct KeyColumn {
-    int nColumn = -1;           // its cid
-    std::string strType;        // as declared
+    int nColumn = -1;            // its cid
+    std::string strType;         // as declared
     int nPrimaryKeyColumns = 0;  // of the table's primary key
     bool bInPrimaryKey = false;
     std::string strCollation;

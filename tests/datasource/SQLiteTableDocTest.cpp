@@ -345,7 +345,7 @@ TEST_F(SQLiteTableDocTest, IsKeyUniqueReadsTheUniqueIndexesOfTheColumn) {
         {"U", "C", true},   // a NOCASE column under its own collation
         {"U", "G", true},   // NOCASE calls more texts equal than the column's BINARY
         {"U", "\"Odd Name\"", true},
-        {"W", "K", true},  // the primary key of a table without rowid
+        {"W", "K", true},   // the primary key of a table without rowid
         {"R", "Id", true},  // INT PRIMARY KEY: no rowid, a unique index
         {"U", "A COLLATE NOCASE", false},
         {"U", "A || ''", false},
