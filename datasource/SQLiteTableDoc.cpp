@@ -226,9 +226,9 @@ struct CSQLiteTableDoc::Impl {
     int nRowLimit = 0;                     // 0: no limit
     int nRowsRead = 0;                     // rows stepped so far, the current one included
     bool bOnRow = false;
-    // Callers ask for the same names in the same order on every row: the
-    // names asked so far, with their columns, are matched exactly, in turn,
-    // before any search.
+    // Callers ask for the same names in the same order on every row (and on
+    // the first row of every query): the names asked so far, with their
+    // columns, are matched exactly, in turn, before any search.
     struct Lookup {
         std::string strName;
         int nColumn;
@@ -436,17 +436,26 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     m_pImpl->Step();
     // The names are read after the first step: when another connection changed
     // the schema, that step prepares the statement again, columns and all.
-    int nColumns = sqlite3_column_count(pStatement);
-    m_pImpl->columnNames.resize(static_cast<std::size_t>(nColumns));
-    m_pImpl->dateColumns.resize(static_cast<std::size_t>(nColumns));
-    m_pImpl->lookups.clear();
-    m_pImpl->nNextLookup = 0;
-    for (int i = 0; i < nColumns; ++i) {
-        const auto nIndex = static_cast<std::size_t>(i);
-        const char* pName = sqlite3_column_name(pStatement, i);
-        m_pImpl->columnNames[nIndex].assign(pName != nullptr ? pName : "");
-        m_pImpl->dateColumns[nIndex] = IsDateType(sqlite3_column_decltype(pStatement, i));
+    // The names asked before stay matched while the columns are named as
+    // before: the paging queries of one view all return the same columns.
+    const auto nColumns = static_cast<std::size_t>(sqlite3_column_count(pStatement));
+    bool bSameNames = nColumns == m_pImpl->columnNames.size();
+    m_pImpl->columnNames.resize(nColumns);
+    m_pImpl->dateColumns.resize(nColumns);
+    for (std::size_t i = 0; i < nColumns; ++i) {
+        const char* pName = sqlite3_column_name(pStatement, static_cast<int>(i));
+        const std::string_view name = pName != nullptr ? pName : "";
+        if (m_pImpl->columnNames[i] != name) {
+            m_pImpl->columnNames[i].assign(name);
+            bSameNames = false;
+        }
+        m_pImpl->dateColumns[i] =
+            IsDateType(sqlite3_column_decltype(pStatement, static_cast<int>(i)));
     }
+    if (!bSameNames) {
+        m_pImpl->lookups.clear();
+    }
+    m_pImpl->nNextLookup = 0;
     return m_pImpl->bOnRow;
 }
 
@@ -470,7 +479,7 @@ int CSQLiteTableDoc::GetFieldIndex(const std::string& fieldName) {
     if (!m_pImpl->bOnRow) {
         return -1;
     }
-    return m_pImpl->ColumnOrThrow(m_pImpl->SearchColumn(fieldName), fieldName);
+    return m_pImpl->ColumnOrThrow(m_pImpl->FindColumn(fieldName), fieldName);
 }
 
 void CSQLiteTableDoc::ReadFieldValue(int nField, Variant& value) {

@@ -208,6 +208,32 @@ TEST_P(TableDocSuite, FieldsByNumberReadWhatTheNamesRead) {
     EXPECT_EQ(m_pDoc->GetFieldIndex("Whole"), -1);
 }
 
+// A number belongs to its query: the same names asked of another layout, or
+// of the same layout again, read that query's columns.
+TEST_P(TableDocSuite, FieldNumbersFollowEachQuerysColumns) {
+    const struct {
+        const char* pQuery;
+        const char* pId;
+        const char* pName;
+    } cases[] = {
+        {"SELECT Id, Name FROM People WHERE Id = 1", "1", "Smith"},
+        {"SELECT Name, Id FROM People WHERE Id = 3", "3", "Jones"},
+        {"SELECT Name, Id FROM People WHERE Id = 1", "1", "Smith"},
+        {"SELECT Note AS Id, Name FROM People WHERE Id = 3", "third", "Jones"},
+    };
+    Variant id;
+    Variant name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pQuery);
+        ASSERT_TRUE(m_pDoc->OpenQuery(c.pQuery, 0, 0, 1, 1));
+        m_pDoc->ReadFieldValue(m_pDoc->GetFieldIndex("id"), id);
+        m_pDoc->ReadFieldValue(m_pDoc->GetFieldIndex("name"), name);
+        EXPECT_EQ(id.ToText(), c.pId);
+        EXPECT_EQ(name.ToText(), c.pName);
+        m_pDoc->CloseQuery();
+    }
+}
+
 TEST_P(TableDocSuite, FieldsByNumberWithoutARowOrWithABadNumber) {
     EXPECT_FALSE(m_pDoc->OpenQuery("SELECT x FROM Empty", 0, 0, 1, 1));
     EXPECT_EQ(m_pDoc->GetFieldIndex("x"), -1);
