@@ -6,7 +6,9 @@
 namespace rowdeck {
 
 RawPager::RawPager(const std::string& strPath, const SortKeySetup& key)
-    : m_pDb(OpenSqlite(strPath, SQLITE_OPEN_READONLY)) {
+    // Opened as the SQLite source opens its file (NOMUTEX): the raw query must not pay
+    // for locks the engine does not take.
+    : m_pDb(OpenSqlite(strPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)) {
     const std::string& k = key.strOrderBy;
     std::string strSelect = "SELECT *, (" + k + ") AS 'Sort by (" + k + ")' FROM " +
                             BenchTable::kTable + " " + key.strHints;
