@@ -1177,21 +1177,22 @@ constexpr std::size_t kMaxSeekSpellings = 16;
 
 }  // namespace
 
-// The data field of the first row (in browse order) whose key is in range,
-// nullopt when there is none (the WHERE clause aside: a key that fails it
-// still makes the spelling worth following).
-std::optional<std::int32_t> CPageGrid::FirstDataIn(const KeyRange& range) {
+// The data field and key (as text) of the first row in browse order whose
+// key is in range, nullopt when there is none (the WHERE clause aside: a key
+// that fails it still makes the spelling worth following).
+std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
     const CPagingQuery query = ComposeFrom("ASC", {RangeCondition(range)}, false);
     CTableDoc& document = Document();
     try {
         QueryCloser closer(document);
         document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
-        std::optional<std::int32_t> data;
+        std::optional<RowMark> mark;
         if (document.IsEOF() == 0) {
-            data = document.GetFieldValue(UnquoteIdentifier(m_strDataField)).ToI4();
+            mark = RowMark{document.GetFieldValue(UnquoteIdentifier(m_strDataField)).ToI4(),
+                           document.GetFieldValue("Sort by (" + m_strOrderBy + ")").ToText()};
         }
         closer.Close();
-        return data;
+        return mark;
     } catch (Error& error) {
         error.SetSql(query.strReadable);
         throw;
@@ -1231,9 +1232,9 @@ bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPa
 // whole spelling, however long a beginning the keys share. nullopt when more
 // than kMaxSeekSpellings spellings hold keys.
 //
-// Where the ranges of a letter's two cases hold the same first row, only the
-// case as typed is followed, so a collation that ignores case costs two
-// searches a letter. No match is lost:
+// Where the ranges of a letter's two cases hold the same first row (the same
+// data field and key), only the case as typed is followed, so a collation
+// that ignores case costs two searches a letter. No match is lost:
 // - under an order by code point (SQLite's BINARY and RTRIM, MariaDB's _bin,
 //   PostgreSQL's C) each range holds only keys that begin with its spelling,
 //   so the two are disjoint and never share a row;
@@ -1252,15 +1253,15 @@ std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPref
     for (const std::size_t nLetter : prefix.letters) {
         std::vector<std::string> held;
         for (const std::string& spelling : spellings) {
-            const std::optional<std::int32_t> typed =
-                FirstDataIn(KeysBeginningWith(spelling.substr(0, nLetter + 1)));
+            const std::optional<RowMark> typed =
+                FirstRowIn(KeysBeginningWith(spelling.substr(0, nLetter + 1)));
             if (typed) {
                 held.push_back(spelling);
             }
             std::string other = spelling;
             other[nLetter] = OtherCaseLetter(other[nLetter]);
-            const std::optional<std::int32_t> flipped =
-                FirstDataIn(KeysBeginningWith(other.substr(0, nLetter + 1)));
+            const std::optional<RowMark> flipped =
+                FirstRowIn(KeysBeginningWith(other.substr(0, nLetter + 1)));
             const bool bSameRange = typed && flipped == typed && (spelling[nLetter] | 0x20) != 'z';
             if (flipped && !bSameRange) {
                 held.push_back(std::move(other));

@@ -307,7 +307,15 @@ class CPageGrid {
     std::optional<bool> SeekThroughSpellings(const Variant& varPattern, CTableRow& found);
     bool ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern);
     std::optional<std::vector<KeyRange>> SpellingsWithKeys(const SeekPrefix& prefix);
-    std::optional<std::int32_t> FirstDataIn(const KeyRange& range);
+    // A row as a seek's probe tells it from others: its data field and key.
+    struct RowMark {
+        std::int32_t nData;
+        std::string strKey;
+        bool operator==(const RowMark& other) const {
+            return nData == other.nData && strKey == other.strKey;
+        }
+    };
+    std::optional<RowMark> FirstRowIn(const KeyRange& range);
     bool FirstOfCandidates();
     CTableDoc& Document() const;
 
