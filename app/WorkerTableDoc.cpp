@@ -104,10 +104,10 @@ IndexUse CWorkerTableDoc::ExplainIndexUse(const std::string& query,
     return use;
 }
 
-bool CWorkerTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
-    bool bUnique = false;
-    RunQueryStep([&] { bUnique = m_pTarget->IsKeyUnique(strTable, strKey); });
-    return bUnique;
+KeyFacts CWorkerTableDoc::DescribeKey(const std::string& strTable, const std::string& strKey) {
+    KeyFacts facts;
+    RunQueryStep([&] { facts = m_pTarget->DescribeKey(strTable, strKey); });
+    return facts;
 }
 
 void CWorkerTableDoc::Cancel() noexcept {

@@ -50,7 +50,7 @@ class CWorkerTableDoc : public CTableDoc {
     void ReleasePreparedStatements() override;
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override;
-    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override;
+    KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
     void Cancel() noexcept override;
 
   private:

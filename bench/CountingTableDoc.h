@@ -59,8 +59,8 @@ class CountingTableDoc : public CTableDoc {
         return m_document.GetIdentifierQuotes();
     }
     // Asked of the catalogue once per settings: not counted as a move's query.
-    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override {
-        return m_document.IsKeyUnique(strTable, strKey);
+    KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override {
+        return m_document.DescribeKey(strTable, strKey);
     }
 
     // The queries opened since the last call.

@@ -96,6 +96,30 @@ std::string CQueryDialect::UniqueIndexQuery() const {
     return "";
 }
 
+std::string CQueryDialect::NotNullQuery() const {
+    switch (m_dbms) {
+        case Dbms::Postgres:
+            // Tables and partitioned tables: a view's columns never say.
+            return "SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c"
+                   " ON c.oid = a.attrelid WHERE a.attrelid = to_regclass(?) AND a.attname = ?"
+                   " AND a.attnotnull AND NOT a.attisdropped AND c.relkind IN ('r', 'p')";
+        case Dbms::Sqlite:
+            // A view's columns are never NOT NULL in the pragmas. An INTEGER
+            // PRIMARY KEY of one column without an index of its own (DESC
+            // makes one) is the rowid, which a NULL never stays in.
+            return "SELECT 1 FROM (SELECT ? AS t, ? AS k) AS p, pragma_table_info(p.t) AS c"
+                   " WHERE c.name = p.k COLLATE NOCASE AND (c.\"notnull\" = 1"
+                   " OR (c.pk = 1 AND upper(c.type) = 'INTEGER'"
+                   " AND NOT EXISTS (SELECT 1 FROM pragma_table_info(p.t) AS o WHERE o.pk > 1)"
+                   " AND NOT EXISTS (SELECT 1 FROM pragma_index_list(p.t) AS l"
+                   " WHERE l.origin = 'pk')))";
+        case Dbms::SqlServer:
+        case Dbms::Other:
+            break;
+    }
+    return "";
+}
+
 std::optional<std::string> CQueryDialect::UniqueIndexTable(
     const std::string& strTyped, const std::vector<NamePart>& parts) const {
     if (m_dbms == Dbms::Postgres) {

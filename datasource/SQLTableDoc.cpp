@@ -270,7 +270,19 @@ struct CSQLTableDoc::Impl {
     std::vector<std::string> ReadCatalogueColumn(std::size_t nColumn);
     OdbcNameRules NameRules() const;
     bool UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit) const;
-    std::vector<OdbcIndexColumn> ReadUniqueIndexes(const std::vector<NamePart>& table);
+    // The catalog, schema and table as the catalogue keeps them.
+    struct CatalogueTable {
+        std::string strCatalog;
+        std::string strSchema;
+        std::string strName;
+        NamePart name;  // the table's part as written
+    };
+    std::optional<CatalogueTable> ResolveTable(const std::vector<NamePart>& table,
+                                               const OdbcNameRules& rules);
+    std::vector<OdbcIndexColumn> ReadUniqueIndexes(const CatalogueTable& table);
+    bool IsBaseTable(const CatalogueTable& table, const OdbcNameRules& rules);
+    bool ReadsNotNull(const CatalogueTable& table, const NamePart& key,
+                      const OdbcNameRules& rules);
 };
 
 // SQL Server and Sybase drivers are Unicode drivers and TDS carries text as
@@ -930,22 +942,31 @@ bool CSQLTableDoc::Impl::UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit)
            (nUsage & nDmlBit) != 0;
 }
 
-// SQLStatistics' unique indexes of the table named by its parts ([catalog.]
-// [schema.]table); an unqualified table in the current catalog and, on
-// PostgreSQL, the current schema. Empty where the parts name nothing the
-// driver can be asked about.
-std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(
-    const std::vector<NamePart>& table) {
+// The table named by its parts ([catalog.][schema.]table) as the catalogue
+// keeps it; an unqualified table in the current catalog and, on PostgreSQL,
+// the current schema. nullopt where the parts name nothing the driver can be
+// asked about.
+std::optional<CSQLTableDoc::Impl::CatalogueTable> CSQLTableDoc::Impl::ResolveTable(
+    const std::vector<NamePart>& table, const OdbcNameRules& rules) {
     const bool bSchemas = UsesInDml(SQL_SCHEMA_USAGE, SQL_SU_DML_STATEMENTS);
     const bool bCatalogs = UsesInDml(SQL_CATALOG_USAGE, SQL_CU_DML_STATEMENTS);
     if ((table.size() >= 2 && !bSchemas) || (table.size() == 3 && !bCatalogs) || table.size() > 3) {
-        return {};
+        return std::nullopt;
     }
-    const OdbcNameRules rules = NameRules();
-    std::string catalog = table.size() == 3 ? rules.CatalogueName(table[0]) : CurrentCatalog();
-    std::string schema =
+    CatalogueTable resolved;
+    resolved.strCatalog = table.size() == 3 ? rules.CatalogueName(table[0]) : CurrentCatalog();
+    resolved.strSchema =
         table.size() >= 2 ? rules.CatalogueName(table[table.size() - 2]) : CurrentSchema();
-    std::string name = rules.CatalogueName(table.back());
+    resolved.strName = rules.CatalogueName(table.back());
+    resolved.name = table.back();
+    return resolved;
+}
+
+// SQLStatistics' unique indexes of the table.
+std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(const CatalogueTable& table) {
+    std::string catalog = table.strCatalog;
+    std::string schema = table.strSchema;
+    std::string name = table.strName;
     CloseCursor();
     Check(SQLStatistics(Statement(), CatalogueArgument(catalog), SQL_NTS, CatalogueArgument(schema),
                         SQL_NTS, CatalogueArgument(name), SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK));
@@ -979,36 +1000,100 @@ std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(
     return rows;
 }
 
-bool CSQLTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
+// True when SQLTables names exactly one base table ("TABLE") that the table's
+// name stands for in its catalog and schema: a view's columns may say NOT
+// NULL of values an outer join leaves NULL.
+bool CSQLTableDoc::Impl::IsBaseTable(const CatalogueTable& table, const OdbcNameRules& rules) {
+    std::string catalog = table.strCatalog;
+    std::string schema = SearchPattern(table.strSchema);
+    std::string pattern = SearchPattern(table.strName);
+    std::string type = "TABLE";
+    CloseCursor();
+    Check(SQLTables(Statement(), CatalogueArgument(catalog), SQL_NTS, CatalogueArgument(schema),
+                    SQL_NTS, CatalogueArgument(pattern), SQL_NTS, CatalogueArgument(type),
+                    SQL_NTS));
+    // TABLE_NAME is the third column of SQLTables' result.
+    const std::vector<std::string> names = ReadCatalogueColumn(3);
+    return std::count_if(names.begin(), names.end(), [&](const std::string& strCatalogued) {
+               return rules.Names(table.name, strCatalogued);
+           }) == 1;
+}
+
+// True when SQLColumns says of exactly one column that key names in the table
+// that it takes no NULL (NULLABLE is SQL_NO_NULLS) and the table is a base
+// table.
+bool CSQLTableDoc::Impl::ReadsNotNull(const CatalogueTable& table, const NamePart& key,
+                                      const OdbcNameRules& rules) {
+    std::string catalog = table.strCatalog;
+    std::string schema = SearchPattern(table.strSchema);
+    std::string tablePattern = SearchPattern(table.strName);
+    std::string columnPattern = SearchPattern(rules.CatalogueName(key));
+    CloseCursor();
+    Check(SQLColumns(Statement(), CatalogueArgument(catalog), SQL_NTS, CatalogueArgument(schema),
+                     SQL_NTS, CatalogueArgument(tablePattern), SQL_NTS,
+                     CatalogueArgument(columnPattern), SQL_NTS));
+    DescribeColumns();
+    constexpr std::size_t kNullableColumn = 11;  // NULLABLE, from 1
+    if (Rows().ColumnCount() < kNullableColumn) {
+        throw DatabaseError("The column list has too few columns", "", "CSQLTableDoc");
+    }
+    int nNamed = 0;
+    bool bNotNull = false;
+    while (FetchRow()) {
+        const COdbcRowBuffer& row = Rows();
+        if (!rules.Names(table.name, TextOf(row.Value(2))) || !rules.Names(key, TextOf(row.Value(3)))) {
+            continue;
+        }
+        ++nNamed;
+        const Variant nullable = row.Value(kNullableColumn - 1);
+        bNotNull = !nullable.IsEmpty() && nullable.ToI4() == SQL_NO_NULLS;
+    }
+    CloseCursor();
+    return nNamed == 1 && bNotNull && IsBaseTable(table, rules);
+}
+
+KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::string& strKey) {
     const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
     const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
     Impl& impl = *m_pImpl;
     const CQueryDialect::UniqueKeys source = impl.dialect.GetUniqueKeys();
     if (!table || !key || key->size() != 1 || source == CQueryDialect::UniqueKeys::None) {
-        return false;
+        return {};
     }
     try {
         const OdbcNameRules rules = impl.NameRules();
         if (source == CQueryDialect::UniqueKeys::Statistics) {
-            return HasUniqueIndexOn(impl.ReadUniqueIndexes(*table), key->front(), rules);
+            const std::optional<Impl::CatalogueTable> resolved = impl.ResolveTable(*table, rules);
+            if (!resolved) {
+                return {};
+            }
+            KeyFacts facts;
+            facts.bUnique = HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
+            facts.bNotNull = impl.ReadsNotNull(*resolved, key->front(), rules);
+            return facts;
         }
         const std::optional<std::string> tableArgument =
             impl.dialect.UniqueIndexTable(strTable, *table);
         if (!tableArgument) {
-            return false;
+            return {};
         }
-        const bool bUnique = OpenBoundQuery(impl.dialect.UniqueIndexQuery(),
-                                            {Variant::FromText(*tableArgument),
-                                             Variant::FromText(rules.CatalogueName(key->front()))},
-                                            1, 0, 1, 1);
-        CloseQuery();
-        return bUnique;
+        const QueryParameters parameters = {Variant::FromText(*tableArgument),
+                                            Variant::FromText(rules.CatalogueName(key->front()))};
+        const auto answersRow = [&](const std::string& query) {
+            const bool bRow = OpenBoundQuery(query, parameters, 1, 0, 1, 1);
+            CloseQuery();
+            return bRow;
+        };
+        KeyFacts facts;
+        facts.bUnique = answersRow(impl.dialect.UniqueIndexQuery());
+        facts.bNotNull = answersRow(impl.dialect.NotNullQuery());
+        return facts;
     } catch (const ConnectionLostError&) {
         throw;
     } catch (const DatabaseError&) {
-        // A driver without SQLStatistics, or one that refuses the name: not known.
+        // A driver without these catalogue functions, or one that refuses the name: not known.
         CloseAfterFailure();
-        return false;
+        return {};
     }
 }
 

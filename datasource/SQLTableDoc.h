@@ -92,10 +92,13 @@ class CSQLTableDoc : public CTableDoc {
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     std::string QuoteAlias(const std::string& alias) const override;
     std::string GetDefaultHints() const override;
-    // SQLStatistics (unique indexes) of the table: a unique index without a
-    // filter condition whose only column is the key, matched under the
-    // driver's rules of case for names. A driver failure is "not known".
-    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override;
+    // Unique: SQLStatistics (unique indexes) of the table has a unique index
+    // without a filter condition whose only column is the key; not NULL:
+    // SQLColumns says the key column of the base table takes no NULL; names
+    // matched under the driver's rules of case. PostgreSQL and SQLite are
+    // asked through their own catalogues (CQueryDialect). A driver failure is
+    // "not known".
+    KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
 
     const CQueryDialect& GetDialect() const;
 

@@ -17,7 +17,7 @@
 #include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
 #include "datasource/SqliteStatementCache.h"
-#include "datasource/SqliteUniqueKey.h"
+#include "datasource/SqliteKeyFacts.h"
 
 namespace rowdeck {
 
@@ -543,8 +543,8 @@ IndexUse CSQLiteTableDoc::ExplainIndexUse(const std::string& query,
     return ReadPlan(PlanDialect::Sqlite, steps);
 }
 
-bool CSQLiteTableDoc::IsKeyUnique(const std::string& strTable, const std::string& strKey) {
-    return IsSqliteKeyUnique(m_pImpl->pDb.get(), strTable, strKey);
+KeyFacts CSQLiteTableDoc::DescribeKey(const std::string& strTable, const std::string& strKey) {
+    return DescribeSqliteKey(m_pImpl->pDb.get(), strTable, strKey);
 }
 
 int CSQLiteTableDoc::IsBOF() {

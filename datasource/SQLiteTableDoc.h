@@ -57,8 +57,8 @@ class CSQLiteTableDoc : public CTableDoc {
     // searches a table or an index (no sort, no subquery, no second table).
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override;
-    // From the table's pragmas (see IsSqliteKeyUnique).
-    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override;
+    // From the table's pragmas (see DescribeSqliteKey).
+    KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
 
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;

@@ -32,6 +32,15 @@ enum class IndexUse {
     Other,    // a scan, a sort or more than one step
 };
 
+// What the DBMS keeps true of a sort key in its table; every fact false
+// where the data source cannot tell.
+struct KeyFacts {
+    // No two rows have keys the server calls equal (NULL keys may still repeat).
+    bool bUnique = false;
+    // No row has a NULL key: the part of the browse order with NULL keys is empty.
+    bool bNotNull = false;
+};
+
 // Every reader follows one order: OpenQuery or OpenBoundQuery, then while
 // IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
 // A reader of many rows may instead ask each column's number once, on the
@@ -162,15 +171,16 @@ class CTableDoc {
         return IndexUse::Unknown;
     }
 
-    // Whether the DBMS keeps the sort key strKey (an ORDER BY clause as
-    // typed) unique in strTable (a table as typed): true only when the key is
-    // exactly one column of the table and a unique index, primary key or
-    // unique constraint without a filter consists of exactly that column, so
-    // no two rows have keys the server calls equal (NULL keys may still
-    // repeat). False where the data source cannot tell or is unsure (an
-    // expression, a collation clause, a view, a name it cannot resolve).
-    virtual bool IsKeyUnique(const std::string& /*strTable*/, const std::string& /*strKey*/) {
-        return false;
+    // What the DBMS keeps true of the sort key strKey (an ORDER BY clause as
+    // typed) in strTable (a table as typed), known only when the key is
+    // exactly one column of the table: unique when a unique index, primary
+    // key or unique constraint without a filter consists of exactly that
+    // column; not NULL when the column is declared NOT NULL (or is SQLite's
+    // rowid). Every fact is false where the data source cannot tell or is
+    // unsure (an expression, a collation clause, a view, a name it cannot
+    // resolve).
+    virtual KeyFacts DescribeKey(const std::string& /*strTable*/, const std::string& /*strKey*/) {
+        return {};
     }
 
     // Asks the OpenQuery or MoveNext running on another thread to stop soon;

@@ -332,7 +332,7 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
 
 void CPageGrid::ReleasePreparedStatements() {
     m_bProbePlanAsked = false;
-    m_frame.bKeyUnique.reset();
+    m_frame.keyFacts.reset();
     if (m_pDocument != nullptr) {
         m_pDocument->ReleasePreparedStatements();
     }
@@ -491,7 +491,7 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(m_strDataField);
     frame.kindTexts.clear();
-    frame.bKeyUnique.reset();
+    frame.keyFacts.reset();
     frame.strFilter.clear();
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
@@ -500,12 +500,12 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     return frame;
 }
 
-bool CPageGrid::KeyIsUnique() {
+const KeyFacts& CPageGrid::FactsOfKey() {
     const QueryFrame& frame = Frame();
-    if (!frame.bKeyUnique) {
-        m_frame.bKeyUnique = Document().IsKeyUnique(m_strTable, m_strOrderBy);
+    if (!frame.keyFacts) {
+        m_frame.keyFacts = Document().DescribeKey(m_strTable, m_strOrderBy);
     }
-    return *frame.bKeyUnique;
+    return *frame.keyFacts;
 }
 
 std::string CPageGrid::KeyLiteral(const Variant& varKeyValue) const {
@@ -848,11 +848,15 @@ Variant CPageGrid::KeyOfItem(int nItem) const {
 // comparison of keys is the server's: a run of equal keys is continued with
 // "=" on the key, never by comparing two keys here; only where the server
 // keeps the key unique (a unique index of exactly the key column) is there no
-// run to continue.
+// run to continue, and only where it keeps the key column NOT NULL is the
+// first part known to be empty, its queries left out.
 
 bool CPageGrid::LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData) {
     const char* pDirection = direction == Direction::Forward ? "ASC" : "DESC";
     const Placement placement = direction == Direction::Forward ? Placement::Tail : Placement::Head;
+    if (varKey.IsEmpty() && KeyIsNotNull()) {
+        return false;  // no row has a NULL key
+    }
     return LoadQuery(placement, {pDirection, varKey.IsEmpty() ? "IS NULL" : "=", "="}, varKey,
                      nData, 1);
 }
@@ -866,16 +870,19 @@ int CPageGrid::LoadBeyond(Direction direction, const Variant& varKey, std::int32
 
     // The rest of the start row's run of equal keys, then the keys beyond it.
     // Under a key the server keeps unique no other row has the start row's
-    // key, so only NULL keys, which may repeat, have a run to continue.
+    // key, so only NULL keys, which may repeat, have a run to continue; under
+    // a key the server keeps NOT NULL no row has a NULL key to continue.
     std::vector<QueryKind> kinds;
-    if (bNullKey || !KeyIsUnique()) {
+    if (bNullKey ? !KeyIsNotNull() : !KeyIsUnique()) {
         kinds.push_back({pDirection, bNullKey ? "IS NULL" : "=", bForward ? ">" : "<"});
     }
     if (bForward) {
         kinds.push_back({pDirection, bNullKey ? "IS NOT NULL" : ">", ""});
     } else if (!bNullKey) {
         kinds.push_back({pDirection, "<", ""});
-        kinds.push_back({pDirection, "IS NULL", ""});
+        if (!KeyIsNotNull()) {
+            kinds.push_back({pDirection, "IS NULL", ""});
+        }
     }
     const std::size_t nBefore = m_rows.size();
     for (const QueryKind& kind : kinds) {
@@ -900,6 +907,9 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
             break;
         }
         const char* pPart = parts[bForward ? i : 1 - i];
+        if (pPart == parts[0] && KeyIsNotNull()) {
+            continue;  // no row has a NULL key
+        }
         LoadQuery(placement, {strDirection, pPart, ""}, Variant(), 0, nRows - nLoaded);
     }
     return static_cast<int>(m_rows.size());

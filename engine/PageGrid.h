@@ -342,15 +342,18 @@ class CPageGrid {
             std::string strText;
         };
         std::vector<KindText> kindTexts;
-        // Whether the data source keeps the key unique; asked on first need,
+        // What the data source keeps true of the key; asked on first need,
         // again once the settings were set anew.
-        std::optional<bool> bKeyUnique;
+        std::optional<KeyFacts> keyFacts;
     };
     // The frame of the current settings.
     const QueryFrame& Frame() const;
-    // Whether the data source says the sort key is unique in the table, asked
-    // once per settings: then a key that is not NULL has no run beyond its row.
-    bool KeyIsUnique();
+    // What the data source says of the sort key in the table, asked once per
+    // settings: a unique key that is not NULL has no run beyond its row; a
+    // key that is never NULL leaves the NULL part of the browse order empty.
+    const KeyFacts& FactsOfKey();
+    bool KeyIsUnique() { return FactsOfKey().bUnique; }
+    bool KeyIsNotNull() { return FactsOfKey().bNotNull; }
 
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;

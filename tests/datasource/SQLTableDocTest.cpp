@@ -406,11 +406,13 @@ TEST_F(SQLTableDocTest, ADriverErrorCarriesTheDriversTextsAndLeavesTheDocumentUs
 
 // Over the SQLite3 driver a key is unique where a unique index without a
 // WHERE clause or a COLLATE clause of its own has exactly that column; the
-// rowid, which has no index, and anything else are not known so.
-TEST_F(SQLTableDocTest, IsKeyUniqueReadsTheUniqueIndexesThroughThePragmas) {
+// rowid, which has no index, and anything else are not known so. It is not
+// NULL where the column is declared NOT NULL or is the rowid.
+TEST_F(SQLTableDocTest, DescribeKeyReadsTheUniqueIndexesAndNotNullThroughThePragmas) {
     Execute(
         "CREATE TABLE U (Id INTEGER PRIMARY KEY, A TEXT UNIQUE, B TEXT, C TEXT COLLATE NOCASE,"
-        " D INTEGER, E TEXT, F TEXT COLLATE NOCASE, UNIQUE (B, D));"
+        " D INTEGER NOT NULL, E TEXT, F TEXT COLLATE NOCASE, UNIQUE (B, D));"
+        "CREATE TABLE R (Id INTEGER PRIMARY KEY DESC, X TEXT);"
         "CREATE UNIQUE INDEX ixC ON U(C);"
         "CREATE UNIQUE INDEX ixD ON U(D) WHERE D > 0;"
         "CREATE INDEX ixE ON U(E);"
@@ -420,24 +422,34 @@ TEST_F(SQLTableDocTest, IsKeyUniqueReadsTheUniqueIndexesThroughThePragmas) {
         const char* pTable;
         const char* pKey;
         bool bUnique;
+        bool bNotNull;
     };
     const Case cases[] = {
-        {"U", "A", true},
-        {"u", "\"a\"", true},
-        {"U", "C", true},
-        {"U", "Id", false},  // the rowid: not known through the driver
-        {"U", "B", false},
-        {"U", "D", false},
-        {"U", "E", false},
-        {"U", "F", false},  // BINARY lets 'a' and 'A' both stand under NOCASE
-        {"U", "A COLLATE NOCASE", false},
-        {"main.U", "A", false},
-        {"UV", "A", false},
-        {"Nowhere", "A", false},
+        {"U", "A", true, false},
+        {"u", "\"a\"", true, false},
+        {"U", "C", true, false},
+        {"U", "Id", false, true},  // the rowid: its uniqueness not known through the driver
+        {"U", "B", false, false},
+        {"U", "D", false, true},
+        {"U", "d", false, true},
+        {"U", "E", false, false},
+        {"U", "F", false, false},  // BINARY lets 'a' and 'A' both stand under NOCASE
+        {"U", "A COLLATE NOCASE", false, false},
+        {"U", "D COLLATE NOCASE", false, false},
+        {"U", "D + 0", false, false},
+        {"R", "Id", true, false},  // DESC: no rowid, a unique index that takes NULL
+        {"main.U", "A", false, false},
+        {"UV", "A", false, false},
+        {"UV", "D", false, false},
+        {"UV", "Id", false, false},
+        {"Nowhere", "A", false, false},
+        {"Nowhere", "D", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pTable) + " by " + c.pKey);
-        EXPECT_EQ(m_pDoc->IsKeyUnique(c.pTable, c.pKey), c.bUnique);
+        const KeyFacts facts = m_pDoc->DescribeKey(c.pTable, c.pKey);
+        EXPECT_EQ(facts.bUnique, c.bUnique);
+        EXPECT_EQ(facts.bNotNull, c.bNotNull);
         EXPECT_NE(m_pDoc->IsEOF(), 0);
     }
 }

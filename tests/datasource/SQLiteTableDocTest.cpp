@@ -312,11 +312,12 @@ TEST_F(SQLiteTableDocTest, AStatementRunAgainIsKeptPrepared) {
 
 // A key is unique only where SQLite itself keeps exactly that column unique,
 // under a collation that covers the one its comparisons use; anything else,
-// an expression, a view, a filter, a key of two columns, is not known so.
-TEST_F(SQLiteTableDocTest, IsKeyUniqueReadsTheUniqueIndexesOfTheColumn) {
+// an expression, a view, a filter, a key of two columns, is not known so. It
+// is not NULL only where the column is declared NOT NULL or is the rowid.
+TEST_F(SQLiteTableDocTest, DescribeKeyReadsTheUniqueIndexesAndNotNullOfTheColumn) {
     Execute(
         "CREATE TABLE U (Id INTEGER PRIMARY KEY, A TEXT UNIQUE, B TEXT, C TEXT COLLATE NOCASE,"
-        " D INTEGER, E TEXT, F TEXT COLLATE NOCASE, G TEXT, \"Odd Name\" TEXT UNIQUE,"
+        " D INTEGER NOT NULL, E TEXT, F TEXT COLLATE NOCASE, G TEXT, \"Odd Name\" TEXT UNIQUE,"
         " UNIQUE (B, D));"
         "CREATE UNIQUE INDEX ixC ON U(C);"
         "CREATE UNIQUE INDEX ixD ON U(D) WHERE D > 0;"
@@ -327,45 +328,56 @@ TEST_F(SQLiteTableDocTest, IsKeyUniqueReadsTheUniqueIndexesOfTheColumn) {
         "CREATE TABLE W (K TEXT PRIMARY KEY, V INTEGER) WITHOUT ROWID;"
         "CREATE TABLE P (a INTEGER, b INTEGER, PRIMARY KEY (a, b));"
         "CREATE TABLE R (Id INT PRIMARY KEY, X TEXT);"
+        "CREATE TABLE S (Id INTEGER PRIMARY KEY DESC, X TEXT);"
         "CREATE VIEW UV AS SELECT * FROM U;");
     m_strBytes = ReadBytes(m_strPath);
     struct Case {
         const char* pTable;
         const char* pKey;
         bool bUnique;
+        bool bNotNull;
     };
     const Case cases[] = {
-        {"U", "A", true},
-        {"U", "a", true},
-        {"u", "\"A\"", true},
-        {"U", "[A]", true},
-        {"main.U", "A", true},
-        {"\"main\".\"U\"", " A ", true},
-        {"U", "Id", true},  // the rowid
-        {"U", "C", true},   // a NOCASE column under its own collation
-        {"U", "G", true},   // NOCASE calls more texts equal than the column's BINARY
-        {"U", "\"Odd Name\"", true},
-        {"W", "K", true},   // the primary key of a table without rowid
-        {"R", "Id", true},  // INT PRIMARY KEY: no rowid, a unique index
-        {"U", "A COLLATE NOCASE", false},
-        {"U", "A || ''", false},
-        {"U", "(A)", false},
-        {"U", "U.A", false},
-        {"U", "B", false},  // the first of a unique pair
-        {"U", "D", false},  // a unique index with a WHERE clause
-        {"U", "E", false},  // an index that is not unique, and one on an expression
-        {"U", "F", false},  // BINARY lets 'a' and 'A' both stand under a NOCASE column
-        {"U", "Nope", false},
-        {"P", "a", false},
-        {"UV", "A", false},
-        {"U AS x", "A", false},
-        {"nowhere.U", "A", false},
-        {"Nowhere", "A", false},
-        {"NotATable", "A", false},
+        {"U", "A", true, false},
+        {"U", "a", true, false},
+        {"u", "\"A\"", true, false},
+        {"U", "[A]", true, false},
+        {"main.U", "A", true, false},
+        {"\"main\".\"U\"", " A ", true, false},
+        {"U", "Id", true, true},  // the rowid
+        {"U", "C", true, false},   // a NOCASE column under its own collation
+        {"U", "G", true, false},   // NOCASE calls more texts equal than the column's BINARY
+        {"U", "\"Odd Name\"", true, false},
+        {"W", "K", true, true},   // the primary key of a table without rowid
+        {"R", "Id", true, false},  // INT PRIMARY KEY: no rowid, a unique index
+        {"U", "A COLLATE NOCASE", false, false},
+        {"U", "A || ''", false, false},
+        {"U", "(A)", false, false},
+        {"U", "U.A", false, false},
+        {"U", "B", false, false},  // the first of a unique pair
+        {"U", "D", false, true},  // NOT NULL, a unique index with a WHERE clause
+        {"U", "E", false, false},  // an index that is not unique, and one on an expression
+        {"U", "F", false, false},  // BINARY lets 'a' and 'A' both stand under a NOCASE column
+        {"U", "Nope", false, false},
+        {"P", "a", false, false},
+        {"UV", "A", false, false},
+        {"U AS x", "A", false, false},
+        {"nowhere.U", "A", false, false},
+        {"Nowhere", "A", false, false},
+        {"NotATable", "A", false, false},
+        {"U", "d", false, true},
+        {"U", "D COLLATE BINARY", false, false},
+        {"U", "D + 0", false, false},
+        {"S", "Id", true, false},  // DESC: no rowid, a unique index that takes NULL
+        {"UV", "D", false, false},
+        {"UV", "Id", false, false},
+        {"Nowhere", "D", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pTable) + " by " + c.pKey);
-        EXPECT_EQ(Doc().IsKeyUnique(c.pTable, c.pKey), c.bUnique);
+        const KeyFacts facts = Doc().DescribeKey(c.pTable, c.pKey);
+        EXPECT_EQ(facts.bUnique, c.bUnique);
+        EXPECT_EQ(facts.bNotNull, c.bNotNull);
     }
 }
 

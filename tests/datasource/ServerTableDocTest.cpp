@@ -104,7 +104,7 @@ class ServerTableDocTest : public ::testing::TestWithParam<ServerCase> {
         server.Execute("CREATE VIEW Named AS SELECT Id, Name FROM Numbers WHERE Id < 10");
         server.Execute(
             "CREATE TABLE Keyed (Id INTEGER PRIMARY KEY, A VARCHAR(10) UNIQUE,"
-            " B VARCHAR(10), C INTEGER, D INTEGER, E INTEGER, " +
+            " B VARCHAR(10), C INTEGER, D INTEGER NOT NULL, E INTEGER, " +
             Quoted("Mixed Key") + " INTEGER UNIQUE, UNIQUE (B, C))");
         server.Execute("CREATE INDEX ixKeyedD ON Keyed (D)");
         if (bPostgres) {
@@ -293,31 +293,40 @@ TEST_P(ServerTableDocTest, TheFieldsComeInTheirDeclaredOrderForExactlyTheTableNa
 // matched as the DBMS folds them (PostgreSQL: unquoted to lower case); a key
 // of two columns, a partial or expression index (PostgreSQL), an index that
 // is not unique, a view and a name that is no table are not known unique.
-TEST_P(ServerTableDocTest, AKeyIsUniqueOnlyUnderAUniqueIndexOfExactlyItsColumn) {
+// A column of the table declared NOT NULL (a primary key's among them) is
+// known not NULL; a view's column over one, an expression and a name that is
+// no table are not.
+TEST_P(ServerTableDocTest, AKeyIsUniqueOrNotNullOnlyAsTheCatalogueDeclaresItsColumn) {
     struct Case {
         std::string strTable;
         std::string strKey;
         bool bUnique;
+        bool bNotNull;
     };
     const Case cases[] = {
-        {"Keyed", "A", true},
-        {"Keyed", "a", true},
-        {"Keyed", "Id", true},
-        {"Keyed", Quoted("Mixed Key"), true},
-        {"Keyed", "B", false},
-        {"Keyed", "C", false},
-        {"Keyed", "D", false},
-        {"Keyed", "E", false},
-        {"Keyed", "lower(B)", false},
-        {"Keyed", "A || ''", false},
-        {"Keyed", Quoted("Mixed key"), false},
-        {"Keyed k", "A", false},
-        {"Named", "Id", false},
-        {"Nowhere", "A", false},
+        {"Keyed", "A", true, false},
+        {"Keyed", "a", true, false},
+        {"Keyed", "Id", true, true},
+        {"Keyed", Quoted("Mixed Key"), true, false},
+        {"Keyed", "B", false, false},
+        {"Keyed", "C", false, false},
+        {"Keyed", "D", false, true},
+        {"Keyed", "d", false, true},
+        {"Keyed", "E", false, false},
+        {"Keyed", "lower(B)", false, false},
+        {"Keyed", "D + 0", false, false},
+        {"Keyed", "A || ''", false, false},
+        {"Keyed", Quoted("Mixed key"), false, false},
+        {"Keyed k", "D", false, false},
+        {"Named", "Id", false, false},
+        {"Numbers", "Id", true, true},
+        {"Nowhere", "A", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strTable + " by " + c.strKey);
-        EXPECT_EQ(m_pDoc->IsKeyUnique(c.strTable, c.strKey), c.bUnique);
+        const KeyFacts facts = m_pDoc->DescribeKey(c.strTable, c.strKey);
+        EXPECT_EQ(facts.bUnique, c.bUnique);
+        EXPECT_EQ(facts.bNotNull, c.bNotNull);
         EXPECT_NE(m_pDoc->IsEOF(), 0);
     }
 }

@@ -45,7 +45,21 @@ struct DifferentialTable {
     bool bIgnoresCase = false;
     // The backend puts a unique index on K (see UniqueTable).
     bool bUniqueKey = false;
+    // K is declared NOT NULL (see NotNullKeys); no key in rows is NULL.
+    bool bNotNullKey = false;
 };
+
+// The declaration of the column K of table, as SQL.
+inline std::string KeyColumnSql(const DifferentialTable& table) {
+    return "K " + table.strKeyType + (table.bNotNullKey ? " NOT NULL" : "");
+}
+
+// table with K declared NOT NULL, under a case name of its own.
+inline DifferentialTable NotNullKeys(DifferentialTable table) {
+    table.strCase += ", K NOT NULL";
+    table.bNotNullKey = true;
+    return table;
+}
 
 // The index a DifferentialTable with bIndexed holds, as SQL.
 inline std::string IndexSql(const DifferentialTable& table) {
@@ -193,6 +207,7 @@ class DifferentialWalk {
         EXPECT_TRUE(m_doc.CallsInOrder());
         EXPECT_FALSE(m_doc.IsQueryOpen());
         ExpectRunQueriesAsTheKeyIs();
+        ExpectNullPartQueriesAsTheKeyIs();
     }
 
   private:
@@ -205,8 +220,19 @@ class DifferentialWalk {
             bRunQueries = bRunQueries || strText.find("(K) = ? AND Id > ?") != std::string::npos ||
                           strText.find("(K) = ? AND Id < ?") != std::string::npos;
         }
-        EXPECT_GT(m_doc.UniqueKeyQuestions(), 0);
+        EXPECT_GT(m_doc.KeyQuestions(), 0);
         EXPECT_EQ(bRunQueries, !m_table.bUniqueKey);
+    }
+
+    // Under a key column declared NOT NULL the data source says so, and no
+    // move asked for the part of the browse order with NULL keys; under one
+    // that takes NULL, Head asked for it.
+    void ExpectNullPartQueriesAsTheKeyIs() {
+        bool bNullPartQueries = false;
+        for (const std::string& strText : m_doc.MarkedTexts()) {
+            bNullPartQueries = bNullPartQueries || strText.find("(K) IS NULL") != std::string::npos;
+        }
+        EXPECT_EQ(bNullPartQueries, !m_table.bNotNullKey);
     }
 
     // The rows in the order the data source gives: NULL keys first by Id,

@@ -13,8 +13,8 @@ namespace rowdeck {
 namespace {
 
 std::string CreateScript(const DifferentialTable& table) {
-    std::string strScript = "BEGIN; CREATE TABLE " + table.strName + "(Id INTEGER, Name TEXT, K " +
-                            table.strKeyType + ");";
+    std::string strScript = "BEGIN; CREATE TABLE " + table.strName + "(Id INTEGER, Name TEXT, " +
+                            KeyColumnSql(table) + ");";
     for (const auto& [nId, strKey] : table.rows) {
         strScript += "INSERT INTO " + table.strName + " VALUES (" + std::to_string(nId) + ", 'n" +
                      std::to_string(nId) + "', " + strKey + ");";
@@ -123,6 +123,16 @@ std::vector<DifferentialTable> Cases() {
                         nSeed));
         tables.push_back(UniqueTable("unique texts under RTRIM", "TEXT COLLATE RTRIM", "%s",
                                      {"'a'", "'b '", "' a'", "'A'", "NULL", "NULL", "''"}, nSeed));
+        // Keys the server keeps NOT NULL: the NULL part of the order is left out.
+        tables.push_back(NotNullKeys(RandomTable("negative keys", "T", "INTEGER", "%d",
+                                                 {"-2", "0", "3", "-1", "7"}, nSeed)));
+        tables.push_back(NotNullKeys(
+            RandomTable("texts equal under NOCASE", "T", "TEXT COLLATE NOCASE", "%s",
+                        {"'smith'", "'Smith'", "'SMITH'", "'smith '", "''", "'50%'", "'_'"},
+                        nSeed)));
+        tables.back().bIgnoresCase = true;
+        tables.push_back(NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
+                                                 {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed)));
     }
     return tables;
 }

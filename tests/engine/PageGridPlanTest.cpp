@@ -159,12 +159,52 @@ TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     const std::int32_t nData = browser.Page()[1];
     EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 2u);
     EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 1u);
-    EXPECT_EQ(browser.m_doc.UniqueKeyQuestions(), 1);
+    EXPECT_EQ(browser.m_doc.KeyQuestions(), 1);
     ASSERT_TRUE(grid.SetSort("K", "%d", ""));
     grid.MoveTail();
     grid.SetCurrentItem(0);
     grid.MovePrevItem();
-    EXPECT_EQ(browser.m_doc.UniqueKeyQuestions(), 2);
+    EXPECT_EQ(browser.m_doc.KeyQuestions(), 2);
+}
+
+// T with runs of 25 rows per key (keys 0..7), none of them NULL, in a key
+// column declared as strKeyType, and an index on (K, Id).
+std::string RunsWithoutNull(const std::string& strKeyType) {
+    return "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K " + strKeyType + ");"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 200)"
+           " INSERT INTO T SELECT i, printf('Row%03d', i), i / 25 FROM s;"
+           "CREATE INDEX ixKId ON T(K, Id);";
+}
+
+// Under a key column the server keeps NOT NULL the part of the order with
+// NULL keys is empty: Head is the one query for the keys, as the raw keyset
+// query is, and no move asks for NULL keys. A column that takes NULL, though
+// it holds none, is asked for them: Head is two queries.
+TEST(PlanTest, UnderANotNullKeyHeadIsOneQuery) {
+    struct Case {
+        const char* pKeyType;
+        std::size_t nHeadQueries;
+        bool bNullPartAsked;
+    };
+    for (const Case& c : {Case{"INTEGER NOT NULL", 1, false}, Case{"INTEGER", 2, true}}) {
+        SCOPED_TRACE(c.pKeyType);
+        Browser browser(RunsWithoutNull(c.pKeyType), 4);
+        ASSERT_TRUE(browser.OpenT("K", "%d"));
+        browser.m_grid.MoveTail();
+        browser.m_doc.TakeQueries();
+        browser.m_grid.MoveHead();
+        EXPECT_EQ(browser.m_doc.TakeQueries().size(), c.nHeadQueries);
+        EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+        MoveEverywhere(browser.m_grid);
+        browser.m_grid.MoveHead();
+        bool bNullPartAsked = false;
+        for (const IssuedQuery& query : browser.m_doc.TakeQueries()) {
+            bNullPartAsked =
+                bNullPartAsked || query.strMarked.find("(K) IS NULL") != std::string::npos;
+        }
+        EXPECT_EQ(bNullPartAsked, c.bNullPartAsked);
+        EXPECT_EQ(browser.m_doc.KeyQuestions(), 1);
+    }
 }
 
 // With an index on (key, data field), the plan of every query the moves ran

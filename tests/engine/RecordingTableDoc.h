@@ -123,12 +123,12 @@ class RecordingTableDoc : public CTableDoc {
                    ? m_forcedIndexUse
                    : m_inner.ExplainIndexUse(query, parameters, rowCount);
     }
-    bool IsKeyUnique(const std::string& strTable, const std::string& strKey) override {
-        ++m_nUniqueKeyQuestions;
-        return m_inner.IsKeyUnique(strTable, strKey);
+    KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override {
+        ++m_nKeyQuestions;
+        return m_inner.DescribeKey(strTable, strKey);
     }
-    // How often IsKeyUnique was asked.
-    int UniqueKeyQuestions() const { return m_nUniqueKeyQuestions; }
+    // How often DescribeKey was asked.
+    int KeyQuestions() const { return m_nKeyQuestions; }
     // Makes ExplainIndexUse answer use whatever the data source says
     // (Unknown: the data source answers again), so that a test can take the
     // path an index would open on a table without one.
@@ -163,7 +163,7 @@ class RecordingTableDoc : public CTableDoc {
     bool m_bOpen = false;
     bool m_bCallsInOrder = true;
     IndexUse m_forcedIndexUse = IndexUse::Unknown;
-    int m_nUniqueKeyQuestions = 0;
+    int m_nKeyQuestions = 0;
 };
 
 }  // namespace rowdeck

@@ -29,8 +29,8 @@ struct SourceOnServer {
 
 std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const DifferentialTable& table) {
     server.Execute("DROP TABLE IF EXISTS " + table.strName);
-    server.Execute("CREATE TABLE " + table.strName + " (Id INTEGER, Name VARCHAR(20), K " +
-                   table.strKeyType + ")");
+    server.Execute("CREATE TABLE " + table.strName + " (Id INTEGER, Name VARCHAR(20), " +
+                   KeyColumnSql(table) + ")");
     std::string values;
     for (const auto& [nId, strKey] : table.rows) {
         values += (values.empty() ? "(" : ", (") + std::to_string(nId) + ", 'n" +
@@ -68,6 +68,15 @@ const std::vector<std::string>& GroupKeys() {
 // rolls back.
 constexpr const char* kLargeTablePlans = "SET enable_seqscan = off; SET enable_sort = off";
 
+// Keys the server keeps NOT NULL, with runs and unique: the NULL part of the
+// order is left out.
+std::vector<DifferentialTable> NotNullCases(unsigned nSeed) {
+    return {NotNullKeys(
+                RandomTable("negative keys", "T", "INTEGER", "%d", {"-2", "0", "3", "-1", "7"}, nSeed)),
+            NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
+                                    {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed))};
+}
+
 std::vector<DifferentialTable> PostgresCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
@@ -100,6 +109,9 @@ std::vector<DifferentialTable> PostgresCases() {
         // CHAR pads with blanks: 'a' and 'a ' are one key, so only one stands.
         tables.push_back(UniqueTable("unique texts padded with blanks in CHAR", "CHAR(6)", "%s",
                                      {"'a'", "'b '", "NULL", "' a'", "'A'", "NULL", "''"}, nSeed));
+        for (DifferentialTable& table : NotNullCases(nSeed)) {
+            tables.push_back(std::move(table));
+        }
     }
     return tables;
 }
@@ -141,6 +153,9 @@ std::vector<DifferentialTable> MariaDbCases() {
                                      {"'smith'", "'Emile'", "'a'", "'B'", "NULL", "' smith'",
                                       "'50%'", "'_'", "'O''x'", "''", "NULL"},
                                      nSeed));
+        for (DifferentialTable& table : NotNullCases(nSeed)) {
+            tables.push_back(std::move(table));
+        }
     }
     return tables;
 }

@@ -1,5 +1,5 @@
-// IsSqliteKeyUnique: the table, its key column and its unique indexes from SQLite's pragmas.
-#include "datasource/SqliteUniqueKey.h"
+// DescribeSqliteKey: the table, its key column and its unique indexes from SQLite's pragmas.
+#include "datasource/SqliteKeyFacts.h"
 
 #include <functional>
 #include <optional>
@@ -79,13 +79,14 @@ struct KeyColumn {
     std::string strType;         // as declared
     int nPrimaryKeyColumns = 0;  // of the table's primary key
     bool bInPrimaryKey = false;
+    bool bNotNull = false;  // declared NOT NULL
     std::string strCollation;
 };
 
 std::optional<KeyColumn> ReadKeyColumn(sqlite3* pDb, const std::string& strSchema,
                                        const std::string& strTable, const std::string& strColumn) {
     KeyColumn column;
-    const bool bRead = ForEachRow(pDb, "SELECT cid, name, type, pk FROM pragma_table_xinfo(?1, ?2)",
+    const bool bRead = ForEachRow(pDb, "SELECT cid, name, type, pk, \"notnull\" FROM pragma_table_xinfo(?1, ?2)",
                                   {strTable, strSchema}, [&](sqlite3_stmt* pRow) {
                                       const int nPrimaryKey = sqlite3_column_int(pRow, 3);
                                       column.nPrimaryKeyColumns += nPrimaryKey > 0 ? 1 : 0;
@@ -93,6 +94,7 @@ std::optional<KeyColumn> ReadKeyColumn(sqlite3* pDb, const std::string& strSchem
                                           column.nColumn = sqlite3_column_int(pRow, 0);
                                           column.strType = ColumnText(pRow, 2);
                                           column.bInPrimaryKey = nPrimaryKey > 0;
+                                          column.bNotNull = sqlite3_column_int(pRow, 4) != 0;
                                       }
                                   });
     const char* pCollation = nullptr;
@@ -130,23 +132,34 @@ bool IndexKeepsUnique(sqlite3* pDb, const std::string& strSchema, const std::str
     return bRead && nKeyColumns == 1 && bMatches;
 }
 
+// True when one of the table's unique indexes (by name) keeps the column unique.
+bool IndexesKeepUnique(sqlite3* pDb, const std::string& strSchema,
+                       const std::vector<std::string>& uniqueIndexes, const KeyColumn& column) {
+    for (const std::string& strIndex : uniqueIndexes) {
+        if (IndexKeepsUnique(pDb, strSchema, strIndex, column)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool IsSqliteKeyUnique(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
+KeyFacts DescribeSqliteKey(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
     const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
     const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
     if (!table || table->size() > 2 || !key || key->size() != 1) {
-        return false;
+        return {};
     }
     const std::optional<std::string> schema = ResolveSchema(pDb, *table);
     const std::string& strName = table->back().strName;
     if (!schema || ObjectKind(pDb, *schema, strName) != "table") {
-        return false;
+        return {};
     }
     const std::optional<KeyColumn> column =
         ReadKeyColumn(pDb, *schema, strName, key->front().strName);
     if (!column) {
-        return false;
+        return {};
     }
     std::vector<std::string> uniqueIndexes;
     bool bPrimaryKeyIndex = false;
@@ -157,19 +170,16 @@ bool IsSqliteKeyUnique(sqlite3* pDb, const std::string& strTable, const std::str
                         uniqueIndexes.push_back(ColumnText(pRow, 0));
                         bPrimaryKeyIndex = bPrimaryKeyIndex || ColumnText(pRow, 1) == "pk";
                     })) {
-        return false;
+        return {};
     }
-    // An INTEGER PRIMARY KEY of a rowid table is the rowid itself, with no index of its own.
+    // An INTEGER PRIMARY KEY of a rowid table is the rowid itself, with no
+    // index of its own: unique, and never NULL (a NULL stored there becomes a
+    // new rowid).
     if (column->bInPrimaryKey && column->nPrimaryKeyColumns == 1 && !bPrimaryKeyIndex &&
         EqualsIgnoringCase(column->strType, "INTEGER")) {
-        return true;
+        return {true, true};
     }
-    for (const std::string& strIndex : uniqueIndexes) {
-        if (IndexKeepsUnique(pDb, *schema, strIndex, *column)) {
-            return true;
-        }
-    }
-    return false;
+    return {IndexesKeepUnique(pDb, *schema, uniqueIndexes, *column), column->bNotNull};
 }
 
 }  // namespace rowdeck
