@@ -281,8 +281,7 @@ struct CSQLTableDoc::Impl {
                                                const OdbcNameRules& rules);
     std::vector<OdbcIndexColumn> ReadUniqueIndexes(const CatalogueTable& table);
     bool IsBaseTable(const CatalogueTable& table, const OdbcNameRules& rules);
-    bool ReadsNotNull(const CatalogueTable& table, const NamePart& key,
-                      const OdbcNameRules& rules);
+    bool ReadsNotNull(const CatalogueTable& table, const NamePart& key, const OdbcNameRules& rules);
 };
 
 // SQL Server and Sybase drivers are Unicode drivers and TDS carries text as
@@ -1041,7 +1040,8 @@ bool CSQLTableDoc::Impl::ReadsNotNull(const CatalogueTable& table, const NamePar
     bool bNotNull = false;
     while (FetchRow()) {
         const COdbcRowBuffer& row = Rows();
-        if (!rules.Names(table.name, TextOf(row.Value(2))) || !rules.Names(key, TextOf(row.Value(3)))) {
+        if (!rules.Names(table.name, TextOf(row.Value(2))) ||
+            !rules.Names(key, TextOf(row.Value(3)))) {
             continue;
         }
         ++nNamed;
@@ -1068,7 +1068,8 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
                 return {};
             }
             KeyFacts facts;
-            facts.bUnique = HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
+            facts.bUnique =
+                HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
             facts.bNotNull = impl.ReadsNotNull(*resolved, key->front(), rules);
             return facts;
         }

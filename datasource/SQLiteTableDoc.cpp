@@ -16,8 +16,8 @@
 #include "datasource/QueryPlan.h"
 #include "datasource/SQLiteFile.h"
 #include "datasource/SqliteHandle.h"
-#include "datasource/SqliteStatementCache.h"
 #include "datasource/SqliteKeyFacts.h"
+#include "datasource/SqliteStatementCache.h"
 
 namespace rowdeck {
 

@@ -86,17 +86,18 @@ struct KeyColumn {
 std::optional<KeyColumn> ReadKeyColumn(sqlite3* pDb, const std::string& strSchema,
                                        const std::string& strTable, const std::string& strColumn) {
     KeyColumn column;
-    const bool bRead = ForEachRow(pDb, "SELECT cid, name, type, pk, \"notnull\" FROM pragma_table_xinfo(?1, ?2)",
-                                  {strTable, strSchema}, [&](sqlite3_stmt* pRow) {
-                                      const int nPrimaryKey = sqlite3_column_int(pRow, 3);
-                                      column.nPrimaryKeyColumns += nPrimaryKey > 0 ? 1 : 0;
-                                      if (EqualsIgnoringCase(ColumnText(pRow, 1), strColumn)) {
-                                          column.nColumn = sqlite3_column_int(pRow, 0);
-                                          column.strType = ColumnText(pRow, 2);
-                                          column.bInPrimaryKey = nPrimaryKey > 0;
-                                          column.bNotNull = sqlite3_column_int(pRow, 4) != 0;
-                                      }
-                                  });
+    const bool bRead =
+        ForEachRow(pDb, "SELECT cid, name, type, pk, \"notnull\" FROM pragma_table_xinfo(?1, ?2)",
+                   {strTable, strSchema}, [&](sqlite3_stmt* pRow) {
+                       const int nPrimaryKey = sqlite3_column_int(pRow, 3);
+                       column.nPrimaryKeyColumns += nPrimaryKey > 0 ? 1 : 0;
+                       if (EqualsIgnoringCase(ColumnText(pRow, 1), strColumn)) {
+                           column.nColumn = sqlite3_column_int(pRow, 0);
+                           column.strType = ColumnText(pRow, 2);
+                           column.bInPrimaryKey = nPrimaryKey > 0;
+                           column.bNotNull = sqlite3_column_int(pRow, 4) != 0;
+                       }
+                   });
     const char* pCollation = nullptr;
     if (!bRead || column.nColumn < 0 ||
         sqlite3_table_column_metadata(pDb, strSchema.c_str(), strTable.c_str(), strColumn.c_str(),

@@ -1,4 +1,5 @@
-// DescribeSqliteKey: whether an SQLite schema keeps a sort key unique and not NULL, from its catalogue.
+// DescribeSqliteKey: whether an SQLite schema keeps a sort key unique and not NULL, from its
+// catalogue.
 #pragma once
 
 #include <sqlite3.h>

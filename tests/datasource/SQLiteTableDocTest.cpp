@@ -345,17 +345,17 @@ TEST_F(SQLiteTableDocTest, DescribeKeyReadsTheUniqueIndexesAndNotNullOfTheColumn
         {"main.U", "A", true, false},
         {"\"main\".\"U\"", " A ", true, false},
         {"U", "Id", true, true},  // the rowid
-        {"U", "C", true, false},   // a NOCASE column under its own collation
-        {"U", "G", true, false},   // NOCASE calls more texts equal than the column's BINARY
+        {"U", "C", true, false},  // a NOCASE column under its own collation
+        {"U", "G", true, false},  // NOCASE calls more texts equal than the column's BINARY
         {"U", "\"Odd Name\"", true, false},
-        {"W", "K", true, true},   // the primary key of a table without rowid
+        {"W", "K", true, true},    // the primary key of a table without rowid
         {"R", "Id", true, false},  // INT PRIMARY KEY: no rowid, a unique index
         {"U", "A COLLATE NOCASE", false, false},
         {"U", "A || ''", false, false},
         {"U", "(A)", false, false},
         {"U", "U.A", false, false},
         {"U", "B", false, false},  // the first of a unique pair
-        {"U", "D", false, true},  // NOT NULL, a unique index with a WHERE clause
+        {"U", "D", false, true},   // NOT NULL, a unique index with a WHERE clause
         {"U", "E", false, false},  // an index that is not unique, and one on an expression
         {"U", "F", false, false},  // BINARY lets 'a' and 'A' both stand under a NOCASE column
         {"U", "Nope", false, false},

@@ -126,10 +126,9 @@ std::vector<DifferentialTable> Cases() {
         // Keys the server keeps NOT NULL: the NULL part of the order is left out.
         tables.push_back(NotNullKeys(RandomTable("negative keys", "T", "INTEGER", "%d",
                                                  {"-2", "0", "3", "-1", "7"}, nSeed)));
-        tables.push_back(NotNullKeys(
-            RandomTable("texts equal under NOCASE", "T", "TEXT COLLATE NOCASE", "%s",
-                        {"'smith'", "'Smith'", "'SMITH'", "'smith '", "''", "'50%'", "'_'"},
-                        nSeed)));
+        tables.push_back(NotNullKeys(RandomTable(
+            "texts equal under NOCASE", "T", "TEXT COLLATE NOCASE", "%s",
+            {"'smith'", "'Smith'", "'SMITH'", "'smith '", "''", "'50%'", "'_'"}, nSeed)));
         tables.back().bIgnoresCase = true;
         tables.push_back(NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
                                                  {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed)));

@@ -170,7 +170,8 @@ TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
 // T with runs of 25 rows per key (keys 0..7), none of them NULL, in a key
 // column declared as strKeyType, and an index on (K, Id).
 std::string RunsWithoutNull(const std::string& strKeyType) {
-    return "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K " + strKeyType + ");"
+    return "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K " + strKeyType +
+           ");"
            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 200)"
            " INSERT INTO T SELECT i, printf('Row%03d', i), i / 25 FROM s;"
            "CREATE INDEX ixKId ON T(K, Id);";

@@ -71,8 +71,8 @@ constexpr const char* kLargeTablePlans = "SET enable_seqscan = off; SET enable_s
 // Keys the server keeps NOT NULL, with runs and unique: the NULL part of the
 // order is left out.
 std::vector<DifferentialTable> NotNullCases(unsigned nSeed) {
-    return {NotNullKeys(
-                RandomTable("negative keys", "T", "INTEGER", "%d", {"-2", "0", "3", "-1", "7"}, nSeed)),
+    return {NotNullKeys(RandomTable("negative keys", "T", "INTEGER", "%d",
+                                    {"-2", "0", "3", "-1", "7"}, nSeed)),
             NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
                                     {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed))};
 }
