@@ -99,10 +99,15 @@ std::string CQueryDialect::UniqueIndexQuery() const {
 std::string CQueryDialect::NotNullQuery() const {
     switch (m_dbms) {
         case Dbms::Postgres:
-            // Tables and partitioned tables: a view's columns never say.
+            // Tables and partitioned tables: a view's columns never say. A
+            // NOT NULL constraint added NOT VALID (PostgreSQL 18) sets
+            // attnotnull while older rows may still hold NULL.
             return "SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c"
                    " ON c.oid = a.attrelid WHERE a.attrelid = to_regclass(?) AND a.attname = ?"
-                   " AND a.attnotnull AND NOT a.attisdropped AND c.relkind IN ('r', 'p')";
+                   " AND a.attnotnull AND NOT a.attisdropped AND c.relkind IN ('r', 'p')"
+                   " AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint n"
+                   " WHERE n.conrelid = a.attrelid AND n.contype = 'n' AND NOT n.convalidated"
+                   " AND a.attnum = ANY (n.conkey))";
         case Dbms::Sqlite:
             // A view's columns are never NOT NULL in the pragmas. An INTEGER
             // PRIMARY KEY of one column without an index of its own (DESC

@@ -80,11 +80,11 @@ class CQueryDialect {
     // indexes). Empty for the others.
     std::string UniqueIndexQuery() const;
     // SQL with the same two parameters that gives a row when the column of
-    // the base table is declared NOT NULL: pg_attribute's attnotnull,
-    // SQLite's pragmas (NOT NULL, or the INTEGER PRIMARY KEY that is the
-    // rowid). Empty for the others.
+    // the base table is declared NOT NULL: pg_attribute's attnotnull (not
+    // under a constraint added NOT VALID), SQLite's pragmas (NOT NULL, or the INTEGER PRIMARY KEY
+    // that is the rowid). Empty for the others.
     std::string NotNullQuery() const;
-    // The table argument of UniqueIndexQuery for the table strTyped, whose
+    // The table argument of UniqueIndexQuery and NotNullQuery for the table strTyped, whose
     // parts are parts: the typed text on PostgreSQL, the name of a one-part
     // name on SQLite; nullopt where the query cannot take it.
     std::optional<std::string> UniqueIndexTable(const std::string& strTyped,
