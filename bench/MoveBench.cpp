@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "bench/Sampler.h"
 
@@ -41,20 +42,26 @@ SortKeySetup IndexedVariant(const SortKeySetup& key) {
     return key;
 }
 
-// Two moves that undo each other are timed in turns; the turns stop when both
-// have samples and one of them has used its budget (the other, if it is much
-// slower, need not be run again just to give the fast one more samples).
-bool WantsAnotherTurn(const Sampler& first, const Sampler& second) {
-    return !first.HasSamples() || !second.HasSamples() || (first.Wants() && second.Wants());
+// Moves and queries are timed in turns: two moves that undo each other, and
+// each engine move with the raw query of the same rows, so that both sides of
+// a ratio meet the same state of the machine (a busy neighbour, a core's
+// clock), not medians taken a second apart. The turns stop when every sampler
+// has samples and one of them has used its budget (the others, if they are
+// much slower, need not run again just to give the fast one more samples).
+template <typename... Samplers>
+bool WantsAnotherTurn(const Samplers&... samplers) {
+    return (!samplers.HasSamples() || ...) || (samplers.Wants() && ...);
 }
 
-template <typename Operation>
-Sampler TimeAlone(double dBudget, Operation&& operation) {
-    Sampler sampler(dBudget);
-    while (sampler.Wants()) {
-        sampler.Time(operation);
+template <typename FirstOperation, typename SecondOperation>
+std::pair<Sampler, Sampler> TimeInTurns(double dBudget, FirstOperation&& first,
+                                        SecondOperation&& second) {
+    std::pair<Sampler, Sampler> samplers{Sampler(dBudget), Sampler(dBudget)};
+    while (WantsAnotherTurn(samplers.first, samplers.second)) {
+        samplers.first.Time(first);
+        samplers.second.Time(second);
     }
-    return sampler;
+    return samplers;
 }
 
 }  // namespace
@@ -149,15 +156,15 @@ void MoveBench::MeasureEnds(MoveFigures& figures) {
     session.TakeQueryCount();
     grid.MoveHead();
     const int nHeadQueries = session.TakeQueryCount();
-    Sampler head = TimeAlone(dBudget, [&] { grid.MoveHead(); });
+    const auto [head, rawHead] = TimeInTurns(
+        dBudget, [&] { grid.MoveHead(); }, [&] { m_raw.Head(kPage); });
     Expect(session.FirstData() == m_places.Head(1).last.nData, "MoveHead");
     session.TakeQueryCount();
     grid.MoveTail();
     const int nTailQueries = session.TakeQueryCount();
-    Sampler tail = TimeAlone(dBudget, [&] { grid.MoveTail(); });
+    const auto [tail, rawTail] = TimeInTurns(
+        dBudget, [&] { grid.MoveTail(); }, [&] { m_raw.Tail(kPage); });
     Expect(session.LastData() == m_places.Tail(1).last.nData, "MoveTail");
-    Sampler rawHead = TimeAlone(dBudget, [&] { m_raw.Head(kPage); });
-    Sampler rawTail = TimeAlone(dBudget, [&] { m_raw.Tail(kPage); });
     figures.moves.push_back(Figure("MoveHead", "start", head, rawHead, nHeadQueries));
     figures.moves.push_back(Figure("MoveTail", "end", tail, rawTail, nTailQueries));
 }
@@ -200,13 +207,14 @@ void MoveBench::MeasureGoto(const Depth& depth, MoveFigures& figures) {
     session.TakeQueryCount();
     session.Grid().GotoItem(target.varKey, nData);
     const int nQueries = session.TakeQueryCount();
-    Sampler engine = TimeAlone(dBudget, [&] { session.Grid().GotoItem(target.varKey, nData); });
+    // The raw query: rows up to and including the target, nearest first; Id
+    // is an integer, so (k, d + 1) is the place just after it.
+    const RowPlace justAfter{target.varKey, target.nData + 1};
+    const auto [engine, raw] = TimeInTurns(
+        dBudget, [&] { session.Grid().GotoItem(target.varKey, nData); },
+        [&] { m_raw.Before(justAfter, kPage); });
     Expect(session.FirstData() == depth.top.nData && session.LastData() == target.nData,
            "GotoItem at " + depth.strLabel);
-    // Rows up to and including the target, nearest first: Id is an integer,
-    // so (k, d + 1) is the place just after it.
-    const RowPlace justAfter{target.varKey, target.nData + 1};
-    Sampler raw = TimeAlone(dBudget, [&] { m_raw.Before(justAfter, kPage); });
     figures.moves.push_back(Figure("GotoItem", depth.strLabel, engine, raw, nQueries));
 }
 
@@ -232,13 +240,16 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
     CPageGrid& grid = session.Grid();
     Sampler next(dBudget);
     Sampler prev(dBudget);
+    Sampler rawNext(dBudget);
+    Sampler rawPrev(dBudget);
     bool bChecked = false;
     int nNextQueries = -1;
     int nPrevQueries = -1;
     session.TakeQueryCount();
-    while (WantsAnotherTurn(next, prev)) {
+    while (WantsAnotherTurn(next, prev, rawNext, rawPrev)) {
         session.SelectLast();
         next.Time([&] { (grid.*pair.next)(); });
+        rawNext.Time([&] { m_raw.After(pair.rawNextFrom, pair.nRawRows); });
         if (!bChecked) {
             nNextQueries = session.TakeQueryCount();
             Expect(session.FirstData() == pair.nFirstAfterNext &&
@@ -247,6 +258,7 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
         }
         session.SelectFirst();
         prev.Time([&] { (grid.*pair.prev)(); });
+        rawPrev.Time([&] { m_raw.Before(pair.rawPrevFrom, pair.nRawRows); });
         if (!bChecked) {
             nPrevQueries = session.TakeQueryCount();
             Expect(
@@ -255,8 +267,6 @@ void MoveBench::MeasureMovePair(const Depth& depth, const MovePair& pair, MoveFi
             bChecked = true;
         }
     }
-    Sampler rawNext = TimeAlone(dBudget, [&] { m_raw.After(pair.rawNextFrom, pair.nRawRows); });
-    Sampler rawPrev = TimeAlone(dBudget, [&] { m_raw.Before(pair.rawPrevFrom, pair.nRawRows); });
     figures.moves.push_back(Figure(pair.pNextName, depth.strLabel, next, rawNext, nNextQueries));
     figures.moves.push_back(Figure(pair.pPrevName, depth.strLabel, prev, rawPrev, nPrevQueries));
 }
@@ -301,16 +311,15 @@ void MoveBench::MeasureSeek(const Depth& depth, MoveFigures& figures) {
     session.TakeQueryCount();
     grid.SeekItem(value, found);
     const int nQueries = session.TakeQueryCount();
-    Sampler engine = TimeAlone(dBudget, [&] { bFound = grid.SeekItem(value, found); });
     // A text seek is a prefix, whose first match is the first row at or
     // after it; a number is found by equality.
     RawResult expected;
-    Sampler raw = m_key.bText
-                      ? TimeAlone(dBudget,
-                                  [&] {
-                                      expected = m_raw.After({value, 0}, 1);
-                                  })
-                      : TimeAlone(dBudget, [&] { expected = m_raw.Equal(depth.bottom.varKey, 1); });
+    const auto [engine, raw] = TimeInTurns(
+        dBudget, [&] { bFound = grid.SeekItem(value, found); },
+        [&] {
+            expected =
+                m_key.bText ? m_raw.After({value, 0}, 1) : m_raw.Equal(depth.bottom.varKey, 1);
+        });
     Expect(bFound && expected.nRows == 1 && found.nData == expected.last.nData,
            "SeekItem at " + depth.strLabel);
     figures.moves.push_back(Figure("SeekItem", depth.strLabel, engine, raw, nQueries));
@@ -326,19 +335,20 @@ void MoveBench::MeasureRefresh(const Depth& depth, MoveFigures& figures) {
     session.TakeQueryCount();
     grid.Refresh();
     const int nQueries = session.TakeQueryCount();
-    Sampler engine = TimeAlone(dBudget, [&] { grid.Refresh(); });
+    const RowPlace justBefore{depth.top.varKey, depth.top.nData - 1};
+    const auto [engine, raw] = TimeInTurns(
+        dBudget, [&] { grid.Refresh(); }, [&] { m_raw.After(justBefore, kPage); });
     Expect(session.FirstData() == depth.top.nData && session.LastData() == depth.bottom.nData,
            "Refresh at " + depth.strLabel);
-    const RowPlace justBefore{depth.top.varKey, depth.top.nData - 1};
-    Sampler raw = TimeAlone(dBudget, [&] { m_raw.After(justBefore, kPage); });
     figures.moves.push_back(Figure("Refresh", depth.strLabel, engine, raw, nQueries));
 }
 
 // The page after rank p, read by OFFSET and by keyset.
 void MoveBench::MeasureOffset(const Depth& depth, MoveFigures& figures) {
     const double dBudget = m_options.dBudgetSeconds;
-    Sampler offset = TimeAlone(dBudget, [&] { m_raw.AtOffset(depth.nRank + 1, kPage); });
-    Sampler keyset = TimeAlone(dBudget, [&] { m_raw.After(depth.bottom, kPage); });
+    const auto [offset, keyset] = TimeInTurns(
+        dBudget, [&] { m_raw.AtOffset(depth.nRank + 1, kPage); },
+        [&] { m_raw.After(depth.bottom, kPage); });
     OffsetFigure figure;
     figure.strDepth = depth.strLabel;
     figure.nRank = depth.nRank + 1;
