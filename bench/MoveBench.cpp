@@ -53,6 +53,15 @@ bool WantsAnotherTurn(const Samplers&... samplers) {
     return (!samplers.HasSamples() || ...) || (samplers.Wants() && ...);
 }
 
+template <typename Operation>
+Sampler TimeAlone(double dBudget, Operation&& operation) {
+    Sampler sampler(dBudget);
+    while (sampler.Wants()) {
+        sampler.Time(operation);
+    }
+    return sampler;
+}
+
 template <typename FirstOperation, typename SecondOperation>
 std::pair<Sampler, Sampler> TimeInTurns(double dBudget, FirstOperation&& first,
                                         SecondOperation&& second) {
@@ -346,9 +355,10 @@ void MoveBench::MeasureRefresh(const Depth& depth, MoveFigures& figures) {
 // The page after rank p, read by OFFSET and by keyset.
 void MoveBench::MeasureOffset(const Depth& depth, MoveFigures& figures) {
     const double dBudget = m_options.dBudgetSeconds;
-    const auto [offset, keyset] = TimeInTurns(
-        dBudget, [&] { m_raw.AtOffset(depth.nRank + 1, kPage); },
-        [&] { m_raw.After(depth.bottom, kPage); });
+    // One after the other, not in turns: each OFFSET page reads half the
+    // table through SQLite's page cache and would leave the keyset page cold.
+    Sampler offset = TimeAlone(dBudget, [&] { m_raw.AtOffset(depth.nRank + 1, kPage); });
+    Sampler keyset = TimeAlone(dBudget, [&] { m_raw.After(depth.bottom, kPage); });
     OffsetFigure figure;
     figure.strDepth = depth.strLabel;
     figure.nRank = depth.nRank + 1;

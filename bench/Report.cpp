@@ -198,7 +198,8 @@ void Report::WriteHeader(std::ostream& out) const {
         << " cores online (the benchmark uses one), SQLite " << sqlite3_libversion() << "\n"
         << "- sampling: each operation is repeated for "
         << Printf("%.0f ms", m_dBudgetSeconds * 1000.0)
-        << " (at least once; a cheap first call is dropped as warm-up) and its median is shown\n";
+        << " (at least once; a cheap first call is dropped as warm-up), in turns with the raw"
+        << " query of the same rows, and its median is shown\n";
     for (const TableBuild& build : m_builds) {
         out << "- table of " << Rows(build.nRows) << " rows: `" << build.strPath << "`, "
             << (build.dSeconds > 0.0 ? "built in " + Printf("%.1f s", build.dSeconds)
