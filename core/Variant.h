@@ -113,7 +113,7 @@ class Variant {
     std::int32_t ToI4() const;
     std::int64_t ToI8() const;
     double ToR8() const;
-    std::string ToText() const;
+    std::string ToText() const;  // the empty text for Empty (SQL NULL)
 
     // The same value as a Variant of the target type; only UI1, I4, I8, R8 and
     // Text are conversion targets (any other target is a type mismatch).

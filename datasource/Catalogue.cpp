@@ -61,7 +61,7 @@ std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) cons
     m_pDataSource->OpenQuery(strQuery, kNoRowLimit, kForwardOnly, kReadOnly, kCacheSize);
     while (m_pDataSource->IsEOF() == 0) {
         Variant value = m_pDataSource->GetFieldValue("Name");
-        names.push_back(value.IsEmpty() ? std::string() : value.ToText());
+        names.push_back(value.ToText());
         m_pDataSource->MoveNext();
     }
     m_pDataSource->CloseQuery();

@@ -593,7 +593,7 @@ IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryPara
             std::vector<std::string>& row = rows.emplace_back();
             for (const std::string& column : columns) {
                 const Variant value = GetFieldValue(column);
-                row.push_back(value.IsEmpty() ? std::string() : value.ToText());
+                row.push_back(value.ToText());
             }
         }
         CloseQuery();
@@ -789,7 +789,7 @@ std::string CSQLTableDoc::Impl::CurrentSchema() {
         DescribeColumns();
         if (FetchRow() && Rows().ColumnCount() > 0) {
             const Variant value = Rows().Value(0);
-            schema = value.IsEmpty() ? std::string() : value.ToText();
+            schema = value.ToText();
         }
     }
     CloseCursor();
@@ -827,7 +827,7 @@ std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nCo
     }
     while (FetchRow()) {
         const Variant value = Rows().Value(nColumn - 1);
-        values.push_back(value.IsEmpty() ? std::string() : value.ToText());
+        values.push_back(value.ToText());
     }
     CloseCursor();
     return values;
@@ -914,10 +914,6 @@ NameCase NameCaseOf(SQLUSMALLINT nCase) {
     }
 }
 
-std::string TextOf(const Variant& value) {
-    return value.IsEmpty() ? std::string() : value.ToText();
-}
-
 }  // namespace
 
 // How the DBMS folds names written plain and quoted; a driver that does not
@@ -978,20 +974,20 @@ std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(const Catalog
     while (FetchRow()) {
         const COdbcRowBuffer& row = Rows();
         OdbcIndexColumn column;
-        column.strCatalog = TextOf(row.Value(0));
-        column.strSchema = TextOf(row.Value(1));
-        column.strTable = TextOf(row.Value(2));
+        column.strCatalog = row.Value(0).ToText();
+        column.strSchema = row.Value(1).ToText();
+        column.strTable = row.Value(2).ToText();
         const Variant nonUnique = row.Value(3);
         column.bNonUnique = nonUnique.IsEmpty() || nonUnique.ToI4() != SQL_FALSE;
-        column.strQualifier = TextOf(row.Value(4));
-        column.strIndex = TextOf(row.Value(5));
+        column.strQualifier = row.Value(4).ToText();
+        column.strIndex = row.Value(5).ToText();
         const Variant type = row.Value(6);
         column.nType = type.IsEmpty() ? SQL_TABLE_STAT : type.ToI4();
         const Variant ordinal = row.Value(7);
         column.nOrdinal = ordinal.IsEmpty() ? 0 : ordinal.ToI4();
         const Variant columnName = row.Value(8);
         column.bColumnNamed = !columnName.IsEmpty();
-        column.strColumn = TextOf(columnName);
+        column.strColumn = columnName.ToText();
         column.bFiltered = !row.Value(kFilterColumn - 1).IsEmpty();
         rows.push_back(std::move(column));
     }
@@ -1040,8 +1036,8 @@ bool CSQLTableDoc::Impl::ReadsNotNull(const CatalogueTable& table, const NamePar
     bool bNotNull = false;
     while (FetchRow()) {
         const COdbcRowBuffer& row = Rows();
-        if (!rules.Names(table.name, TextOf(row.Value(2))) ||
-            !rules.Names(key, TextOf(row.Value(3)))) {
+        if (!rules.Names(table.name, row.Value(2).ToText()) ||
+            !rules.Names(key, row.Value(3).ToText())) {
             continue;
         }
         ++nNamed;
