@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/Utf8.h"
+
 namespace rowdeck {
 
 namespace {
@@ -13,71 +15,15 @@ bool IsWildcard(char c) {
     return c == '%' || c == '_' || c == '[';
 }
 
-// True when text is well-formed UTF-8 (what the ranges' bounds are written in).
-bool IsUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t nLength = lead < 0x80                   ? 1
-                                    : lead >= 0xC2 && lead < 0xE0 ? 2
-                                    : lead >= 0xE0 && lead < 0xF0 ? 3
-                                    : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                  : 0;
-        if (nLength == 0 || i + nLength > text.size()) {
-            return false;
-        }
-        std::uint32_t nCode = nLength == 1 ? lead : lead & (0xFF >> (nLength + 1));
-        for (std::size_t j = 1; j < nLength; ++j) {
-            const auto next = static_cast<unsigned char>(text[i + j]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            nCode = (nCode << 6) | (next & 0x3F);
-        }
-        const std::uint32_t nSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (nCode < nSmallest[nLength] || nCode > 0x10FFFF ||
-            (nCode >= 0xD800 && nCode <= 0xDFFF)) {
-            return false;
-        }
-        i += nLength;
-    }
-    return true;
-}
-
-// The code point of the UTF-8 sequence that ends at text's end, and where it starts.
+// The code point of the UTF-8 sequence that ends at text's end (well-formed
+// UTF-8), and where it starts.
 std::uint32_t LastCodePoint(const std::string& text, std::size_t& nStart) {
     nStart = text.size() - 1;
     while (nStart > 0 && (static_cast<unsigned char>(text[nStart]) & 0xC0) == 0x80) {
         --nStart;
     }
-    const auto lead = static_cast<unsigned char>(text[nStart]);
-    const std::size_t nLength = text.size() - nStart;
-    if (lead < 0x80 || nLength == 1) {
-        return lead;
-    }
-    std::uint32_t nCode = lead & (0xFF >> (nLength + 1));
-    for (std::size_t i = nStart + 1; i < text.size(); ++i) {
-        nCode = (nCode << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    return nCode;
-}
-
-void AppendUtf8(std::string& text, std::uint32_t nCode) {
-    if (nCode < 0x80) {
-        text += static_cast<char>(nCode);
-    } else if (nCode < 0x800) {
-        text += static_cast<char>(0xC0 | (nCode >> 6));
-        text += static_cast<char>(0x80 | (nCode & 0x3F));
-    } else if (nCode < 0x10000) {
-        text += static_cast<char>(0xE0 | (nCode >> 12));
-        text += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (nCode & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (nCode >> 18));
-        text += static_cast<char>(0x80 | ((nCode >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (nCode & 0x3F));
-    }
+    std::size_t i = nStart;
+    return DecodeUtf8(text, i);
 }
 
 // The first text after every text that begins with prefix, in code point
@@ -93,7 +39,7 @@ bool FirstTextAfter(std::string prefix, std::string& strAfter) {
             nCode = 0xE000;  // surrogates are no characters
         }
         if (nCode <= 0x10FFFF) {
-            AppendUtf8(prefix, nCode);
+            EncodeUtf8(nCode, prefix);
             strAfter = std::move(prefix);
             return true;
         }
@@ -151,9 +97,6 @@ std::optional<std::string> PlainPrefix(const std::string& strPattern) {
         if (IsWildcard(c)) {
             return std::nullopt;
         }
-    }
-    if (!IsUtf8(prefix)) {
-        return std::nullopt;
     }
     // Beyond ASCII a collation may call the raised bound equal to the prefix
     // (MariaDB's utf8mb4_general_ci: 'É' = 'Ê' = 'E'), so the range would

@@ -12,6 +12,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "core/Utf8.h"
 #include "engine/FormatValue.h"
 
 namespace rowdeck {
@@ -141,10 +142,9 @@ std::size_t PrefixOfCharacters(const std::string& strText, std::size_t nBytes,
 
 // The character of code nCode (Latin-1) as UTF-8.
 std::string CodeText(std::uint8_t nCode) {
-    if (nCode < 0x80) {
-        return std::string(1, static_cast<char>(nCode));
-    }
-    return {static_cast<char>(0xC0 | (nCode >> 6)), static_cast<char>(0x80 | (nCode & 0x3F))};
+    std::string text;
+    EncodeUtf8(nCode, text);
+    return text;
 }
 
 // The precision of a plain "%f" or "%.Nf" (no flags, no width), or -1.
