@@ -331,8 +331,8 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
 }
 
 void CPageGrid::ReleasePreparedStatements() {
-    m_bProbePlanAsked = false;
     m_frame.keyFacts.reset();
+    m_frame.probesSearchIndex.reset();
     if (m_pDocument != nullptr) {
         m_pDocument->ReleasePreparedStatements();
     }
@@ -492,6 +492,7 @@ const CPageGrid::QueryFrame& CPageGrid::Frame() const {
     frame.strDataColumn = UnquoteIdentifier(m_strDataField);
     frame.kindTexts.clear();
     frame.keyFacts.reset();
+    frame.probesSearchIndex.reset();
     frame.strFilter.clear();
     if (!m_strWhere.empty()) {
         const std::string strWhere = CloseLineComment(m_strWhere);
@@ -1198,8 +1199,9 @@ std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
         document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
         std::optional<RowMark> mark;
         if (document.IsEOF() == 0) {
-            mark = RowMark{document.GetFieldValue(UnquoteIdentifier(m_strDataField)).ToI4(),
-                           document.GetFieldValue("Sort by (" + m_strOrderBy + ")").ToText()};
+            const QueryFrame& frame = Frame();
+            mark = RowMark{document.GetFieldValue(frame.strDataColumn).ToI4(),
+                           document.GetFieldValue(frame.strSortAlias).ToText()};
         }
         closer.Close();
         return mark;
@@ -1218,7 +1220,7 @@ std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
 // range by whatever costs least, but only an ordered search of an index
 // stops early in a wide one.
 bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern) {
-    if (!m_bProbePlanAsked) {
+    if (!Frame().probesSearchIndex) {
         const std::string strWidest = prefix.letters.empty()
                                           ? prefix.strPrefix
                                           : prefix.strPrefix.substr(0, prefix.letters.front() + 1);
@@ -1226,12 +1228,11 @@ bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPa
         const CPagingQuery hasKey = ComposeFrom("ASC", {inRange}, false);
         const CPagingQuery probe = ComposeFrom("ASC", {inRange, LikeCondition(varPattern)});
         CTableDoc& document = Document();
-        m_bProbesSearchIndex =
+        m_frame.probesSearchIndex =
             document.ExplainIndexUse(hasKey.strText, hasKey.parameters, 1) == IndexUse::Search &&
             document.ExplainIndexUse(probe.strText, probe.parameters, 1) == IndexUse::Search;
-        m_bProbePlanAsked = true;
     }
-    return m_bProbesSearchIndex;
+    return *m_frame.probesSearchIndex;
 }
 
 // The ranges of the prefix's spellings (its ASCII letters in either case)

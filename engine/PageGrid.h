@@ -345,6 +345,9 @@ class CPageGrid {
         // What the data source keeps true of the key; asked on first need,
         // again once the settings were set anew.
         std::optional<KeyFacts> keyFacts;
+        // Whether the data source says that the seek's probes search an
+        // index (see ProbesSearchIndex); asked the same way.
+        std::optional<bool> probesSearchIndex;
     };
     // The frame of the current settings.
     const QueryFrame& Frame() const;
@@ -364,17 +367,11 @@ class CPageGrid {
     std::vector<int> m_fieldNumbers;
     std::vector<Variant> m_cellValues;
     Variant m_dataValue;
-    std::ptrdiff_t m_nDataCell = -1;
+    std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
     QueryParameters m_queryParameters;  // LoadQuery's, storage kept
     // Entries taken out of m_keys, for SetKey to fill again.
-    std::vector<std::unordered_map<std::int32_t, Variant>::node_type>
-        m_spareKeys;  // the display column that
-                      // shows the data field, or -1
+    std::vector<std::unordered_map<std::int32_t, Variant>::node_type> m_spareKeys;
     bool m_bIteratorBarShown = false;
-    // Whether the data source said that the seek's probes search an index,
-    // asked once per settings (see SeekThroughSpellings).
-    bool m_bProbePlanAsked = false;
-    bool m_bProbesSearchIndex = false;
 };
 
 }  // namespace rowdeck
