@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datasource/TableDoc.h"
+#include "datasource/ForwardingTableDoc.h"
 
 namespace rowdeck {
 
@@ -65,67 +65,55 @@ inline std::ostream& operator<<(std::ostream& out, const IssuedQuery& query) {
     return out << "[" << query.nRowCount << "] " << query.strText;
 }
 
-class RecordingTableDoc : public CTableDoc {
+class RecordingTableDoc : public CForwardingTableDoc {
   public:
-    explicit RecordingTableDoc(CTableDoc& inner) : m_inner(inner) {}
+    explicit RecordingTableDoc(CTableDoc& inner) : CForwardingTableDoc(inner) {}
 
     bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
                    int cacheSize) override {
         Record(IssuedQuery{query, rowCount, query, {}}, cursorType, lockType, cacheSize);
-        return m_inner.OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
+        return CForwardingTableDoc::OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
     }
     bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
                         int cursorType, int lockType, int cacheSize) override {
         Record(IssuedQuery{WithValues(query, parameters), rowCount, query, parameters}, cursorType,
                lockType, cacheSize);
-        return m_inner.OpenBoundQuery(query, parameters, rowCount, cursorType, lockType, cacheSize);
+        return CForwardingTableDoc::OpenBoundQuery(query, parameters, rowCount, cursorType,
+                                                   lockType, cacheSize);
     }
     void CloseQuery() override {
         m_bOpen = false;
-        m_inner.CloseQuery();
+        CForwardingTableDoc::CloseQuery();
     }
     Variant GetFieldValue(const std::string& fieldName) override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return m_inner.GetFieldValue(fieldName);
+        return CForwardingTableDoc::GetFieldValue(fieldName);
     }
     int GetFieldIndex(const std::string& fieldName) override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return m_inner.GetFieldIndex(fieldName);
+        return CForwardingTableDoc::GetFieldIndex(fieldName);
     }
     void ReadFieldValue(int nField, Variant& value) override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        m_inner.ReadFieldValue(nField, value);
+        CForwardingTableDoc::ReadFieldValue(nField, value);
     }
-    int IsBOF() override { return m_inner.IsBOF(); }
     int IsEOF() override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return m_inner.IsEOF();
+        return CForwardingTableDoc::IsEOF();
     }
     int MoveNext() override {
         m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return m_inner.MoveNext();
+        return CForwardingTableDoc::MoveNext();
     }
-    bool ReadTableNames(std::vector<std::string>& names) override {
-        return m_inner.ReadTableNames(names);
-    }
-    bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override {
-        return m_inner.ReadFieldNames(strTable, names);
-    }
-    std::string QuoteAlias(const std::string& alias) const override {
-        return m_inner.QuoteAlias(alias);
-    }
-    std::string GetDefaultHints() const override { return m_inner.GetDefaultHints(); }
-    IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
-    void ReleasePreparedStatements() override { m_inner.ReleasePreparedStatements(); }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {
         return m_forcedIndexUse != IndexUse::Unknown
                    ? m_forcedIndexUse
-                   : m_inner.ExplainIndexUse(query, parameters, rowCount);
+                   : CForwardingTableDoc::ExplainIndexUse(query, parameters, rowCount);
     }
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override {
         ++m_nKeyQuestions;
-        return m_inner.DescribeKey(strTable, strKey);
+        return CForwardingTableDoc::DescribeKey(strTable, strKey);
     }
     // How often DescribeKey was asked.
     int KeyQuestions() const { return m_nKeyQuestions; }
@@ -157,7 +145,6 @@ class RecordingTableDoc : public CTableDoc {
         m_bCallsInOrder = m_bCallsInOrder && cursorType == 0 && lockType == 1 && cacheSize == 1;
     }
 
-    CTableDoc& m_inner;
     std::vector<IssuedQuery> m_queries;
     std::set<std::string> m_markedTexts;
     bool m_bOpen = false;
