@@ -1,5 +1,4 @@
-// CPageGrid: the table view's browsing logic: settings, paging queries, page buffer, moves and
-// seek.
+// CPageGrid: the table view's browsing logic: settings, page buffer, moves and seek.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +15,9 @@
 #include "engine/ListControl.h"
 #include "engine/PageGridHooks.h"
 #include "engine/PagingQuery.h"
+#include "engine/PagingQueryBuilder.h"
 #include "engine/PrefixSeekRanges.h"
 #include "engine/TableRow.h"
-#include "engine/ValueFormat.h"
 #include "engine/ViewSettings.h"
 
 namespace rowdeck {
@@ -68,7 +67,7 @@ class CPageGrid {
     CPageGrid& operator=(const CPageGrid&) = delete;
 
     // The data source; it may be attached after construction, before Open.
-    void SetDocument(CTableDoc* pDocument) { m_pDocument = pDocument; }
+    void SetDocument(CTableDoc* pDocument);
     CTableDoc* GetDocument() const { return m_pDocument; }
     ListControl* GetListControl() const { return m_pList; }
     void SetHooks(PageGridHooks hooks) { m_hooks = std::move(hooks); }
@@ -110,10 +109,9 @@ class CPageGrid {
     void GetSort(std::string& strOrderBy, std::string& strOrderByFormat,
                  std::string& strHints) const;
     void GetFilter(std::string& strWhere) const;
-    const std::string& GetTable() const { return m_strTable; }
-    const std::string& GetDataField() const { return m_strDataField; }
+    const std::string& GetTable() const { return m_query.GetSettings().strTable; }
     // The table, data field, sort and filter together, as Open took them.
-    ViewSettings GetSettings() const;
+    const ViewSettings& GetSettings() const { return m_query.GetSettings(); }
 
     // ---- Iterator bar (the window side lies in the hooks) ----
 
@@ -126,21 +124,10 @@ class CPageGrid {
     static int IteratorButtonHeight(int nClientHeight);
     static constexpr int kIteratorButtonWidth = 31;
 
-    // ---- Query builder ----
+    // ---- Loading rows ----
 
-    // The readable text of one paging query (the row limit is not part of
-    // it): the values written as literals under the ORDER BY format.
-    // strKeyOperator empty: no key condition ("IS NULL" and "IS NOT NULL" take
-    // no value); strDataOperator empty: no data condition; strKeyFunction,
-    // when given, is put around the sort expression.
-    std::string BuildQuery(const std::string& strDirection, const std::string& strKeyOperator,
-                           const Variant& varKeyValue, const std::string& strDataOperator,
-                           std::int32_t nDataValue, const std::string& strKeyFunction) const;
-    // The same query as it runs: a marker for the key value and the data
-    // value, the values as its parameters (key first), and BuildQuery's text.
-    CPagingQuery ComposeQuery(const std::string& strDirection, const std::string& strKeyOperator,
-                              const Variant& varKeyValue, const std::string& strDataOperator,
-                              std::int32_t nDataValue, const std::string& strKeyFunction) const;
+    // The paging queries under the current settings (their only copy).
+    const PagingQueryBuilder& GetQueryBuilder() const { return m_query; }
     // Runs the query for at most nRowCount rows and puts the rows into the
     // page buffer (emptied first when bClearFirst). True when the query gave
     // at least one row. A non-positive row count runs nothing and gives false.
@@ -227,12 +214,7 @@ class CPageGrid {
     bool m_bFirstIdle = true;
     bool m_bOpen = false;
     int m_nCountPerPage = 0;
-    std::string m_strTable;
-    std::string m_strDataField;
-    std::string m_strOrderBy;
-    std::string m_strOrderByFormat;
-    std::string m_strHints;
-    std::string m_strWhere;
+    PagingQueryBuilder m_query;
 
   private:
     enum class Direction { Forward, Backward };
@@ -243,18 +225,11 @@ class CPageGrid {
                         int nLength, StartRow startRow);
     // WalkPage forward from a start row it includes whose key is unique and not NULL.
     WalkResult WalkFromUniqueKey(const Variant& varStartKey, std::int32_t nStartData, int nLength);
-    // What a paging query's text depends on besides the settings (no key
-    // function): ComposeQuery's direction and operators.
-    struct QueryKind {
-        std::string strDirection;
-        std::string strKeyOperator;
-        std::string strDataOperator;
-    };
-    // LoadRows of ComposeQuery(kind, values) for at most nRowCount rows, not
-    // emptying the buffer first, with the kind's text kept from its first query.
+    using QueryKind = PagingQueryBuilder::QueryKind;
+    // LoadRows of the kind's query for at most nRowCount rows, not emptying
+    // the buffer first, with the kind's text kept from its first query.
     bool LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
                    std::int32_t nDataValue, std::int32_t nRowCount);
-    const std::string& KindText(const QueryKind& kind) const;
     // Loads the row (varKey, nData) itself.
     bool LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData);
     // Appends (forward) or prepends (backward) to the page buffer up to nRows
@@ -268,7 +243,6 @@ class CPageGrid {
     int LoadFromEnd(Direction direction, int nRows);
     // MoveHead and MoveTail once the table is known to be open.
     void ShowEnd(Direction direction);
-    std::string KeyLiteral(const Variant& varKeyValue) const;
     // readable gives the query's readable text, for an error.
     bool Load(Placement placement, const std::string& strText, const QueryParameters* pParameters,
               const std::function<std::string()>& readable, std::int32_t nRowCount,
@@ -289,21 +263,8 @@ class CPageGrid {
     CTableRow TakeSpareRow();
     // The statements of the settings before will not run again.
     void ReleasePreparedStatements();
-    // One condition of a query: as it is read, as it runs, and its values.
-    struct QueryCondition {
-        std::string strReadable;
-        std::string strMarked;
-        QueryParameters parameters;
-    };
-    // bFiltered: the WHERE clause of the settings follows the conditions.
-    CPagingQuery ComposeFrom(const std::string& strDirection,
-                             const std::vector<QueryCondition>& conditions,
-                             bool bFiltered = true) const;
+    // The seek's steps (PageGridSeek.cpp).
     bool KeysOnScreenAreText() const;
-    QueryCondition RangeCondition(const KeyRange& range) const;
-    QueryCondition LikeCondition(const Variant& varPattern) const;
-    CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
-                                  const Variant& varPattern) const;
     std::optional<bool> SeekThroughSpellings(const Variant& varPattern, CTableRow& found);
     bool ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern);
     std::optional<std::vector<KeyRange>> SpellingsWithKeys(const SeekPrefix& prefix);
@@ -319,38 +280,6 @@ class CPageGrid {
     bool FirstOfCandidates();
     CTableDoc& Document() const;
 
-    // What every paging query takes from the settings: the sort key, the
-    // SELECT up to its conditions, the filter as a condition, the ORDER BY
-    // format parsed; with the settings it was built from.
-    struct QueryFrame {
-        bool bBuilt = false;
-        const CTableDoc* pDocument = nullptr;
-        std::string strOrderBy;
-        std::string strTable;
-        std::string strHints;
-        std::string strWhere;
-        std::string strDataField;
-        ValueFormat keyFormat;
-        std::string strKey;         // "(" + the ORDER BY clause + ")"
-        std::string strHead;        // SELECT *, key AS alias FROM table [hints]
-        std::string strFilter;      // the WHERE clause as one condition; empty without
-        std::string strSortAlias;   // the name the sort column comes back under
-        std::string strDataColumn;  // the name the data field comes back under
-        // The texts of the kinds of query run under these settings.
-        struct KindText {
-            QueryKind kind;
-            std::string strText;
-        };
-        std::vector<KindText> kindTexts;
-        // What the data source keeps true of the key; asked on first need,
-        // again once the settings were set anew.
-        std::optional<KeyFacts> keyFacts;
-        // Whether the data source says that the seek's probes search an
-        // index (see ProbesSearchIndex); asked the same way.
-        std::optional<bool> probesSearchIndex;
-    };
-    // The frame of the current settings.
-    const QueryFrame& Frame() const;
     // What the data source says of the sort key in the table, asked once per
     // settings: a unique key that is not NULL has no run beyond its row; a
     // key that is never NULL leaves the NULL part of the browse order empty.
@@ -360,7 +289,6 @@ class CPageGrid {
 
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
-    mutable QueryFrame m_frame;          // Frame's cache
     std::vector<CTableRow> m_spareRows;  // emptied from the page buffer, storage kept
     // The open query's field numbers (FindFields) and the buffers ReadRow
     // reads each display column and the data field into.

@@ -18,7 +18,7 @@ constexpr const char* kLineEnd = "\r\n";
 // The sort key of the view's first row that has one, read by the engine's
 // own query without key or data condition; empty when there is none.
 Variant FirstKnownKey(CPageGrid& grid) {
-    const std::string strQuery = grid.BuildQuery("ASC", "", Variant(), "", 0, "");
+    const std::string strQuery = grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), "", 0, "");
     grid.LoadRows(CPageGrid::Placement::Tail, strQuery, CTableExport::kDefaultPageSize, true);
     for (const CTableRow& row : grid.GetRows()) {
         if (!row.varKey.IsEmpty()) {

@@ -1,5 +1,5 @@
-// Fuzz target: CPageGrid::BuildQuery with fuzzed settings, key values and the operators the moves
-// use.
+// Fuzz target: PagingQueryBuilder::BuildQuery with fuzzed settings, key values and the
+// operators the moves use.
 //
 // Input: nine lines: table, data field, ORDER BY clause, ORDER BY format,
 // hints, WHERE clause, "<direction><key operator><data operator><key
@@ -51,23 +51,19 @@ class SettingsGrid : public rowdeck::CPageGrid {
   public:
     explicit SettingsGrid(rowdeck::ListControl* pList) : CPageGrid(pList) {}
     void Store(const std::vector<std::string>& settings) {
-        m_strTable = Trimmed(settings[0]);
-        m_strDataField = Trimmed(settings[1]);
-        m_strOrderBy = Trimmed(settings[2]);
-        m_strOrderByFormat = Trimmed(settings[3]);
-        m_strHints = Trimmed(settings[4]);
-        m_strWhere = Trimmed(settings[5]);
+        m_query.SetSettings(rowdeck::ViewSettings{Trimmed(settings[0]), Trimmed(settings[1]),
+                                                  Trimmed(settings[2]), Trimmed(settings[3]),
+                                                  Trimmed(settings[4]), Trimmed(settings[5])});
     }
     bool IsComplete() const {
-        return !m_strTable.empty() && !m_strDataField.empty() && !m_strOrderBy.empty() &&
-               !m_strOrderByFormat.empty();
+        return !Table().empty() && !DataField().empty() && !OrderBy().empty() && !Format().empty();
     }
-    const std::string& Table() const { return m_strTable; }
-    const std::string& DataField() const { return m_strDataField; }
-    const std::string& OrderBy() const { return m_strOrderBy; }
-    const std::string& Format() const { return m_strOrderByFormat; }
-    const std::string& Hints() const { return m_strHints; }
-    const std::string& Where() const { return m_strWhere; }
+    const std::string& Table() const { return GetSettings().strTable; }
+    const std::string& DataField() const { return GetSettings().strDataField; }
+    const std::string& OrderBy() const { return GetSettings().strOrderBy; }
+    const std::string& Format() const { return GetSettings().strOrderByFormat; }
+    const std::string& Hints() const { return GetSettings().strHints; }
+    const std::string& Where() const { return GetSettings().strWhere; }
 };
 
 // Reads the SQL string literal that starts at nStart; returns the index just
@@ -132,10 +128,10 @@ void CheckQuery(const SettingsGrid& grid, const std::string& selectors, std::int
             }
         }
     }
-    const std::string query =
-        grid.BuildQuery(direction, keyOperator, key, dataOperator, nData, keyFunction);
-    const rowdeck::CPagingQuery composed =
-        grid.ComposeQuery(direction, keyOperator, key, dataOperator, nData, keyFunction);
+    const std::string query = grid.GetQueryBuilder().BuildQuery(direction, keyOperator, key,
+                                                                dataOperator, nData, keyFunction);
+    const rowdeck::CPagingQuery composed = grid.GetQueryBuilder().ComposeQuery(
+        direction, keyOperator, key, dataOperator, nData, keyFunction);
     Check(composed.strReadable == query, "the composed query reads as BuildQuery's", query);
     Check(composed.parameters.size() ==
               (keyOperator.empty() ? 0u : 1u) + (dataOperator.empty() ? 0u : 1u),

@@ -22,10 +22,10 @@ struct TestColumn {
 class TestGrid : public CSQLPageGrid {
   public:
     using CSQLPageGrid::CSQLPageGrid;
-    const std::string& Table() const { return m_strTable; }
-    const std::string& DataField() const { return m_strDataField; }
-    const std::string& Hints() const { return m_strHints; }
-    const std::string& Where() const { return m_strWhere; }
+    const std::string& Table() const { return GetSettings().strTable; }
+    const std::string& DataField() const { return GetSettings().strDataField; }
+    const std::string& Hints() const { return GetSettings().strHints; }
+    const std::string& Where() const { return GetSettings().strWhere; }
     // Breaks the page state as a faulty move would: an item without its key.
     void ForgetKey(std::int32_t nData) { m_keys.erase(nData); }
 };

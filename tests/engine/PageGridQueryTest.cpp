@@ -15,14 +15,15 @@ class QueryGrid : public CPageGrid {
     QueryGrid() : CPageGrid(&m_list) {}
     void Set(std::string strTable, std::string strDataField, std::string strOrderBy,
              std::string strFormat, std::string strHints, std::string strWhere) {
-        m_strTable = std::move(strTable);
-        m_strDataField = std::move(strDataField);
-        m_strOrderBy = std::move(strOrderBy);
-        m_strOrderByFormat = std::move(strFormat);
-        m_strHints = std::move(strHints);
-        m_strWhere = std::move(strWhere);
+        m_query.SetSettings(ViewSettings{std::move(strTable), std::move(strDataField),
+                                         std::move(strOrderBy), std::move(strFormat),
+                                         std::move(strHints), std::move(strWhere)});
     }
-    void SetWhere(std::string strWhere) { m_strWhere = std::move(strWhere); }
+    void SetWhere(std::string strWhere) {
+        ViewSettings settings = m_query.GetSettings();
+        settings.strWhere = std::move(strWhere);
+        m_query.SetSettings(std::move(settings));
+    }
 
   private:
     MemoryListControl m_list;
@@ -42,8 +43,8 @@ struct QueryCase {
 void ExpectQueries(const QueryGrid& grid, const std::vector<QueryCase>& cases) {
     for (const QueryCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        EXPECT_EQ(grid.BuildQuery(c.pDirection, c.pKeyOperator, c.varKey, c.pDataOperator, c.nData,
-                                  c.pKeyFunction),
+        EXPECT_EQ(grid.GetQueryBuilder().BuildQuery(c.pDirection, c.pKeyOperator, c.varKey,
+                                                    c.pDataOperator, c.nData, c.pKeyFunction),
                   c.pExpected);
     }
 }
@@ -137,7 +138,7 @@ TEST(BuildQueryTest, KeyLiterals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pFormat) + " -> " + c.pLiteral);
         grid.Set("T", "Id", "K", c.pFormat, "", "");
-        EXPECT_EQ(grid.BuildQuery("ASC", ">=", c.varKey, "", 0, ""),
+        EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", ">=", c.varKey, "", 0, ""),
                   std::string("SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) >= ") + c.pLiteral +
                       " ORDER BY (K) ASC, Id ASC");
     }
@@ -181,7 +182,7 @@ TEST(BuildQueryTest, WhereClauseWithTopLevelOr) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pWhere);
         grid.SetWhere(c.pWhere);
-        EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), ">", 0, ""),
+        EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), ">", 0, ""),
                   std::string("SELECT *, (K) AS 'Sort by (K)' FROM T WHERE Id > 0 AND ") +
                       c.pWritten + " ORDER BY (K) ASC, Id ASC");
     }
@@ -190,7 +191,7 @@ TEST(BuildQueryTest, WhereClauseWithTopLevelOr) {
 TEST(BuildQueryTest, LineCommentInTheHintsIsEnded) {
     QueryGrid grid;
     grid.Set("T", "Id", "K", "%d", "INDEXED BY ix -- fastest", "");
-    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), ">", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), ">", 0, ""),
               "SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ix -- fastest\n WHERE Id > 0 ORDER "
               "BY (K) ASC, Id ASC");
 }
@@ -199,7 +200,7 @@ TEST(BuildQueryTest, LineCommentInTheHintsIsEnded) {
 TEST(BuildQueryTest, ApostropheInTheOrderByClause) {
     QueryGrid grid;
     grid.Set("T", "Id", "COALESCE(Name, '')", "%s", "", "");
-    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), "", 0, ""),
               "SELECT *, (COALESCE(Name, '')) AS 'Sort by (COALESCE(Name, ''''))' FROM T ORDER BY "
               "(COALESCE(Name, '')) ASC, Id ASC");
 }
@@ -228,21 +229,21 @@ class QuotingDoc : public CTableDoc {
 TEST(BuildQueryTest, EachQueryFollowsTheSettingsOfTheMoment) {
     QueryGrid grid;
     grid.Set("T", "Id", "K", "%d", "", "");
-    EXPECT_EQ(grid.BuildQuery("ASC", ">", Variant::FromI4(5), "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", ">", Variant::FromI4(5), "", 0, ""),
               "SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) > 5 ORDER BY (K) ASC, Id ASC");
     grid.Set("U", "No", "L", "%.1f", "INDEXED BY ix", "L < 9");
-    EXPECT_EQ(grid.BuildQuery("DESC", ">", Variant::FromI4(5), "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("DESC", ">", Variant::FromI4(5), "", 0, ""),
               "SELECT *, (L) AS 'Sort by (L)' FROM U INDEXED BY ix WHERE (L) > 5.0 AND L < 9 "
               "ORDER BY (L) DESC, No DESC");
     QuotingDoc document;
     grid.SetDocument(&document);
-    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), "", 0, ""),
               "SELECT *, (L) AS \"Sort by (L)\" FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) "
               "ASC, No ASC");
     document.m_strQuote = "`";
     ASSERT_TRUE(grid.AddColumn("L", "%.1f", "L", LVCFMT_LEFT, 50));
     ASSERT_TRUE(grid.Open("U", "No", "L", "%.1f", "INDEXED BY ix", "L < 9", 0, false));
-    EXPECT_EQ(grid.BuildQuery("ASC", "", Variant(), "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), "", 0, ""),
               "SELECT *, (L) AS `Sort by (L)` FROM U INDEXED BY ix WHERE L < 9 ORDER BY (L) ASC, "
               "No ASC");
 }
@@ -253,10 +254,10 @@ TEST(BuildQueryTest, KeyTheFormatCannotConvert) {
     QueryGrid grid;
     grid.Set("T", "Id", "Name", "%d", "", "");
     const Variant smith = Variant::FromText("Smith");
-    EXPECT_EQ(grid.BuildQuery("ASC", ">=", smith, "", 0, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("ASC", ">=", smith, "", 0, ""),
               "SELECT *, (Name) AS 'Sort by (Name)' FROM T WHERE (Name) >= Smith ORDER BY (Name) "
               "ASC, Id ASC");
-    const CPagingQuery query = grid.ComposeQuery("ASC", ">=", smith, "", 0, "");
+    const CPagingQuery query = grid.GetQueryBuilder().ComposeQuery("ASC", ">=", smith, "", 0, "");
     EXPECT_EQ(query.parameters, QueryParameters{smith});
 }
 
@@ -265,22 +266,25 @@ TEST(BuildQueryTest, KeyTheFormatCannotConvert) {
 TEST(BuildQueryTest, ExecutedTextHasMarkers) {
     QueryGrid grid;
     grid.Set("Employees", "EmployeeID", "Name", "%s", "(INDEX = IX_Name)", "Salary > 0");
-    const CPagingQuery query =
-        grid.ComposeQuery("ASC", "=", Variant::FromText("O'Brien"), ">", 1042, "");
+    const CPagingQuery query = grid.GetQueryBuilder().ComposeQuery(
+        "ASC", "=", Variant::FromText("O'Brien"), ">", 1042, "");
     EXPECT_EQ(query.strText,
               "SELECT *, (Name) AS 'Sort by (Name)' FROM Employees (INDEX = IX_Name) WHERE (Name) "
               "= ? AND EmployeeID > ? AND Salary > 0 ORDER BY (Name) ASC, EmployeeID ASC");
     EXPECT_EQ(query.parameters,
               (QueryParameters{Variant::FromText("O'Brien"), Variant::FromI4(1042)}));
-    EXPECT_EQ(query.strReadable,
-              grid.BuildQuery("ASC", "=", Variant::FromText("O'Brien"), ">", 1042, ""));
-    EXPECT_EQ(grid.ComposeQuery("ASC", "=", Variant::FromText("a\\b"), ">", -7, "").strText,
+    EXPECT_EQ(query.strReadable, grid.GetQueryBuilder().BuildQuery(
+                                     "ASC", "=", Variant::FromText("O'Brien"), ">", 1042, ""));
+    EXPECT_EQ(grid.GetQueryBuilder()
+                  .ComposeQuery("ASC", "=", Variant::FromText("a\\b"), ">", -7, "")
+                  .strText,
               query.strText);
-    EXPECT_EQ(grid.BuildQuery("DESC", "IS NULL", Variant(), "<", 5, ""),
+    EXPECT_EQ(grid.GetQueryBuilder().BuildQuery("DESC", "IS NULL", Variant(), "<", 5, ""),
               "SELECT *, (Name) AS 'Sort by (Name)' FROM Employees (INDEX = IX_Name) WHERE (Name) "
               "IS NULL AND EmployeeID < 5 AND Salary > 0 ORDER BY (Name) DESC, EmployeeID DESC");
-    EXPECT_EQ(grid.ComposeQuery("DESC", "IS NULL", Variant(), "<", 5, "").parameters,
-              QueryParameters{Variant::FromI4(5)});
+    EXPECT_EQ(
+        grid.GetQueryBuilder().ComposeQuery("DESC", "IS NULL", Variant(), "<", 5, "").parameters,
+        QueryParameters{Variant::FromI4(5)});
 }
 
 // ---- LoadRows against a real database ----
@@ -305,7 +309,7 @@ class LoadRowsTest : public ::testing::Test {
         return data;
     }
     std::string AllRows(const char* pDirection) const {
-        return m_browser.m_grid.BuildQuery(pDirection, "", Variant(), "", 0, "");
+        return m_browser.m_grid.GetQueryBuilder().BuildQuery(pDirection, "", Variant(), "", 0, "");
     }
     Browser m_browser;
 };
@@ -328,12 +332,14 @@ TEST_F(LoadRowsTest, RowsCarryTextsDataAndKey) {
 
 TEST_F(LoadRowsTest, BackwardRowsGoInFrontInScreenOrder) {
     CPageGrid& grid = m_browser.m_grid;
-    ASSERT_TRUE(grid.LoadRows(CPageGrid::Placement::Tail,
-                              grid.BuildQuery("ASC", "=", Variant::FromText("Nobody"), "", 0, ""),
-                              1, true));
-    ASSERT_TRUE(grid.LoadRows(CPageGrid::Placement::Head,
-                              grid.BuildQuery("DESC", "<", Variant::FromText("Nobody"), "", 0, ""),
-                              3, false));
+    ASSERT_TRUE(grid.LoadRows(
+        CPageGrid::Placement::Tail,
+        grid.GetQueryBuilder().BuildQuery("ASC", "=", Variant::FromText("Nobody"), "", 0, ""), 1,
+        true));
+    ASSERT_TRUE(grid.LoadRows(
+        CPageGrid::Placement::Head,
+        grid.GetQueryBuilder().BuildQuery("DESC", "<", Variant::FromText("Nobody"), "", 0, ""), 3,
+        false));
     // Clark, Baker, Adams arrive nearest first and end up in front of Nobody.
     EXPECT_EQ(Buffer(), (std::vector<std::int32_t>{1, 2, 3, 0}));
 }
@@ -361,7 +367,8 @@ TEST_F(LoadRowsTest, NonPositiveRowCountRunsNothing) {
 TEST_F(LoadRowsTest, EmptyResultKeepsTheBufferUnlessCleared) {
     CPageGrid& grid = m_browser.m_grid;
     ASSERT_TRUE(grid.LoadRows(CPageGrid::Placement::Tail, AllRows("ASC"), 1, true));
-    const std::string strNone = grid.BuildQuery("ASC", "=", Variant::FromText("Zed"), "", 0, "");
+    const std::string strNone =
+        grid.GetQueryBuilder().BuildQuery("ASC", "=", Variant::FromText("Zed"), "", 0, "");
     EXPECT_FALSE(grid.LoadRows(CPageGrid::Placement::Tail, strNone, 5, false));
     EXPECT_EQ(Buffer().size(), 1u);
     EXPECT_FALSE(grid.LoadRows(CPageGrid::Placement::Tail, strNone, 5, true));

@@ -1,0 +1,222 @@
+// CPageGrid's seek: the first row in browse order whose sort key matches a value.
+#include <unordered_set>
+
+#include "core/Error.h"
+#include "engine/FormatValue.h"
+#include "engine/PageGrid.h"
+#include "engine/PrefixSeekRanges.h"
+#include "engine/QueryCloser.h"
+#include "engine/ValueFormat.h"
+#include "engine/WaitCursor.h"
+
+namespace rowdeck {
+
+// True when the sort keys on screen are texts (and at least one is): the
+// keys can then be compared with the text bounds of a prefix seek's ranges.
+bool CPageGrid::KeysOnScreenAreText() const {
+    bool bText = false;
+    for (const auto& entry : m_keys) {
+        const VariantType type = entry.second.GetType();
+        if (type == VariantType::Text) {
+            bText = true;
+        } else if (type != VariantType::Empty) {
+            return false;
+        }
+    }
+    return bText;
+}
+
+namespace {
+
+// The spellings a seek follows at most: a collation that calls the cases of
+// a letter equal puts keys under every spelling, and the single seek query
+// reads them once where a probe for each would read them again.
+constexpr std::size_t kMaxSeekSpellings = 16;
+
+}  // namespace
+
+// The data field and key (as text) of the first row in browse order whose
+// key is in range, nullopt when there is none (the WHERE clause aside: a key
+// that fails it still makes the spelling worth following).
+std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
+    const CPagingQuery query = m_query.ComposeFrom("ASC", {m_query.RangeCondition(range)}, false);
+    CTableDoc& document = Document();
+    try {
+        QueryCloser closer(document);
+        document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
+        std::optional<RowMark> mark;
+        if (document.IsEOF() == 0) {
+            mark = RowMark{document.GetFieldValue(m_query.DataColumn()).ToI4(),
+                           document.GetFieldValue(m_query.SortAlias()).ToText()};
+        }
+        closer.Close();
+        return mark;
+    } catch (Error& error) {
+        error.SetSql(query.strReadable);
+        throw;
+    }
+}
+
+// Once per settings: whether the data source says that the probes of the
+// seek (the key held to one spelling's range, with and without LIKE) each
+// search an index. A data source that cannot tell keeps the single query,
+// which reads the table once where probes would read it once each. The plan
+// asked for is that of the widest range the seek probes, up to the first
+// letter: a planner that weighs the values (PostgreSQL's) reads a narrow
+// range by whatever costs least, but only an ordered search of an index
+// stops early in a wide one.
+bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPattern) {
+    std::optional<bool>& probesSearchIndex = m_query.GetAnswers().probesSearchIndex;
+    if (!probesSearchIndex) {
+        const std::string strWidest = prefix.letters.empty()
+                                          ? prefix.strPrefix
+                                          : prefix.strPrefix.substr(0, prefix.letters.front() + 1);
+        const PagingQueryBuilder::Condition inRange =
+            m_query.RangeCondition(KeysBeginningWith(strWidest));
+        const CPagingQuery hasKey = m_query.ComposeFrom("ASC", {inRange}, false);
+        const CPagingQuery probe =
+            m_query.ComposeFrom("ASC", {inRange, m_query.LikeCondition(varPattern)});
+        CTableDoc& document = Document();
+        probesSearchIndex =
+            document.ExplainIndexUse(hasKey.strText, hasKey.parameters, 1) == IndexUse::Search &&
+            document.ExplainIndexUse(probe.strText, probe.parameters, 1) == IndexUse::Search;
+    }
+    return *probesSearchIndex;
+}
+
+// The ranges of the prefix's spellings (its ASCII letters in either case)
+// that keys begin with, and of the keys behind blanks. They are found letter
+// by letter: a spelling goes on to the next letter only where keys begin
+// with it up to this one, so each letter costs two index searches for each
+// spelling the keys hold, and each range holds only keys that begin with one
+// whole spelling, however long a beginning the keys share. nullopt when more
+// than kMaxSeekSpellings spellings hold keys.
+//
+// Where the ranges of a letter's two cases hold the same first row (the same
+// data field and key), only the case as typed is followed, so a collation
+// that ignores case costs two searches a letter. No match is lost:
+// - under an order by code point (SQLite's BINARY and RTRIM, MariaDB's _bin,
+//   PostgreSQL's C) each range holds only keys that begin with its spelling,
+//   so the two are disjoint and never share a row;
+// - under a collation that ignores case (NOCASE, utf8mb4_general_ci, SQL
+//   Server's _CI_) the two spellings are equal, and so are the texts after
+//   them (their letter raised: a-y become b-z in the same case), so the two
+//   ranges are one, as are those of every longer spelling; 'z' and 'Z' are
+//   never merged: '{' and '[' after them are no pair of cases;
+// - under one that orders the cases of equal letters (PostgreSQL's other
+//   collations, _CS_, utf8mb4_0900_as_cs) LIKE heeds case too (or compares
+//   bytes), so only keys that begin with the spelling as typed match.
+// The one LIKE that ignores case where the order does not is SQLite's, whose
+// orders that heed case are by code point.
+std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPrefix& prefix) {
+    std::vector<std::string> spellings = {prefix.strPrefix};
+    for (const std::size_t nLetter : prefix.letters) {
+        std::vector<std::string> held;
+        for (const std::string& spelling : spellings) {
+            const std::optional<RowMark> typed =
+                FirstRowIn(KeysBeginningWith(spelling.substr(0, nLetter + 1)));
+            if (typed) {
+                held.push_back(spelling);
+            }
+            std::string other = spelling;
+            other[nLetter] = OtherCaseLetter(other[nLetter]);
+            const std::optional<RowMark> flipped =
+                FirstRowIn(KeysBeginningWith(other.substr(0, nLetter + 1)));
+            const bool bSameRange = typed && flipped == typed && (spelling[nLetter] | 0x20) != 'z';
+            if (flipped && !bSameRange) {
+                held.push_back(std::move(other));
+            }
+            if (held.size() > kMaxSeekSpellings) {
+                return std::nullopt;
+            }
+        }
+        spellings = std::move(held);
+    }
+    std::vector<KeyRange> ranges;
+    for (const std::string& spelling : spellings) {
+        ranges.push_back(KeysBeginningWith(spelling));
+    }
+    // Keys that begin with blanks, which LTRIM removes before LIKE looks.
+    ranges.push_back(KeysBeginningWith(" "));
+    return ranges;
+}
+
+// Leaves in the page buffer the first in browse order of the rows it holds,
+// as the server decides: one query for exactly those rows.
+bool CPageGrid::FirstOfCandidates() {
+    return LoadRows(Placement::Tail, m_query.ComposeOneOf(m_rows), 1, true);
+}
+
+// The text seek as one-row probes: the first match among the keys of each
+// spelling that keys begin with, and among the keys behind blanks, each
+// probe a search of the index; then the first of the rows found, which the
+// server decides. The same row as the single seek query's, in a bounded
+// number of index searches. nullopt where it does not serve: the pattern is
+// no plain prefix, the data source does not say that a probe searches an
+// index, or the keys hold too many spellings.
+std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, CTableRow& found) {
+    const std::optional<SeekPrefix> prefix = ProbeablePrefix(varPattern.GetText());
+    if (!prefix || !ProbesSearchIndex(*prefix, varPattern)) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<KeyRange>> ranges = SpellingsWithKeys(*prefix);
+    if (!ranges) {
+        return std::nullopt;
+    }
+    ClearRows();
+    std::unordered_set<std::int32_t> seen;
+    for (const KeyRange& range : *ranges) {
+        const CPagingQuery probe = m_query.ComposeFrom(
+            "ASC", {m_query.RangeCondition(range), m_query.LikeCondition(varPattern)});
+        // A collation that calls spellings equal finds the same row again.
+        if (LoadRows(Placement::Tail, probe, 1, false) &&
+            !seen.insert(m_rows.back().nData).second) {
+            m_spareRows.push_back(std::move(m_rows.back()));
+            m_rows.pop_back();
+        }
+    }
+    if (m_rows.empty() || (m_rows.size() > 1 && !FirstOfCandidates())) {
+        return false;
+    }
+    found = m_rows.back();
+    return true;
+}
+
+bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
+    // Without an open table there are no settings to build a query from.
+    if (!m_bOpen) {
+        return false;
+    }
+    WaitCursor waitCursor(m_hooks);
+    CPagingQuery query;
+    const std::string& strFormat = m_query.GetSettings().strOrderByFormat;
+    const char cConversion = strFormat.empty() ? '\0' : strFormat.back();
+    if (cConversion == 's' || cConversion == 'S') {
+        value = Variant::FromText(FormatValue(value, strFormat) + "%");
+        const bool bTextKeys = KeysOnScreenAreText();
+        if (bTextKeys) {
+            if (const std::optional<bool> bFound = SeekThroughSpellings(value, found)) {
+                return *bFound;
+            }
+        }
+        const std::optional<std::vector<KeyRange>> ranges =
+            bTextKeys ? PrefixSeekRanges(value.GetText()) : std::nullopt;
+        query = ranges ? m_query.ComposeRangeSeek(*ranges, value)
+                       : m_query.ComposeQuery("ASC", "LIKE", value, "", 0, "LTRIM");
+    } else {
+        // The value is sought as the type the format converts it to; a
+        // character as the one-character text it stands for.
+        const Variant varSought = cConversion == 'c' || cConversion == 'C'
+                                      ? Variant::FromText(FormatValue(value, "%c"))
+                                      : ValueFormat(strFormat).Convert(value);
+        query = m_query.ComposeQuery("ASC", "=", varSought, "", 0, "");
+        query.strReadable = m_query.BuildQuery("ASC", "=", value, "", 0, "");
+    }
+    if (!LoadRows(Placement::Tail, query, 1, true)) {
+        return false;
+    }
+    found = m_rows.back();
+    return true;
+}
+
+}  // namespace rowdeck

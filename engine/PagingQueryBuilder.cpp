@@ -1,0 +1,288 @@
+// PagingQueryBuilder: the settings of the table view and the texts of its queries.
+#include "engine/PagingQueryBuilder.h"
+
+#include <string_view>
+
+#include "core/Error.h"
+#include "core/Text.h"
+#include "engine/SqlTextScan.h"
+
+namespace rowdeck {
+
+namespace {
+
+// The key operators that compare with no value.
+bool TakesNoValue(const std::string& strOperator) {
+    return strOperator == "IS NULL" || strOperator == "IS NOT NULL";
+}
+
+// strHead, then " WHERE " and the conditions joined by " AND " (nothing
+// without conditions), then the pieces of the ORDER BY: one text, one
+// allocation.
+template <std::size_t nPieces>
+std::string JoinQuery(std::string_view strHead, const std::vector<std::string_view>& conditions,
+                      const std::string_view (&order)[nPieces]) {
+    constexpr std::string_view kWhere = " WHERE ";
+    constexpr std::string_view kAnd = " AND ";
+    std::size_t nSize = strHead.size();
+    for (const std::string_view condition : conditions) {
+        nSize += kWhere.size() + condition.size();
+    }
+    for (const std::string_view piece : order) {
+        nSize += piece.size();
+    }
+    std::string strQuery;
+    strQuery.reserve(nSize);
+    strQuery += strHead;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        strQuery += i == 0 ? kWhere : kAnd;
+        strQuery += conditions[i];
+    }
+    for (const std::string_view piece : order) {
+        strQuery += piece;
+    }
+    return strQuery;
+}
+
+char LastChar(const std::string& strText) {
+    return strText.empty() ? '\0' : strText.back();
+}
+
+// The conditions joined by " OR ", the whole in parentheses.
+PagingQueryBuilder::Condition AnyOf(const std::vector<PagingQueryBuilder::Condition>& conditions) {
+    PagingQueryBuilder::Condition any;
+    for (const PagingQueryBuilder::Condition& condition : conditions) {
+        const std::string strSeparator = any.strMarked.empty() ? "" : " OR ";
+        any.strReadable += strSeparator + condition.strReadable;
+        any.strMarked += strSeparator + condition.strMarked;
+        any.parameters.insert(any.parameters.end(), condition.parameters.begin(),
+                              condition.parameters.end());
+    }
+    any.strReadable = "(" + any.strReadable + ")";
+    any.strMarked = "(" + any.strMarked + ")";
+    return any;
+}
+
+}  // namespace
+
+void PagingQueryBuilder::SetDocument(const CTableDoc* pDocument) {
+    m_pDocument = pDocument;
+    Forget();
+}
+
+void PagingQueryBuilder::SetSettings(ViewSettings settings) {
+    m_settings = std::move(settings);
+    Forget();
+}
+
+void PagingQueryBuilder::Forget() {
+    m_frame.bBuilt = false;
+    m_frame.kindTexts.clear();
+    ForgetAnswers();
+}
+
+const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
+    QueryFrame& frame = m_frame;
+    if (frame.bBuilt) {
+        return frame;
+    }
+    const ViewSettings& settings = m_settings;
+    frame.bBuilt = true;
+    frame.keyFormat = ValueFormat(settings.strOrderByFormat);
+    frame.strKey = "(" + settings.strOrderBy + ")";
+    // The data source writes the alias as its DBMS takes it (a string literal
+    // on SQL Server and SQLite, a quoted name elsewhere); the column still
+    // comes back named "Sort by (" + clause + ")".
+    const std::string strAlias = "Sort by " + frame.strKey;
+    frame.strHead =
+        "SELECT *, " + frame.strKey + " AS " +
+        (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
+        " FROM " + settings.strTable;
+    if (!settings.strHints.empty()) {
+        frame.strHead += " " + CloseLineComment(settings.strHints);
+    }
+    frame.strSortAlias = strAlias;
+    // The data field is SQL, quoted where its name needs it; its column comes
+    // back under the name itself.
+    frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
+    frame.kindTexts.clear();
+    frame.strFilter.clear();
+    if (!settings.strWhere.empty()) {
+        const std::string strWhere = CloseLineComment(settings.strWhere);
+        frame.strFilter = HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere;
+    }
+    return frame;
+}
+
+std::string PagingQueryBuilder::BuildQuery(const std::string& strDirection,
+                                           const std::string& strKeyOperator,
+                                           const Variant& varKeyValue,
+                                           const std::string& strDataOperator,
+                                           std::int32_t nDataValue,
+                                           const std::string& strKeyFunction) const {
+    return ComposeQuery(strDirection, strKeyOperator, varKeyValue, strDataOperator, nDataValue,
+                        strKeyFunction)
+        .strReadable;
+}
+
+std::string PagingQueryBuilder::KeyLiteral(const Variant& varKeyValue) const {
+    std::string strLiteral;
+    try {
+        strLiteral = Frame().keyFormat.Format(varKeyValue);
+    } catch (const ConversionError&) {
+        // The value travels as a parameter; the readable text shows it as it is.
+        strLiteral = varKeyValue.ToText();
+    }
+    const char cConversion = LastChar(m_settings.strOrderByFormat);
+    if (cConversion == 's' || cConversion == 'S' || cConversion == 'c' || cConversion == 'C') {
+        strLiteral = QuoteSqlLiteral(strLiteral);
+    }
+    return strLiteral;
+}
+
+CPagingQuery PagingQueryBuilder::ComposeQuery(const std::string& strDirection,
+                                              const std::string& strKeyOperator,
+                                              const Variant& varKeyValue,
+                                              const std::string& strDataOperator,
+                                              std::int32_t nDataValue,
+                                              const std::string& strKeyFunction) const {
+    const std::string& strKey = Frame().strKey;
+    const std::string& strDataField = m_settings.strDataField;
+    std::vector<Condition> conditions;
+    conditions.reserve(2);
+    if (!strKeyOperator.empty()) {
+        const std::string strKeyExpression =
+            strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
+        Condition condition;
+        if (TakesNoValue(strKeyOperator)) {
+            condition.strReadable = strKeyExpression + " " + strKeyOperator;
+            condition.strMarked = condition.strReadable;
+        } else {
+            // A LIKE pattern is already text, written as it is bound.
+            condition.strReadable =
+                strKeyExpression + " " + strKeyOperator + " " +
+                (strKeyOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
+                                          : KeyLiteral(varKeyValue));
+            condition.strMarked = strKeyExpression + " " + strKeyOperator + " ?";
+            condition.parameters.push_back(varKeyValue);
+        }
+        conditions.push_back(std::move(condition));
+    }
+    if (!strDataOperator.empty()) {
+        Condition condition;
+        condition.strReadable =
+            strDataField + " " + strDataOperator + " " + std::to_string(nDataValue);
+        condition.strMarked = strDataField + " " + strDataOperator + " ?";
+        condition.parameters.push_back(Variant::FromI4(nDataValue));
+        conditions.push_back(std::move(condition));
+    }
+    return ComposeFrom(strDirection, conditions);
+}
+
+CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
+                                             const std::vector<Condition>& conditions,
+                                             bool bFiltered) const {
+    const QueryFrame& frame = Frame();
+    CPagingQuery query;
+    std::vector<std::string_view> readable;
+    std::vector<std::string_view> marked;
+    for (const Condition& condition : conditions) {
+        readable.push_back(condition.strReadable);
+        marked.push_back(condition.strMarked);
+        query.parameters.insert(query.parameters.end(), condition.parameters.begin(),
+                                condition.parameters.end());
+    }
+    if (bFiltered && !frame.strFilter.empty()) {
+        readable.push_back(frame.strFilter);
+        marked.push_back(frame.strFilter);
+    }
+    const std::string_view order[] = {" ORDER BY ", frame.strKey, " ",
+                                      strDirection, ", ",         m_settings.strDataField,
+                                      " ",          strDirection};
+    query.strReadable = JoinQuery(frame.strHead, readable, order);
+    query.strText = JoinQuery(frame.strHead, marked, order);
+    return query;
+}
+
+const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
+    QueryFrame& frame = m_frame;
+    Frame();
+    for (const QueryFrame::KnownKind& known : frame.kindTexts) {
+        if (known.kind.strDirection == kind.strDirection &&
+            known.kind.strKeyOperator == kind.strKeyOperator &&
+            known.kind.strDataOperator == kind.strDataOperator) {
+            return known.strText;
+        }
+    }
+    // The values stand as markers: any serve to compose the text.
+    frame.kindTexts.push_back(QueryFrame::KnownKind{
+        kind,
+        ComposeQuery(kind.strDirection, kind.strKeyOperator, Variant(), kind.strDataOperator, 0, "")
+            .strText});
+    return frame.kindTexts.back().strText;
+}
+
+void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& varKeyValue,
+                                        std::int32_t nDataValue, QueryParameters& parameters) {
+    parameters.clear();
+    if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
+        parameters.push_back(varKeyValue);
+    }
+    if (!kind.strDataOperator.empty()) {
+        parameters.push_back(Variant::FromI4(nDataValue));
+    }
+}
+
+PagingQueryBuilder::Condition PagingQueryBuilder::RangeCondition(const KeyRange& range) const {
+    const std::string& strKey = Frame().strKey;
+    Condition condition;
+    condition.strReadable = "(" + strKey + " >= " + QuoteSqlLiteral(range.strLow);
+    condition.strMarked = "(" + strKey + " >= ?";
+    condition.parameters.push_back(Variant::FromText(range.strLow));
+    if (range.bHasHigh) {
+        condition.strReadable += " AND " + strKey + " < " + QuoteSqlLiteral(range.strHigh);
+        condition.strMarked += " AND " + strKey + " < ?";
+        condition.parameters.push_back(Variant::FromText(range.strHigh));
+    }
+    condition.strReadable += ")";
+    condition.strMarked += ")";
+    return condition;
+}
+
+PagingQueryBuilder::Condition PagingQueryBuilder::LikeCondition(const Variant& varPattern) const {
+    const std::string& strKey = Frame().strKey;
+    Condition like;
+    like.strReadable = "LTRIM(" + strKey + ") LIKE " + QuoteSqlLiteral(varPattern.ToText());
+    like.strMarked = "LTRIM(" + strKey + ") LIKE ?";
+    like.parameters.push_back(varPattern);
+    return like;
+}
+
+// An index on K seeks to the ranges instead of testing every key from the
+// first on; the server still decides which row comes first.
+CPagingQuery PagingQueryBuilder::ComposeRangeSeek(const std::vector<KeyRange>& ranges,
+                                                  const Variant& varPattern) const {
+    std::vector<Condition> inRanges;
+    for (const KeyRange& range : ranges) {
+        inRanges.push_back(RangeCondition(range));
+    }
+    return ComposeFrom("ASC", {AnyOf(inRanges), LikeCondition(varPattern)});
+}
+
+CPagingQuery PagingQueryBuilder::ComposeOneOf(const std::deque<CTableRow>& rows) const {
+    const std::string& strKey = Frame().strKey;
+    const std::string& strDataField = m_settings.strDataField;
+    std::vector<Condition> each;
+    for (const CTableRow& row : rows) {
+        Condition condition;
+        condition.strReadable = "(" + strKey + " = " + QuoteSqlLiteral(row.varKey.ToText()) +
+                                " AND " + strDataField + " = " + std::to_string(row.nData) + ")";
+        condition.strMarked = "(" + strKey + " = ? AND " + strDataField + " = ?)";
+        condition.parameters.push_back(row.varKey);
+        condition.parameters.push_back(Variant::FromI4(row.nData));
+        each.push_back(std::move(condition));
+    }
+    return ComposeFrom("ASC", {AnyOf(each)});
+}
+
+}  // namespace rowdeck

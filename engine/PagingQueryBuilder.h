@@ -1,0 +1,124 @@
+// PagingQueryBuilder: the table view's settings and the paging queries composed from them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Variant.h"
+#include "datasource/TableDoc.h"
+#include "engine/PagingQuery.h"
+#include "engine/PrefixSeekRanges.h"
+#include "engine/TableRow.h"
+#include "engine/ValueFormat.h"
+#include "engine/ViewSettings.h"
+
+namespace rowdeck {
+
+// Keeps the settings of a table view (the only copy) and composes every query
+// the view runs from them. What the queries take from the settings (the sort
+// key, the SELECT up to its conditions, the filter as a condition, the ORDER
+// BY format parsed, the texts of the kinds of query) is built on first need
+// and forgotten whenever the settings or the data source change, so no caller
+// has to remember it.
+class PagingQueryBuilder {
+  public:
+    // What a paging query's text depends on besides the settings (no key
+    // function): the direction and the operators.
+    struct QueryKind {
+        std::string strDirection;
+        std::string strKeyOperator;
+        std::string strDataOperator;
+    };
+    // One condition of a query: as it is read, as it runs, and its values.
+    struct Condition {
+        std::string strReadable;
+        std::string strMarked;
+        QueryParameters parameters;
+    };
+    // What the data source says under the current settings, asked by the
+    // view on first need and forgotten with the settings: the facts of the
+    // sort key, and whether the seek's probes search an index.
+    struct Answers {
+        std::optional<KeyFacts> keyFacts;
+        std::optional<bool> probesSearchIndex;
+    };
+
+    // The data source quotes the sort alias as its DBMS takes it; without
+    // one the alias is a string literal.
+    void SetDocument(const CTableDoc* pDocument);
+    void SetSettings(ViewSettings settings);
+    const ViewSettings& GetSettings() const { return m_settings; }
+    // Forgets the answers of the data source; the texts stay.
+    void ForgetAnswers() { m_answers = Answers(); }
+    Answers& GetAnswers() { return m_answers; }
+
+    // The readable text of one paging query (the row limit is not part of
+    // it): the values written as literals under the ORDER BY format.
+    // strKeyOperator empty: no key condition ("IS NULL" and "IS NOT NULL" take
+    // no value); strDataOperator empty: no data condition; strKeyFunction,
+    // when given, is put around the sort expression.
+    std::string BuildQuery(const std::string& strDirection, const std::string& strKeyOperator,
+                           const Variant& varKeyValue, const std::string& strDataOperator,
+                           std::int32_t nDataValue, const std::string& strKeyFunction) const;
+    // The same query as it runs: a marker for the key value and the data
+    // value, the values as its parameters (key first), and BuildQuery's text.
+    CPagingQuery ComposeQuery(const std::string& strDirection, const std::string& strKeyOperator,
+                              const Variant& varKeyValue, const std::string& strDataOperator,
+                              std::int32_t nDataValue, const std::string& strKeyFunction) const;
+    // The query of the settings with the given conditions, in their order,
+    // and (bFiltered) the WHERE clause after them.
+    CPagingQuery ComposeFrom(const std::string& strDirection,
+                             const std::vector<Condition>& conditions, bool bFiltered = true) const;
+
+    // The executed text of a kind of query, composed once per settings.
+    const std::string& KindText(const QueryKind& kind) const;
+    // The values a kind's text takes, into parameters (emptied first).
+    static void KindParameters(const QueryKind& kind, const Variant& varKeyValue,
+                               std::int32_t nDataValue, QueryParameters& parameters);
+
+    // (K) >= low AND (K) < high, in parentheses.
+    Condition RangeCondition(const KeyRange& range) const;
+    // The text seek's own condition: LTRIM((K)) LIKE pattern.
+    Condition LikeCondition(const Variant& varPattern) const;
+    // The text seek for a plain prefix: LTRIM((K)) LIKE pattern with the key
+    // held to the ranges that can hold a match.
+    CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
+                                  const Variant& varPattern) const;
+    // The query for exactly the given rows (by key and data field), ascending.
+    CPagingQuery ComposeOneOf(const std::deque<CTableRow>& rows) const;
+
+    // The names the sort column and the data field come back under.
+    const std::string& SortAlias() const { return Frame().strSortAlias; }
+    const std::string& DataColumn() const { return Frame().strDataColumn; }
+
+  private:
+    // What every paging query takes from the settings.
+    struct QueryFrame {
+        bool bBuilt = false;
+        ValueFormat keyFormat;
+        std::string strKey;         // "(" + the ORDER BY clause + ")"
+        std::string strHead;        // SELECT *, key AS alias FROM table [hints]
+        std::string strFilter;      // the WHERE clause as one condition; empty without
+        std::string strSortAlias;   // the name the sort column comes back under
+        std::string strDataColumn;  // the name the data field comes back under
+        // The texts of the kinds of query run under these settings.
+        struct KnownKind {
+            QueryKind kind;
+            std::string strText;
+        };
+        std::vector<KnownKind> kindTexts;
+    };
+    const QueryFrame& Frame() const;
+    void Forget();
+    std::string KeyLiteral(const Variant& varKeyValue) const;
+
+    ViewSettings m_settings;
+    const CTableDoc* m_pDocument = nullptr;
+    mutable QueryFrame m_frame;  // Frame's cache
+    Answers m_answers;
+};
+
+}  // namespace rowdeck
