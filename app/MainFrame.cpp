@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
@@ -12,7 +13,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/BackgroundRunner.h"
@@ -36,6 +39,10 @@ namespace {
 
 // How long a notice such as "Copied the row" stays in the status bar, in milliseconds.
 constexpr int kNoticeTime = 5000;
+// How long the moves must have stopped before the place is counted, in milliseconds.
+constexpr int kSettleTime = 150;
+// The scroll bar counts in ints; a longer table takes more rows per step.
+constexpr std::int64_t kMaxBarSteps = 1000000000;
 
 QString TextOf(int nId) {
     return QString::fromStdString(LoadString(nId));
@@ -153,9 +160,17 @@ void CMainFrame::CreateCommands() {
 }
 
 void CMainFrame::CreateView(CTableDoc& document) {
-    m_pList = new CReportListView(this);
+    auto* pCentral = new QWidget(this);
+    pCentral->setObjectName(QStringLiteral("tableArea"));
+    auto* pLayout = new QHBoxLayout(pCentral);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    m_pList = new CReportListView(pCentral);
     m_pList->setObjectName(QStringLiteral("tableView"));
-    setCentralWidget(m_pList);
+    pLayout->addWidget(m_pList);
+    setCentralWidget(pCentral);
+    CreatePlaceBar();
+    pLayout->addWidget(m_pPlaceBar);
     m_pIteratorBar =
         std::make_unique<CIteratorBar>(*this, [this](int nCommand) { RunCommand(nCommand); });
     m_pView = std::make_unique<CSQLPageGrid>(m_pList, &document);
@@ -282,6 +297,23 @@ void CMainFrame::CreateStatusBar() {
     m_pCancelCount->hide();
     connect(m_pCancelCount, &QToolButton::clicked, this, &CMainFrame::CancelCount);
     pStatusBar->addPermanentWidget(m_pCancelCount);
+    m_pPlacePane = new QLabel(pStatusBar);
+    m_pPlacePane->setObjectName(QStringLiteral("placePane"));
+    m_pPlacePane->setTextFormat(Qt::PlainText);
+    m_pPlacePane->hide();
+    pStatusBar->addPermanentWidget(m_pPlacePane);
+    m_pCancelPlace = new QToolButton(pStatusBar);
+    m_pCancelPlace->setObjectName(QStringLiteral("cancelPlaceButton"));
+    m_pCancelPlace->setText(QStringLiteral("Cancel"));
+    m_pCancelPlace->setToolTip(QStringLiteral("Stop counting the rows"));
+    m_pCancelPlace->setAutoRaise(true);
+    m_pCancelPlace->hide();
+    connect(m_pCancelPlace, &QToolButton::clicked, this, [this] {
+        if (m_pPlace) {
+            m_pPlace->Cancel();
+        }
+    });
+    pStatusBar->addPermanentWidget(m_pCancelPlace);
     for (int nIndicator : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         auto* pPane = new QLabel(TextOf(nIndicator), pStatusBar);
         pPane->setObjectName(QStringLiteral("indicator%1").arg(nIndicator));
@@ -353,6 +385,7 @@ void CMainFrame::UpdateStatusPanes() {
     if (!m_pView->IsOpen()) {
         m_pSortPane->clear();
         m_pSortPane->hide();
+        ShowPlace();
         return;
     }
     const QString strFilter =
@@ -360,9 +393,15 @@ void CMainFrame::UpdateStatusPanes() {
     m_pSortPane->setText(QStringLiteral("Sort: %1   Filter: %2")
                              .arg(QString::fromStdString(strOrderBy).simplified(), strFilter));
     m_pSortPane->show();
+    ShowPlace();
 }
 
-void CMainFrame::SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory) {
+void CMainFrame::SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory,
+                                   std::string strEstimateQuery) {
+    m_pPlace = std::make_unique<CRowPlace>(factory, std::move(strEstimateQuery));
+    connect(m_pPlace.get(), &CRowPlace::Changed, this, &CMainFrame::ShowPlace);
+    m_pPlaceBar->show();
+    m_pSettleTimer->start();
     m_pRowCounter = std::make_unique<CRowCounter>(std::move(factory));
     connect(m_pRowCounter.get(), &CRowCounter::Finished, this, [this](qint64 nRows) {
         m_pCancelCount->hide();
@@ -466,11 +505,29 @@ void CMainFrame::RunCommand(int nCommand) {
 }
 
 void CMainFrame::RunWork(int nCommand, const std::function<void()>& work) {
+    // Idle passes (no command) rarely change the page; the place stays for them.
+    RunMove(ActivityCaption(nCommand), nCommand != 0, work);
+}
+
+void CMainFrame::RunMove(const std::string& strCaption, bool bHidePlace,
+                         const std::function<void()>& work) {
+    if (bHidePlace) {
+        ++m_nWorkDepth;
+        ShowPlace();
+    }
+    RunActivity(strCaption, work);
+    if (bHidePlace) {
+        --m_nWorkDepth;
+    }
+    ShowPlace();
+}
+
+void CMainFrame::RunActivity(const std::string& strCaption, const std::function<void()>& work) {
     bool bLost = false;
     {
         std::optional<CBackgroundRunner::CActivity> activity;
         if (m_pRunner != nullptr) {
-            activity.emplace(*m_pRunner, ActivityCaption(nCommand));
+            activity.emplace(*m_pRunner, strCaption);
         }
         RunGuarded([&] {
             try {
@@ -487,6 +544,138 @@ void CMainFrame::RunWork(int nCommand, const std::function<void()>& work) {
     if (bLost) {
         m_onConnectionLost();
     }
+}
+
+// ---- The place of the page ----
+
+void CMainFrame::CreatePlaceBar() {
+    m_pPlaceBar = new QScrollBar(Qt::Vertical, centralWidget());
+    m_pPlaceBar->setObjectName(QStringLiteral("placeBar"));
+    m_pPlaceBar->setToolTip(QStringLiteral("Drag to go to a place in the table"));
+    // The page follows the thumb once it is let go, not while it is dragged.
+    m_pPlaceBar->setTracking(false);
+    m_pPlaceBar->setEnabled(false);
+    m_pPlaceBar->hide();
+    connect(m_pPlaceBar, &QScrollBar::actionTriggered, this, &CMainFrame::OnPlaceBarAction);
+    connect(m_pPlaceBar, &QScrollBar::sliderReleased, this, &CMainFrame::OnPlaceBarReleased);
+    m_pSettleTimer = new QTimer(this);
+    m_pSettleTimer->setSingleShot(true);
+    m_pSettleTimer->setInterval(kSettleTime);
+    connect(m_pSettleTimer, &QTimer::timeout, this, [this] {
+        if (m_nWorkDepth > 0) {
+            m_pSettleTimer->start();
+        } else if (m_pPlace && m_pView->IsOpen()) {
+            m_strPlacedPage = PageSignature();
+            m_pPlace->Count(CurrentPage());
+        }
+    });
+}
+
+CRowPlace::Page CMainFrame::CurrentPage() const {
+    CRowPlace::Page page;
+    page.settings = m_pView->GetSettings();
+    page.nRows = m_pView->IsOpen() ? m_pList->GetItemCount() : 0;
+    if (page.nRows > 0) {
+        page.nFirstData = m_pList->GetItemData(0);
+        const auto it = m_pView->GetKeys().find(m_pList->GetItemData(0));
+        if (it != m_pView->GetKeys().end()) {
+            page.varFirstKey = it->second;
+        }
+    }
+    return page;
+}
+
+std::string CMainFrame::PageSignature() const {
+    return m_pView->IsOpen() ? CRowPlace::Signature(CurrentPage()) : std::string();
+}
+
+void CMainFrame::ShowPlace() {
+    // A page other than the one counted: its place goes at once, and is
+    // counted once the moves have stopped.
+    if (m_pPlace && PageSignature() != m_strPlacedPage) {
+        m_strPlacedPage = PageSignature();
+        m_pPlace->Forget(m_pView->GetSettings());
+        m_pSettleTimer->start();
+    }
+    const bool bShown = m_pPlace && m_pView->IsOpen() && m_nWorkDepth == 0;
+    const CRowPlace::Place place = bShown ? m_pPlace->Get() : CRowPlace::Place();
+    const QString strText = CRowPlace::Text(place);
+    m_pPlacePane->setText(strText);
+    m_pPlacePane->setVisible(!strText.isEmpty());
+    m_pCancelPlace->setVisible(bShown && m_pPlace->IsCounting());
+    const bool bKnown = place.nFirst && place.nTotal && place.nRows > 0;
+    if (m_pPlaceBar->isSliderDown()) {
+        return;  // the thumb stays where the user holds it
+    }
+    m_pPlaceBar->setEnabled(bKnown);
+    if (!bKnown) {
+        return;
+    }
+    const std::int64_t nTotal =
+        std::max<std::int64_t>(*place.nTotal, *place.nFirst + place.nRows - 1);
+    m_nBarScale = nTotal / kMaxBarSteps + 1;
+    const QSignalBlocker blocker(m_pPlaceBar);
+    m_pPlaceBar->setRange(0, static_cast<int>((nTotal - place.nRows) / m_nBarScale));
+    m_pPlaceBar->setPageStep(std::max(1, static_cast<int>(place.nRows / m_nBarScale)));
+    m_pPlaceBar->setValue(static_cast<int>((*place.nFirst - 1) / m_nBarScale));
+}
+
+// A click on an arrow or the groove moves as the keys do; a drag waits for its release.
+void CMainFrame::OnPlaceBarAction(int nAction) {
+    const std::map<int, int> commands = {
+        {QAbstractSlider::SliderSingleStepSub, ID_PREV_ITEM},
+        {QAbstractSlider::SliderSingleStepAdd, ID_NEXT_ITEM},
+        {QAbstractSlider::SliderPageStepSub, ID_PREV_PAGE},
+        {QAbstractSlider::SliderPageStepAdd, ID_NEXT_PAGE},
+        {QAbstractSlider::SliderToMinimum, ID_HEAD},
+        {QAbstractSlider::SliderToMaximum, ID_TAIL},
+    };
+    const auto it = commands.find(nAction);
+    if (it != commands.end()) {
+        // Queued: the bar finishes its own step before the move shows where it went.
+        QMetaObject::invokeMethod(
+            this, [this, nCommand = it->second] { RunCommand(nCommand); }, Qt::QueuedConnection);
+    }
+}
+
+void CMainFrame::OnPlaceBarReleased() {
+    JumpToOffset(static_cast<std::int64_t>(m_pPlaceBar->sliderPosition()) * m_nBarScale);
+}
+
+void CMainFrame::JumpToOffset(std::int64_t nBefore) {
+    const CRowPlace::Place place = m_pPlace ? m_pPlace->Get() : CRowPlace::Place();
+    if (!m_pView->IsOpen() || !place.nTotal || place.nRows == 0) {
+        return;
+    }
+    if (nBefore <= 0) {
+        RunCommand(ID_HEAD);
+        return;
+    }
+    // The page ends with the row that many rows further on.
+    const std::int64_t nLast = nBefore + place.nRows - 1;
+    if (nLast >= *place.nTotal - 1 && !place.bApproximate) {
+        RunCommand(ID_TAIL);
+        return;
+    }
+    const QString strCaption =
+        QStringLiteral("Going to row %1...").arg(QLocale(QLocale::English).toString(nLast + 1));
+    RunMove(strCaption.toStdString(), true, [&] {
+        const ViewSettings settings = m_pView->GetSettings();
+        CTableDoc& document = *m_pView->GetDocument();
+        const bool bFound = document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
+                                                    {Variant::FromI8(nLast)}, 0, 0, 1, 1);
+        Variant varKey;
+        std::int64_t nData = 0;
+        if (bFound) {
+            nData = document.GetFieldValue(UnquoteIdentifier(settings.strDataField)).ToI8();
+            varKey = document.GetFieldValue(CRowPlace::kJumpKey);
+        }
+        document.CloseQuery();
+        // Past the end (the table shrank, or the estimate was high): the tail.
+        if (!bFound || !m_pView->GotoItem(varKey, static_cast<std::int32_t>(nData))) {
+            m_pView->MoveTail();
+        }
+    });
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& strTitle) {

@@ -8,9 +8,13 @@
 
 #include <QMainWindow>
 
+#include "app/RowPlace.h"
+
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollBar;
+class QTimer;
 class QToolButton;
 
 namespace rowdeck {
@@ -18,6 +22,7 @@ namespace rowdeck {
 class CBackgroundRunner;
 class CIteratorBar;
 class CRowCounter;
+class CRowPlace;
 class CReportListView;
 class CSQLPageGrid;
 class CTableCommands;
@@ -57,10 +62,24 @@ class CMainFrame : public QMainWindow {
     QLabel* GetCountPane() const { return m_pCountPane; }
     QToolButton* GetCancelCountButton() const { return m_pCancelCount; }
 
-    // Opens a data source of its own for each count, so that counting runs
-    // beside the view. Without one, Count Rows counts through the view's
-    // data source, between the view's own queries.
-    void SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory);
+    // The pane that shows the place of the page ("Rows 11–20 of 10,000"),
+    // the button that cancels its counts, and the scroll bar whose thumb
+    // shows the place.
+    QLabel* GetPlacePane() const { return m_pPlacePane; }
+    QToolButton* GetCancelPlaceButton() const { return m_pCancelPlace; }
+    QScrollBar* GetPlaceBar() const { return m_pPlaceBar; }
+    CRowPlace* GetRowPlace() const { return m_pPlace.get(); }
+
+    // Opens data sources of their own for the counts, so that counting runs
+    // beside the view: Count Rows, and the place after every move.
+    // strEstimateQuery is CRowPlace's (empty: none). Without a source, Count
+    // Rows counts through the view's data source, between the view's own
+    // queries, and no place is shown.
+    void SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory,
+                           std::string strEstimateQuery = std::string());
+    // Shows the page whose first row has nFirst rows before it (from 0),
+    // read once by its offset: the scroll bar's thumb let go.
+    void JumpToOffset(std::int64_t nBefore);
     // Table > Count Rows: counts the rows of the view (its filter).
     void CountRows();
     void CancelCount();
@@ -118,6 +137,19 @@ class CMainFrame : public QMainWindow {
     void UpdateSortIndicator();
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);
+    void CreatePlaceBar();
+    // What the view shows now, for the place.
+    CRowPlace::Page CurrentPage() const;
+    std::string PageSignature() const;
+    // The place pane, its Cancel button and the scroll bar from what is known.
+    void ShowPlace();
+    void OnPlaceBarAction(int nAction);
+    void OnPlaceBarReleased();
+    // RunGuarded inside an activity with that caption (see RunWork).
+    void RunActivity(const std::string& strCaption, const std::function<void()>& work);
+    // RunActivity for work that may change the page: the place is hidden
+    // meanwhile (bHidePlace) and counted again once the page changed.
+    void RunMove(const std::string& strCaption, bool bHidePlace, const std::function<void()>& work);
 
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
@@ -133,6 +165,16 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CRowCounter> m_pRowCounter;
     // The table and filter the count shown belongs to; it goes when they change.
     std::string m_strCountedView;
+    QLabel* m_pPlacePane = nullptr;
+    QToolButton* m_pCancelPlace = nullptr;
+    QScrollBar* m_pPlaceBar = nullptr;
+    std::unique_ptr<CRowPlace> m_pPlace;
+    // Counts the place once the moves have stopped for a moment.
+    QTimer* m_pSettleTimer = nullptr;
+    // Rows per step of the scroll bar, for tables longer than its range.
+    std::int64_t m_nBarScale = 1;
+    int m_nWorkDepth = 0;         // commands running now; the place is hidden meanwhile
+    std::string m_strPlacedPage;  // the page (PageSignature) the place belongs to
     QLabel* m_pNoticePane = nullptr;
     std::map<int, QLabel*> m_indicators;
     CBackgroundRunner* m_pRunner = nullptr;

@@ -1,21 +1,29 @@
-// CRowCounter: one std::thread per count, results posted back to the window thread.
+// CRowCounter: one counting thread, the latest count wins, results posted back to the window
+// thread.
 #include "app/RowCounter.h"
 
 #include <exception>
 
+#include <QTimer>
+
 #include "core/Error.h"
-#include "datasource/TableDoc.h"
 
 namespace rowdeck {
 
 CRowCounter::CRowCounter(SourceFactory factory, QObject* pParent)
-    : QObject(pParent), m_factory(std::move(factory)) {}
+    : QObject(pParent), m_factory(std::move(factory)), m_thread([this] { Work(); }) {}
 
 CRowCounter::~CRowCounter() {
-    Cancel();
-    if (m_thread.joinable()) {
-        m_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+        m_job.reset();
+        if (m_nRunningGeneration != 0 && m_pSource) {
+            m_pSource->Cancel();
+        }
     }
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 std::string CRowCounter::CountQuery(const std::string& strTable, const std::string& strWhere) {
@@ -26,38 +34,99 @@ std::string CRowCounter::CountQuery(const std::string& strTable, const std::stri
     return strQuery;
 }
 
-bool CRowCounter::Start(const std::string& strQuery) {
-    if (m_bRunning) {
-        return false;
-    }
-    if (m_thread.joinable()) {
-        m_thread.join();  // the last count, already done
-    }
-    m_bRunning = true;
+void CRowCounter::Start(const std::string& strQuery, const QueryParameters& parameters,
+                        std::chrono::milliseconds limit) {
+    Cancel();
     const unsigned nGeneration = ++m_nGeneration;
-    m_thread = std::thread([this, strQuery, nGeneration] { Count(strQuery, nGeneration); });
-    return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_job = Job{strQuery, parameters, nGeneration};
+    }
+    m_wake.notify_all();
+    m_bRunning = true;
+    if (limit > std::chrono::milliseconds::zero()) {
+        QTimer::singleShot(limit, this, [this, nGeneration] {
+            if (nGeneration != m_nGeneration || !m_bRunning) {
+                return;
+            }
+            ++m_nGeneration;  // its failure, once stopped, is not reported
+            m_bRunning = false;
+            StopRunning(nGeneration);
+            emit TimedOut();
+        });
+    }
 }
 
 void CRowCounter::Cancel() {
-    ++m_nGeneration;
+    const unsigned nGeneration = m_nGeneration++;
     m_bRunning = false;
+    StopRunning(nGeneration);
+}
+
+void CRowCounter::StopRunning(unsigned nGeneration) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_job && m_job->nGeneration == nGeneration) {
+        m_job.reset();
+    }
+    // Only the query of that count: Cancel may end whatever query runs.
+    if (m_nRunningGeneration == nGeneration && m_pSource) {
+        m_pSource->Cancel();
+    }
+}
+
+// The counting thread: waits for a job, runs it, and so on until stopped.
+void CRowCounter::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_bStop || m_job.has_value(); });
+            if (m_bStop) {
+                break;
+            }
+            job = std::move(*m_job);
+            m_job.reset();
+            m_nRunningGeneration = job.nGeneration;
+        }
+        Count(job);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nRunningGeneration = 0;
+    }
+    std::unique_ptr<CTableDoc> pSource;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pSource = std::move(m_pSource);
+    }
 }
 
 // On the counting thread: nothing here touches a widget.
-void CRowCounter::Count(const std::string& strQuery, unsigned nGeneration) {
+void CRowCounter::Count(const Job& job) {
     try {
-        std::unique_ptr<CTableDoc> pSource = m_factory();
-        pSource->OpenQuery(strQuery, 1, 0, 1, 1);
-        const std::int64_t nRows = pSource->GetFieldValue("RowCount").ToI8();
+        CTableDoc* pSource = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pSource = m_pSource.get();
+        }
+        if (pSource == nullptr) {
+            std::unique_ptr<CTableDoc> pOpened = m_factory();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pSource = std::move(pOpened);
+            pSource = m_pSource.get();
+        }
+        pSource->OpenBoundQuery(job.strQuery, job.parameters, 1, 0, 1, 1);
+        const Variant value = pSource->GetFieldValue("RowCount");
         pSource->CloseQuery();
-        Report(nGeneration, [this, nRows] { emit Finished(nRows); });
+        if (value.IsEmpty()) {
+            throw DatabaseError("The count gave no number", "No count", "Rowdeck");
+        }
+        const std::int64_t nRows = value.ToI8();
+        Report(job.nGeneration, [this, nRows] { emit Finished(nRows); });
     } catch (const Error& error) {
         const QString strMessage = QString::fromStdString(error.Description());
-        Report(nGeneration, [this, strMessage] { emit Failed(strMessage); });
+        Report(job.nGeneration, [this, strMessage] { emit Failed(strMessage); });
     } catch (const std::exception& error) {
         const QString strMessage = QString::fromUtf8(error.what());
-        Report(nGeneration, [this, strMessage] { emit Failed(strMessage); });
+        Report(job.nGeneration, [this, strMessage] { emit Failed(strMessage); });
     }
 }
 

@@ -222,8 +222,11 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
     if (!commandLine.strFile.empty()) {
         // A file can be opened a second time: counts run on a connection of their own.
         const std::string strFile = commandLine.strFile;
+        // ANALYZE leaves the rows of each index in sqlite_stat1: the estimate.
         m_pMainFrame->SetRowCountSource(
-            [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); });
+            [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); },
+            "SELECT MAX(CAST(stat AS INTEGER)) AS RowCount FROM sqlite_stat1"
+            " WHERE tbl = ? COLLATE NOCASE");
     }
     if (!m_strOpenNotice.empty()) {
         m_pMainFrame->AddNotice(m_strOpenNotice);
