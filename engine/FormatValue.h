@@ -15,7 +15,8 @@ inline constexpr const char* kInvalidFormatText = "Invalid data or format specif
 // 32-bit integer (64-bit with the length ll or I64), e E f g G -> double,
 // s S -> text. The format may hold literal text and "%%", and at most one
 // directive %[flags][width][.precision][length]conv ending at
-// its last character; any other format gives kInvalidFormatText (the dialogs
+// its last character, and no character of code 0; any other format gives
+// kInvalidFormatText (the dialogs
 // accept exactly the formats this one formats). Under s, S, c and C the width
 // and the precision count characters of the UTF-8 text, and the precision
 // never cuts one; a character code above 127 under c is that Latin-1

@@ -263,10 +263,13 @@ ValueFormat::ArgumentKind ValueFormat::KindOf(char conversion) {
 }
 
 // Parses the format: literal text and "%%" anywhere, at most one directive,
-// whose conversion is the format's last character. False for anything else.
+// whose conversion is the format's last character. False for anything else,
+// and for a character of code 0 anywhere: printf would stop there, so what
+// follows would never show.
 bool ValueFormat::Parse() {
     const std::string_view format = m_strFormat;
-    if (format.empty() || kConversions.find(format.back()) == std::string_view::npos) {
+    if (format.empty() || kConversions.find(format.back()) == std::string_view::npos ||
+        format.find('\0') != std::string_view::npos) {
         return false;
     }
     std::size_t i = 0;

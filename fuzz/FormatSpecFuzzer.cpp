@@ -36,7 +36,11 @@ void CheckFormatSpec(const std::string& typed) {
     bool bValid = rowdeck::IsValidFormatSpec(text);
     Check(text == trimmed, "the check removes exactly the trailing white space", typed);
     // One rule: the dialogs accept exactly the formats the formatter formats.
-    const bool bFormats = rowdeck::FormatValue(Variant(), trimmed) != rowdeck::kInvalidFormatText;
+    // A literal in front keeps the format as valid as it was, and makes every
+    // result of a format that formats differ from the refusal, even for a
+    // format whose own literal text is the refusal's.
+    const bool bFormats =
+        rowdeck::FormatValue(Variant(), "#" + trimmed) != rowdeck::kInvalidFormatText;
     Check(bValid == bFormats, "accepted exactly when the formatter formats it", typed);
 }
 

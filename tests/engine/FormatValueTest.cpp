@@ -108,6 +108,11 @@ TEST(FormatValueTest, RefusedFormatsGiveTheInvalidText) {
         SCOPED_TRACE(format);
         EXPECT_EQ(FormatValue(n42, format), kInvalidFormatText);
     }
+    // A character of code 0 in the format, in the literal text or in the directive.
+    for (const std::string format : {std::string("x\0y%d", 5), std::string("%\0d", 3),
+                                     std::string("%d\0d", 4), std::string("\0%s", 3)}) {
+        EXPECT_EQ(FormatValue(n42, format), kInvalidFormatText);
+    }
 }
 
 // Widths and precisions of text count characters, not bytes, and a
