@@ -170,7 +170,7 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
             }
             return 0;
         }
-        CExportFile file(strOutput);
+        CExportFile file(strOutput, parsed.strFile);
         exporter.Write(file.Stream());
         file.Commit();
         return 0;

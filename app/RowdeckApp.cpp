@@ -227,6 +227,7 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
             [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); },
             "SELECT MAX(CAST(stat AS INTEGER)) AS RowCount FROM sqlite_stat1"
             " WHERE tbl = ? COLLATE NOCASE");
+        m_pMainFrame->GetCommands().SetSourceFile(strFile);
     }
     if (!m_strOpenNotice.empty()) {
         m_pMainFrame->AddNotice(m_strOpenNotice);

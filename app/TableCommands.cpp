@@ -140,7 +140,7 @@ bool CTableCommands::ExportView(const std::string& strPath) {
     // their usual road.
     std::unique_ptr<CExportFile> pFile;
     try {
-        pFile = std::make_unique<CExportFile>(strPath);
+        pFile = std::make_unique<CExportFile>(strPath, m_strSourceFile);
     } catch (const Error& error) {
         progress.close();
         CErrorDlg::Show(error);

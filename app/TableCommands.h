@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "dialogs/TableSetup.h"
 
@@ -57,6 +58,9 @@ class CTableCommands {
     // The setup the table open now was opened with (its columns and display
     // options; the view itself holds the current sort and filter).
     const TableSetup& GetOpenSetup() const { return m_lastSetup; }
+    // The database file the view reads, which an export never writes over;
+    // "" for a server.
+    void SetSourceFile(std::string strFile) { m_strSourceFile = std::move(strFile); }
 
   private:
     CPageGrid& m_view;
@@ -64,6 +68,7 @@ class CTableCommands {
     std::string m_strDefaultTitle;
     std::function<void(const std::string&)> m_setTitle;
     TableSetup m_lastSetup;
+    std::string m_strSourceFile;
 };
 
 }  // namespace rowdeck

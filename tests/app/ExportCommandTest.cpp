@@ -1,11 +1,24 @@
 // "rowdeck export": the real program run without a window system, its CSV on standard output or in
 // a file, and its refusals.
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "tests/app/TestDatabase.h"
 
@@ -18,20 +31,72 @@ struct Result {
     QByteArray err;
 };
 
-// Runs the program with no display and no Qt platform, as a script on a server would.
-Result RunExport(const QStringList& options) {
-    QProcess process;
+// The program with no display and no Qt platform, as a script on a server would run it.
+void StartExport(QProcess& process, const QString& strDatabase, const QStringList& options) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
     process.setProcessEnvironment(environment);
-    process.start(ROWDECK_EXECUTABLE,
-                  QStringList{"export", QString::fromStdString(TestDatabase::Path())} + options);
+    process.start(ROWDECK_EXECUTABLE, QStringList{"export", strDatabase} + options);
+}
+
+Result RunExportOf(const QString& strDatabase, const QStringList& options) {
+    QProcess process;
+    StartExport(process, strDatabase, options);
     EXPECT_TRUE(process.waitForFinished(60000));
     return Result{process.exitCode(), process.readAllStandardOutput(),
                   process.readAllStandardError()};
 }
+
+Result RunExport(const QStringList& options) {
+    return RunExportOf(QString::fromStdString(TestDatabase::Path()), options);
+}
+
+const QStringList kPeople = {"--table", "People", "--data-field", "ID", "--order-by", "ID"};
+
+QByteArray Contents(const QString& strPath) {
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+void WriteFile(const QString& strPath, const QByteArray& text) {
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+mode_t TypeOf(const QString& strPath) {
+    struct stat info {};
+    return lstat(strPath.toLocal8Bit().constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// The whole People table as the export writes it, from the export itself.
+const QByteArray& PeopleCsv() {
+    static const QByteArray csv = RunExport(kPeople).out;
+    return csv;
+}
+
+// A copy of the test database in a folder of its own, which the export reads.
+class ExportTargetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_strDatabase = m_folder.filePath("source.db");
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDatabase::Path()), m_strDatabase));
+        m_database = Contents(m_strDatabase);
+    }
+    Result Export(const QString& strOutput) {
+        return RunExportOf(m_strDatabase, kPeople + QStringList{"--output", strOutput});
+    }
+    QStringList Files() const {
+        return QDir(m_folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_strDatabase;
+    QByteArray m_database;
+};
 
 TEST(ExportCommandTest, WritesTheViewToStandardOutput) {
     const Result result =
@@ -104,6 +169,168 @@ TEST(ExportCommandTest, RefusalsExitWithOneAndLeaveTheOutputAlone) {
                    folder.filePath("no/such/folder/out.csv")});
     EXPECT_EQ(missingFolder.nExitCode, 1);
     EXPECT_TRUE(missingFolder.err.contains("no/such/folder/out.csv"));
+}
+
+// The database being read is never written over, whatever name leads to it: the same file,
+// a link, a second hard link, its journal or write-ahead log, there or not yet.
+TEST_F(ExportTargetTest, NeverWritesOverTheDatabaseItReads) {
+    ASSERT_EQ(symlink("source.db", m_folder.filePath("link.db").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(link(m_strDatabase.toLocal8Bit().constData(),
+                   m_folder.filePath("hard.db").toLocal8Bit().constData()),
+              0);
+    WriteFile(m_folder.filePath("source.db-journal"), "journal");
+    const QStringList before = Files();
+    const QString targets[] = {
+        m_strDatabase,
+        m_folder.filePath("link.db"),
+        m_folder.filePath("hard.db"),
+        m_folder.path() + "/sub/../source.db",
+        m_folder.filePath("source.db-journal"),
+        m_folder.filePath("source.db-wal"),
+        m_folder.filePath("source.db-shm"),
+    };
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("sub"));
+    for (const QString& strTarget : targets) {
+        SCOPED_TRACE(strTarget.toStdString());
+        const Result result = Export(strTarget);
+        EXPECT_EQ(result.nExitCode, 1);
+        EXPECT_TRUE(result.err.contains("it is the database being read")) << result.err.data();
+        EXPECT_TRUE(result.err.contains(strTarget.toUtf8())) << result.err.data();
+        EXPECT_EQ(Contents(m_strDatabase), m_database);
+        EXPECT_EQ(Contents(m_folder.filePath("source.db-journal")), "journal");
+        EXPECT_EQ(Files(), before + QStringList{"sub"});
+    }
+}
+
+TEST_F(ExportTargetTest, ADirectoryIsAnErrorThatNamesIt) {
+    const QString strFolder = m_folder.filePath("out");
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("out"));
+    const Result result = Export(strFolder);
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_TRUE(result.err.contains((strFolder + " is a directory").toUtf8())) << result.err.data();
+    EXPECT_EQ(TypeOf(strFolder), S_IFDIR);
+    EXPECT_TRUE(QDir(strFolder).isEmpty());
+}
+
+// A link stays a link: the file it points to (there or not yet, through a chain of links, in
+// another folder) is replaced as a regular file would be.
+TEST_F(ExportTargetTest, ALinkIsFollowedAndItsTargetReplaced) {
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("real"));
+    WriteFile(m_folder.filePath("real/old.csv"), "old");
+    const struct {
+        const char* pszLink;
+        const char* pszPointsTo;  // relative to the link's folder
+        const char* pszWritten;   // what takes the CSV
+    } cases[] = {
+        {"to-old.csv", "real/old.csv", "real/old.csv"},
+        {"to-new.csv", "real/new.csv", "real/new.csv"},
+        {"chain.csv", "to-old.csv", "real/old.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLink);
+        ASSERT_EQ(symlink(c.pszPointsTo, m_folder.filePath(c.pszLink).toLocal8Bit().constData()),
+                  0);
+        WriteFile(m_folder.filePath("real/old.csv"), "old");
+        const Result result = Export(m_folder.filePath(c.pszLink));
+        ASSERT_EQ(result.nExitCode, 0) << result.err.data();
+        EXPECT_EQ(TypeOf(m_folder.filePath(c.pszLink)), S_IFLNK);
+        EXPECT_EQ(Contents(m_folder.filePath(c.pszWritten)), PeopleCsv());
+    }
+    EXPECT_EQ(QDir(m_folder.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"new.csv", "old.csv"}));
+}
+
+// A FIFO is written to, never replaced: its reader gets the whole CSV.
+TEST_F(ExportTargetTest, AFifoIsWrittenToAndStaysAFifo) {
+    const QString strFifo = m_folder.filePath("pipe");
+    ASSERT_EQ(mkfifo(strFifo.toLocal8Bit().constData(), 0600), 0);
+    std::string read;
+    std::thread reader([&] {
+        std::ifstream fifo(strFifo.toStdString(), std::ios::binary);
+        std::ostringstream all;
+        all << fifo.rdbuf();
+        read = all.str();
+    });
+    const Result result = Export(strFifo);
+    reader.join();
+    EXPECT_EQ(result.nExitCode, 0) << result.err.data();
+    EXPECT_EQ(QByteArray::fromStdString(read), PeopleCsv());
+    EXPECT_EQ(TypeOf(strFifo), S_IFIFO);
+}
+
+// Device nodes of their own (the kernel's null and full devices) are written to in place; the
+// full one's error is reported. Making device nodes needs root.
+TEST_F(ExportTargetTest, ACharacterDeviceIsWrittenToAndStaysADevice) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mknod needs root";
+    }
+    const QString strNull = m_folder.filePath("null");
+    const QString strFull = m_folder.filePath("full");
+    ASSERT_EQ(mknod(strNull.toLocal8Bit().constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(mknod(strFull.toLocal8Bit().constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const Result toNull = Export(strNull);
+    EXPECT_EQ(toNull.nExitCode, 0) << toNull.err.data();
+    const Result toFull = Export(strFull);
+    EXPECT_EQ(toFull.nExitCode, 1);
+    EXPECT_TRUE(toFull.err.contains("No space left on device")) << toFull.err.data();
+    for (const QString& strDevice : {strNull, strFull}) {
+        EXPECT_EQ(TypeOf(strDevice), S_IFCHR);
+    }
+    EXPECT_EQ(Files(), (QStringList{"full", "null", "source.db"}));
+}
+
+// True when the process has a file in folder open with something written to it: the export is
+// under way.
+bool IsWritingInto(qint64 nPid, const QString& strFolder) {
+    const std::filesystem::path fds = "/proc/" + std::to_string(nPid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        struct stat info {};
+        if (!error && target.rfind(strFolder.toStdString() + "/", 0) == 0 &&
+            stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Interrupted in the middle, the export leaves the old file as it was and no temporary file;
+// where the file system has unnamed temporary files, not even SIGKILL leaves one.
+TEST_F(ExportTargetTest, AnInterruptedExportLeavesNoTemporaryFile) {
+    const QString strOutput = m_folder.filePath("out.csv");
+    const int nUnnamed =
+        open(m_folder.path().toLocal8Bit().constData(), O_TMPFILE | O_WRONLY, 0600);
+    const bool bUnnamed = nUnnamed >= 0;
+    if (bUnnamed) {
+        close(nUnnamed);
+    }
+    for (int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(nSignal));
+        if (nSignal == SIGKILL && !bUnnamed) {
+            continue;
+        }
+        WriteFile(strOutput, "old");
+        QProcess process;
+        // Each row costs the DBMS a moment, so the export is still writing when the signal comes.
+        StartExport(process, m_strDatabase,
+                    {"--table", "People", "--data-field", "ID", "--order-by", "ID", "--where",
+                     "length(randomblob(400000)) > 0", "--output", strOutput});
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!IsWritingInto(process.processId(), m_folder.path()) && waited.elapsed() < 20000 &&
+               process.state() == QProcess::Running) {
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << "the export ended before the signal";
+        kill(static_cast<pid_t>(process.processId()), nSignal);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), nSignal);
+        EXPECT_EQ(Contents(strOutput), "old");
+        EXPECT_EQ(Files(), (QStringList{"out.csv", "source.db"}));
+    }
 }
 
 }  // namespace

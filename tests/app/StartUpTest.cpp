@@ -21,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
+#include "app/TableCommands.h"
 #include "errors/ErrorLog.h"
 #include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"
@@ -125,6 +126,52 @@ TEST(StartUpTest, CancelledOpenTableLeavesAnEmptyWindow) {
     EXPECT_FALSE(frame.GetView().IsOpen());
     EXPECT_EQ(frame.GetList().GetColumnCount(), 0);
     EXPECT_TRUE(frame.GetAction(ID_TABLE_OPEN)->isEnabled());
+    App().ExitInstance();
+}
+
+// Table > Export... refuses the database the window reads, and its journal, by any name; the
+// file stays as it was and the window goes on.
+TEST(StartUpTest, ExportNeverWritesOverTheOpenDatabase) {
+    QTemporaryDir folder;
+    const QString strDatabase = folder.filePath("open.db");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDatabase::Path()), strDatabase));
+    ASSERT_TRUE(QFile::link(strDatabase, folder.filePath("link.db")));
+    QFile database(strDatabase);
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    const QByteArray before = database.readAll();
+    database.close();
+    ModalDriver driver;
+    driver.Then(Reject());
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(CommandLine{strDatabase.toStdString()}, &nExitCode));
+    CMainFrame& frame = *App().GetMainFrame();
+    TableSetup setup;
+    setup.columns = {{"ID", "%d", "ID", LVCFMT_RIGHT, 100}};
+    setup.strTable = "People";
+    setup.strDataField = "ID";
+    setup.strOrderBy = "ID";
+    setup.strOrderByFormat = "%d";
+    frame.GetCommands().OpenTable(setup);
+    ASSERT_TRUE(frame.GetView().IsOpen());
+    for (const QString& strTarget :
+         {strDatabase, folder.filePath("link.db"), folder.filePath("open.db-wal")}) {
+        SCOPED_TRACE(strTarget.toStdString());
+        std::vector<std::string> lines;
+        driver.Then([&](QWidget& dialog) {
+            lines = ErrorLines(dialog);
+            qobject_cast<QDialog*>(&dialog)->accept();
+        });
+        EXPECT_FALSE(frame.GetCommands().ExportView(strTarget.toStdString()));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "Will not write over " + strTarget.toStdString() +
+                                ": it is the database being read, or its journal");
+        ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+        EXPECT_EQ(database.readAll(), before);
+        database.close();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"link.db", "open.db"}));
+    }
+    EXPECT_TRUE(frame.GetView().IsOpen());
     App().ExitInstance();
 }
 
