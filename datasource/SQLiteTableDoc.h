@@ -59,6 +59,9 @@ class CSQLiteTableDoc : public CTableDoc {
                              int rowCount) override;
     // From the table's pragmas (see DescribeSqliteKey).
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
+    // SQLite has no table hints of SQL Server's form: the Open Table dialog
+    // starts with none.
+    std::string GetDefaultHints() const override { return std::string(); }
 
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +71,18 @@ QListWidgetItem* MakeItem(const QString& strText, int nPosition) {
 
 int PositionOf(const QListWidgetItem* pItem) {
     return pItem->data(Qt::UserRole).toInt();
+}
+
+bool IsIntegerValue(const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+        case VariantType::I8:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -205,7 +218,8 @@ void COpenTableDlg::SetTabOrder() {
 
 void COpenTableDlg::ConnectHandlers() {
     connect(m_pSelectTable, &QPushButton::clicked, this, &COpenTableDlg::OnSelectTable);
-    connect(m_pTables, &QListWidget::itemDoubleClicked, this, &COpenTableDlg::OnSelectTable);
+    connect(m_pTables, &QListWidget::itemDoubleClicked, this, &COpenTableDlg::OnOpenTable);
+    m_pTables->installEventFilter(this);
     connect(m_pDataField, &QPushButton::clicked, this, &COpenTableDlg::OnDataField);
     connect(m_pAddColumn, &QPushButton::clicked, this, &COpenTableDlg::OnAddColumn);
     connect(m_pFields, &QListWidget::itemDoubleClicked, this, &COpenTableDlg::OnAddColumn);
@@ -286,11 +300,12 @@ void COpenTableDlg::OnSelectTable() {
             [&](const CCatalogue& catalogue) { sample = catalogue.SampleRow(strTable, fields); })) {
         return;
     }
-    m_presetFormats.clear();
+    m_samples.clear();
+    m_fields = fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string strField = fields[i];
         TrimRight(strField);
-        m_presetFormats[ToLowerAscii(strField)] = FormatForValue(sample[i]);
+        m_samples[ToLowerAscii(strField)] = sample[i];
     }
     SelectRow(m_pFields, 0);
     for (QWidget* pControl : m_lockedControls) {
@@ -299,9 +314,74 @@ void COpenTableDlg::OnSelectTable() {
     m_pTables->setFocus();
 }
 
+bool COpenTableDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == m_pTables && pEvent->type() == QEvent::KeyPress) {
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+            OnOpenTable();
+            return true;  // not OK as well
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void COpenTableDlg::OnOpenTable() {
+    const int nRow = SelectedRow(m_pTables);
+    if (nRow < 0) {
+        return;
+    }
+    // Every field of this table as a column, whatever was chosen before.
+    m_setup.columns.clear();
+    m_pColumns->clear();
+    OnSelectTable();
+    if (m_lostConnection) {
+        return;
+    }
+    const std::string strKey = FindRowKey();
+    if (strKey.empty()) {
+        const std::string strMessage = "No integer column identifies a row of " +
+                                       m_pTables->item(nRow)->text().toStdString() +
+                                       ": choose the data field and the columns";
+        Refuse(strMessage.c_str(), m_pFields);
+        return;
+    }
+    OnAddAllColumns();
+    const QString strQuotedKey = QString::fromStdString(QuoteName(strKey));
+    m_pDataFieldBox->setText(strQuotedKey);
+    m_pOrderBy->setText(strQuotedKey);
+    m_pOrderByFormat->setText(QString::fromStdString(SortFormatOf(strKey)));
+    m_pHints->setText(QString());  // the key's own order needs no hints on any DBMS
+    accept();
+}
+
+// The first field in catalogue order that is an integer (by its value in the
+// first row, or any field of a table without rows) and that the DBMS keeps
+// unique and not NULL; empty when none is, or the data source cannot tell.
+std::string COpenTableDlg::FindRowKey() {
+    for (std::string strField : m_fields) {
+        TrimRight(strField);
+        const Variant& sample = m_samples[ToLowerAscii(strField)];
+        if (!IsIntegerValue(sample) && !sample.IsEmpty()) {
+            continue;
+        }
+        KeyFacts facts;
+        if (!AskCatalogue([&](const CCatalogue&) {
+                facts = m_pDataSource->DescribeKey(m_setup.strTable, QuoteName(strField));
+            })) {
+            return std::string();
+        }
+        if (facts.bUnique && facts.bNotNull) {
+            return strField;
+        }
+    }
+    return std::string();
+}
+
 void COpenTableDlg::OnDataField() {
-    int nRow = SelectedRow(m_pFields);
-    std::string strField = nRow >= 0 ? m_pFields->item(nRow)->text().toStdString() : "";
+    // After Add All, Fields is empty: the data field is then the selected column.
+    QListWidget* pList = SelectedRow(m_pFields) >= 0 ? m_pFields : m_pColumns;
+    int nRow = SelectedRow(pList);
+    std::string strField = nRow >= 0 ? pList->item(nRow)->text().toStdString() : "";
     TrimRight(strField);
     // The data field is SQL in every query, so it is quoted as the table is.
     m_pDataFieldBox->setText(strField.empty() ? QString()
@@ -320,8 +400,7 @@ void COpenTableDlg::OnAddColumn() {
     }
     std::string strName = m_pFields->item(nRow)->text().toStdString();
     TrimRight(strName);
-    ColumnDescriptor column{strName, PresetFormatOf(strName), strName, LVCFMT_LEFT,
-                            kDefaultColumnWidth};
+    ColumnDescriptor column = PresetColumnOf(strName);
     CColumnFormatDlg format(column);
     if (format.exec() != Accepted) {
         return;
@@ -334,8 +413,7 @@ void COpenTableDlg::OnAddAllColumns() {
     while (m_pFields->count() > 0) {
         std::string strName = m_pFields->item(0)->text().toStdString();
         TrimRight(strName);
-        MoveToColumns(0, ColumnDescriptor{strName, PresetFormatOf(strName), strName, LVCFMT_LEFT,
-                                          kDefaultColumnWidth});
+        MoveToColumns(0, PresetColumnOf(strName));
     }
 }
 
@@ -347,9 +425,22 @@ void COpenTableDlg::MoveToColumns(int nRow, const ColumnDescriptor& column) {
     SelectRow(m_pColumns, m_pColumns->count() - 1);
 }
 
-std::string COpenTableDlg::PresetFormatOf(const std::string& strField) const {
-    const auto found = m_presetFormats.find(ToLowerAscii(strField));
-    return found != m_presetFormats.end() ? found->second : std::string("%s");
+Variant COpenTableDlg::SampleOf(const std::string& strField) const {
+    const auto found = m_samples.find(ToLowerAscii(strField));
+    return found != m_samples.end() ? found->second : Variant();
+}
+
+ColumnDescriptor COpenTableDlg::PresetColumnOf(const std::string& strField) const {
+    const Variant sample = SampleOf(strField);
+    return ColumnDescriptor{strField, FormatForValue(sample), strField, AlignmentForValue(sample),
+                            kDefaultColumnWidth};
+}
+
+std::string COpenTableDlg::SortFormatOf(const std::string& strField) const {
+    const Variant sample = SampleOf(strField);
+    // A table without rows tells no type; the key FindRowKey chose is then
+    // written as the widest integer.
+    return sample.IsEmpty() ? std::string("%lld") : SortFormatForValue(sample);
 }
 
 // Typing a field name as the ORDER BY clause presets its format, until the
@@ -360,9 +451,10 @@ void COpenTableDlg::OnOrderByEdited() {
     }
     // A field name may be typed in identifier quotes.
     const std::string strOrderBy = UnquoteIdentifier(TrimBlanks(m_pOrderBy->text().toStdString()));
-    const auto found = m_presetFormats.find(ToLowerAscii(strOrderBy));
-    m_pOrderByFormat->setText(
-        QString::fromStdString(found != m_presetFormats.end() ? found->second : "%"));
+    const auto found = m_samples.find(ToLowerAscii(strOrderBy));
+    // The key's own format writes it back exactly ("%.17g" for a double).
+    m_pOrderByFormat->setText(QString::fromStdString(
+        found != m_samples.end() ? SortFormatForValue(found->second) : std::string("%")));
 }
 
 void COpenTableDlg::OnRemoveColumn() {

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "core/Variant.h"
 #include "dialogs/TableSetup.h"
 
 class QCheckBox;
@@ -38,10 +39,17 @@ class FocusCheck;
 //         view.Open(setup.strTable, setup.strDataField, ...);
 //     }
 //
-// Each field gets a format fitting the type of its value in the table's
-// first row ("%d", "%g", "%s"): Add -> opens the Column Format dialog on it,
-// Add All adds every field with it, and an ORDER BY clause that is a field
-// name sets the ORDER BY format to it while the user has not typed one.
+// Each field gets a format and an alignment fitting the type of its value in
+// the table's first row ("%d" right-aligned for an integer, "%s" for the
+// rest, numbers right-aligned): Add -> opens the Column Format dialog on
+// them, Add All adds every field with them, and an ORDER BY clause that is a
+// field name sets the ORDER BY format that writes its key back exactly while
+// the user has not typed one.
+//
+// A double-click on a table, or Enter in Tables, opens it in one step: every
+// field as a column, the first integer field that the DBMS keeps unique and
+// not NULL (an integer primary key) as the data field and the sort, no hints.
+// Without such a field the dialog says so and stays, with the fields listed.
 //
 // Every entry of Fields and Columns carries, as item data (Qt::UserRole), the
 // field's 0-based position in the last fields query, so Fields stays in
@@ -84,14 +92,27 @@ class COpenTableDlg : public QDialog {
     // which is kept and closes the dialog.
     bool AskCatalogue(const std::function<void(const CCatalogue&)>& question);
 
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
     void OnSelectTable();
+    // The one-step open of the selected table (see the class comment).
+    void OnOpenTable();
+    // The field that identifies a row of the selected table, as the catalogue
+    // spells it; empty when there is none or the connection is lost.
+    std::string FindRowKey();
+    // Fields entry, or after Add All the Columns entry, as the data field.
     void OnDataField();
     void OnAddColumn();
     void OnAddAllColumns();
     // Moves Fields entry nRow to the end of Columns, with column as its descriptor.
     void MoveToColumns(int nRow, const ColumnDescriptor& column);
-    // The preset format of a field of the selected table ("%s" when unknown).
-    std::string PresetFormatOf(const std::string& strField) const;
+    // A field's value in the selected table's first row; empty when unknown.
+    Variant SampleOf(const std::string& strField) const;
+    // The column a field of the selected table becomes by default: its preset
+    // format and alignment, its name as heading.
+    ColumnDescriptor PresetColumnOf(const std::string& strField) const;
+    // The ORDER BY format that writes a key of the field back exactly.
+    std::string SortFormatOf(const std::string& strField) const;
     // A catalogue name as SQL: in the data source's identifier quotes unless
     // it is a plain identifier.
     std::string QuoteName(const std::string& strName) const;
@@ -128,8 +149,10 @@ class COpenTableDlg : public QDialog {
     // Everything that is disabled until the first Select Table.
     std::vector<QWidget*> m_lockedControls;
     FocusCheck* m_pFocusCheck = nullptr;
-    // The selected table's fields, lower case, and their preset formats.
-    std::map<std::string, std::string> m_presetFormats;
+    // The selected table's fields, as the catalogue lists them, and their
+    // values in its first row by the lower-case name.
+    std::vector<std::string> m_fields;
+    std::map<std::string, Variant> m_samples;
     // The ConnectionLostError of a catalogue query, for exec() to throw.
     std::exception_ptr m_lostConnection;
 };

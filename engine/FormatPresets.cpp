@@ -16,7 +16,7 @@ bool FitsIn32Bits(std::int64_t n) {
 
 // The kinds of value the presets tell apart; I8 apart from the
 // narrower integers, since its values may need 64 bits.
-enum class ValueKind { Integer, Integer64, Floating, Other };
+enum class ValueKind { Integer, Integer64, Floating, Exact, Other };
 
 ValueKind KindOf(const Variant& value) {
     switch (value.GetType()) {
@@ -30,6 +30,9 @@ ValueKind KindOf(const Variant& value) {
         case VariantType::R4:
         case VariantType::R8:
             return ValueKind::Floating;
+        case VariantType::Decimal:
+        case VariantType::Currency:
+            return ValueKind::Exact;
         default:
             return ValueKind::Other;
     }
@@ -44,12 +47,18 @@ std::string FormatForValue(const Variant& value) {
         case ValueKind::Integer64:
             return FitsIn32Bits(value.GetI8()) ? "%d" : "%lld";
         case ValueKind::Floating:
-            return "%g";
+        case ValueKind::Exact:
         case ValueKind::Other:
             break;
     }
-    // Exact decimals keep every digit as text; dates read as ISO text.
+    // A double's text is the shortest that reads back as the same double
+    // (std::to_chars), where "%g" would round 108690.6 to 108691; exact
+    // decimals keep every digit the DBMS sent; dates read as ISO text.
     return "%s";
+}
+
+std::int32_t AlignmentForValue(const Variant& value) {
+    return KindOf(value) == ValueKind::Other ? LVCFMT_LEFT : LVCFMT_RIGHT;
 }
 
 std::string SortFormatForValue(const Variant& key) {
@@ -60,6 +69,7 @@ std::string SortFormatForValue(const Variant& key) {
             return "%lld";
         case ValueKind::Floating:
             return "%.17g";
+        case ValueKind::Exact:
         case ValueKind::Other:
             break;
     }

@@ -20,7 +20,11 @@ AppFixture::AppFixture() = default;
 AppFixture::~AppFixture() = default;
 
 void AppFixture::SetUp() {
-    m_pDocument = std::make_unique<CSQLiteTableDoc>(TestDatabase::Path());
+    SetUpOn(TestDatabase::Path());
+}
+
+void AppFixture::SetUpOn(const std::string& strPath) {
+    m_pDocument = std::make_unique<CSQLiteTableDoc>(strPath);
     m_pFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pFrame->resize(640, 400);
     m_pFrame->show();

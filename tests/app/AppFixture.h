@@ -28,6 +28,8 @@ class AppFixture : public ::testing::Test {
     AppFixture();
     ~AppFixture() override;
     void SetUp() override;
+    // The window over the SQLite file strPath instead of the People table's.
+    void SetUpOn(const std::string& strPath);
     void TearDown() override;
 
     // People by ID: ID (%d, 100 wide), Name (%s, 150), Code (%s, 80) and the given flags.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include "DialogTestSupport.h"
+#include "datasource/ForwardingTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "datasource/SqliteHandle.h"
 #include "dialogs/ColumnFormatDlg.h"
@@ -45,6 +47,14 @@ constexpr const char* kSampleSql =
     "CREATE VIEW Rich AS SELECT * FROM Employees WHERE Salary > 1000;"
     "CREATE INDEX EmployeesByName ON Employees(Name);";
 
+// The SQLite file under SQL Server's hints template, for the dialog's checks
+// of it; SQLite itself offers no hints.
+class CHintsTemplateDoc : public CForwardingTableDoc {
+  public:
+    using CForwardingTableDoc::CForwardingTableDoc;
+    std::string GetDefaultHints() const override { return "(INDEX = )"; }
+};
+
 struct ListEntry {
     std::string strText;
     int nPosition;
@@ -61,13 +71,19 @@ class OpenTableDlgTest : public ::testing::Test {
   protected:
     void SetUp() override { UseDatabase("sample.db", kSampleSql); }
 
-    void UseDatabase(const std::string& strName, const char* pszSql) {
+    // bHintsTemplate: the dialog reads the file through CHintsTemplateDoc.
+    void UseDatabase(const std::string& strName, const char* pszSql, bool bHintsTemplate = false) {
         m_pDialog.reset();
+        m_pTemplateDoc.reset();
         m_pDocument.reset();
         std::string strPath = m_dir.filePath(QString::fromStdString(strName)).toStdString();
         MakeDatabase(strPath, pszSql);
         m_pDocument = std::make_unique<CSQLiteTableDoc>(strPath);
-        m_pDialog = std::make_unique<COpenTableDlg>(*m_pDocument);
+        if (bHintsTemplate) {
+            m_pTemplateDoc = std::make_unique<CHintsTemplateDoc>(*m_pDocument);
+        }
+        m_pDialog = std::make_unique<COpenTableDlg>(
+            m_pTemplateDoc ? static_cast<CTableDoc&>(*m_pTemplateDoc) : *m_pDocument);
         ShowAndActivate(m_pDialog.get());
     }
 
@@ -157,6 +173,7 @@ class OpenTableDlgTest : public ::testing::Test {
 
     QTemporaryDir m_dir;
     std::unique_ptr<CSQLiteTableDoc> m_pDocument;
+    std::unique_ptr<CTableDoc> m_pTemplateDoc;
     std::unique_ptr<COpenTableDlg> m_pDialog;
 };
 
@@ -186,7 +203,7 @@ TEST_F(OpenTableDlgTest, OpensWithTheTablesInNameOrderAndOnlyThemEnabled) {
     }
     EXPECT_EQ(Get<QLineEdit>("orderByEdit")->text(), "");
     EXPECT_EQ(Get<QLineEdit>("orderByFormatEdit")->text(), "%");
-    EXPECT_EQ(Get<QLineEdit>("hintsEdit")->text(), "(INDEX = )");
+    EXPECT_EQ(Get<QLineEdit>("hintsEdit")->text(), "") << "SQLite has no table hints";
     EXPECT_EQ(Get<QLineEdit>("whereEdit")->text(), "");
     EXPECT_FALSE(Get<QCheckBox>("fixedColumnsCheck")->isChecked());
     EXPECT_TRUE(Get<QCheckBox>("gridlinesCheck")->isChecked());
@@ -205,8 +222,20 @@ TEST_F(OpenTableDlgTest, SelectTableListsTheFieldsInCatalogueOrderAndEnablesEver
     EXPECT_EQ(Focus(), Get("tablesList"));
 }
 
+TEST_F(OpenTableDlgTest, HintsStartWithTheDataSourcesTemplate) {
+    UseDatabase("template.db", kSampleSql, true);
+    EXPECT_EQ(Get<QLineEdit>("hintsEdit")->text(), "(INDEX = )");
+}
+
+// A double-click on a table without an integer key lists its fields and says
+// why it did not open.
 TEST_F(OpenTableDlgTest, DoubleClicksSelectAddAndFormat) {
+    ShownError refusal;
+    CloseNextError(&refusal);
     DoubleClick("tablesList", "Depts");
+    EXPECT_EQ(refusal.strMessage2,
+              "No integer column identifies a row of Depts: choose the data field and the columns");
+    EXPECT_TRUE(m_pDialog->isVisible());
     EXPECT_EQ(Texts("fieldsList"), (std::vector<std::string>{"Code", "Title"}));
     std::vector<std::string> formatsShown;
     auto acceptFormat = [&formatsShown](QDialog* pFormat) {
@@ -220,6 +249,102 @@ TEST_F(OpenTableDlgTest, DoubleClicksSelectAddAndFormat) {
     OnNextModal(acceptFormat);
     DoubleClick("columnsList", "Title");
     EXPECT_EQ(formatsShown, (std::vector<std::string>{"Title", "Title"}));
+}
+
+constexpr const char* kKeysSql =
+    "CREATE TABLE Staff(StaffID INTEGER PRIMARY KEY, Name TEXT, Pay REAL);"
+    "INSERT INTO Staff VALUES (2, 'b', 108690.6), (1, 'a', 2100000.5);"
+    "CREATE TABLE Codes(Label TEXT, Spare INTEGER UNIQUE, Code INTEGER NOT NULL UNIQUE);"
+    "INSERT INTO Codes VALUES ('x', 7, 5);"
+    "CREATE TABLE Loose(Label TEXT, Maybe INTEGER UNIQUE);"
+    "INSERT INTO Loose VALUES ('y', 1);"
+    "CREATE TABLE Named(Name TEXT PRIMARY KEY NOT NULL, Size INTEGER);"
+    "INSERT INTO Named VALUES ('n', 1);"
+    "CREATE TABLE \"Order Lines\"(\"Line No\" INTEGER PRIMARY KEY, Item TEXT);"
+    "INSERT INTO \"Order Lines\" VALUES (1, 'i');"
+    "CREATE TABLE Vacant(VacantID INTEGER PRIMARY KEY, Note TEXT);";
+
+// A double-click on a table, or Enter in Tables, opens it at once: every field
+// as a column, the first integer field the DBMS keeps unique and not NULL as
+// the data field and the sort, no hints even where the DBMS has a template.
+TEST_F(OpenTableDlgTest, ATableOpensInOneStepByItsIntegerKey) {
+    const struct {
+        const char* pszTable;
+        bool bEnter;
+        bool bHintsTemplate;
+        std::string strKey;  // empty: refused, the dialog stays
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"Staff", false, false, "StaffID", {"StaffID", "Name", "Pay"}},
+        {"Codes", true, false, "Code", {"Label", "Spare", "Code"}},
+        {"Order Lines", false, true, "\"Line No\"", {"Line No", "Item"}},
+        {"Vacant", true, false, "VacantID", {"VacantID", "Note"}},
+        {"Loose", false, false, "", {}},
+        {"Named", true, false, "", {}},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        UseDatabase("keys-" + std::to_string(nCase++) + ".db", kKeysSql, c.bHintsTemplate);
+        SelectTable("Named");
+        AddColumn("Size");  // chosen before: the one-step open starts afresh
+        ShownError refusal;
+        if (c.strKey.empty()) {
+            CloseNextError(&refusal);
+        }
+        if (c.bEnter) {
+            Pick("tablesList", c.pszTable);
+            QTest::keyClick(Get<QListWidget>("tablesList"), Qt::Key_Return);
+        } else {
+            DoubleClick("tablesList", c.pszTable);
+        }
+        if (c.strKey.empty()) {
+            EXPECT_TRUE(m_pDialog->isVisible()) << c.pszTable;
+            EXPECT_EQ(refusal.strMessage2, std::string("No integer column identifies a row of ") +
+                                               c.pszTable +
+                                               ": choose the data field and the columns");
+            EXPECT_EQ(Texts("fieldsList").size(), 2u) << c.pszTable;
+            continue;
+        }
+        ASSERT_EQ(m_pDialog->result(), QDialog::Accepted) << c.pszTable;
+        const TableSetup& setup = m_pDialog->GetSetup();
+        EXPECT_EQ(setup.strDataField, c.strKey);
+        EXPECT_EQ(setup.strOrderBy, c.strKey);
+        EXPECT_EQ(setup.strOrderByFormat, "%lld");
+        EXPECT_EQ(setup.strHints, "") << c.pszTable;
+        EXPECT_EQ(setup.strWhere, "");
+        EXPECT_EQ(setup.dwFlags, TBLV_GRIDLINES);
+        EXPECT_TRUE(setup.bIteratorBar);
+        std::vector<std::string> columns;
+        for (const ColumnDescriptor& column : setup.columns) {
+            columns.push_back(column.strField);
+        }
+        EXPECT_EQ(columns, c.columns) << c.pszTable;
+    }
+}
+
+// The one step hands on what the view opens: the rows by their key, numbers exact.
+TEST_F(OpenTableDlgTest, TheOneStepSetupOpensTheTable) {
+    UseDatabase("staff.db", kKeysSql);
+    DoubleClick("tablesList", "Staff");
+    ASSERT_EQ(m_pDialog->result(), QDialog::Accepted);
+    const TableSetup& setup = m_pDialog->GetSetup();
+    EXPECT_EQ(setup.columns,
+              (std::vector<ColumnDescriptor>{{"StaffID", "%d", "StaffID", LVCFMT_RIGHT, 128},
+                                             {"Name", "%s", "Name", LVCFMT_LEFT, 128},
+                                             {"Pay", "%s", "Pay", LVCFMT_RIGHT, 128}}));
+    MemoryListControl list(5);
+    CPageGrid grid(&list, m_pDocument.get());
+    for (const ColumnDescriptor& column : setup.columns) {
+        grid.AddColumn(column.strField, column.strFormat, column.strHeading, column.nAlignment,
+                       column.nWidth);
+    }
+    ASSERT_TRUE(grid.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
+                          setup.strOrderByFormat, setup.strHints, setup.strWhere, setup.dwFlags,
+                          setup.bIteratorBar));
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemData(0), 1);
+    EXPECT_EQ(list.GetItemText(0, 2), "2100000.5");
+    EXPECT_EQ(list.GetItemText(1, 2), "108690.6");
 }
 
 TEST_F(OpenTableDlgTest, FieldsStayInCatalogueOrderWhateverTheOrderOfMoves) {
@@ -267,28 +392,29 @@ TEST_F(OpenTableDlgTest, AddMakesTheDescriptorThroughColumnFormat) {
         shown.strFormat = Child<QLineEdit>(pFormat, "fieldFormatEdit")->text().toStdString();
         shown.strHeading = Child<QLineEdit>(pFormat, "headingEdit")->text().toStdString();
         shown.nWidth = Child<QLineEdit>(pFormat, "widthEdit")->text().toInt();
+        shown.nAlignment = Child<QComboBox>(pFormat, "alignmentCombo")->currentData().toInt();
         PressKey(pFormat, Qt::Key_Return);  // Enter at once: the preset format stays
     });
     Pick("fieldsList", "Salary");
     Click("addColumnButton");
-    EXPECT_EQ(shown, (ColumnDescriptor{"Salary", "%g", "Salary", LVCFMT_LEFT, 128}));
+    EXPECT_EQ(shown, (ColumnDescriptor{"Salary", "%s", "Salary", LVCFMT_RIGHT, 128}));
     ASSERT_EQ(m_pDialog->GetSetup().columns.size(), 1u);
     EXPECT_EQ(m_pDialog->GetSetup().columns[0], shown);
     EXPECT_EQ(Get<QListWidget>("columnsList")->currentRow(), 0);
     EXPECT_EQ(Get<QListWidget>("fieldsList")->currentItem()->text(), "Dept");
 }
 
-// The first row's values pick the formats: an integer "%d", a real "%g", a text "%s", and a NULL
-// or a table without rows "%s".
+// The first row's values pick the formats: an integer "%d", a real the shortest text that reads
+// back the same ("%s"), a text "%s", and a NULL or a table without rows "%s"; numbers align right.
 TEST_F(OpenTableDlgTest, AddAllAddsEveryFieldWithAFormatFittingItsType) {
     SelectTable("Employees");
     Click("addAllButton");
     EXPECT_EQ(Texts("fieldsList"), std::vector<std::string>());
     EXPECT_EQ(Texts("columnsList"), (std::vector<std::string>{"Id", "Name", "Salary", "Dept"}));
     EXPECT_EQ(m_pDialog->GetSetup().columns,
-              (std::vector<ColumnDescriptor>{{"Id", "%d", "Id", LVCFMT_LEFT, 128},
+              (std::vector<ColumnDescriptor>{{"Id", "%d", "Id", LVCFMT_RIGHT, 128},
                                              {"Name", "%s", "Name", LVCFMT_LEFT, 128},
-                                             {"Salary", "%g", "Salary", LVCFMT_LEFT, 128},
+                                             {"Salary", "%s", "Salary", LVCFMT_RIGHT, 128},
                                              {"Dept", "%s", "Dept", LVCFMT_LEFT, 128}}));
     RemoveColumn("Salary");
     EXPECT_EQ(Texts("fieldsList"), std::vector<std::string>{"Salary"});
@@ -304,11 +430,11 @@ TEST_F(OpenTableDlgTest, OrderByAFieldNamePresetsItsFormatUntilOneIsTyped) {
     SelectTable("Employees");
     auto* pFormat = Get<QLineEdit>("orderByFormatEdit");
     Retype("orderByEdit", "id");
-    EXPECT_EQ(pFormat->text(), "%d");
+    EXPECT_EQ(pFormat->text(), "%lld");
     Retype("orderByEdit", "Salary ");
-    EXPECT_EQ(pFormat->text(), "%g");
+    EXPECT_EQ(pFormat->text(), "%.17g") << "writes the key back exactly";
     Retype("orderByEdit", "\"Id\"");
-    EXPECT_EQ(pFormat->text(), "%d") << "a name in identifier quotes";
+    EXPECT_EQ(pFormat->text(), "%lld") << "a name in identifier quotes";
     Retype("orderByEdit", "Salary * 2");
     EXPECT_EQ(pFormat->text(), "%") << "an expression has no preset";
     Retype("orderByFormatEdit", "%.1f");
@@ -359,7 +485,8 @@ TEST_F(OpenTableDlgTest, ASecondTableKeepsTheColumnsOfTheFirst) {
               (std::vector<ListEntry>{{"Code", 0}, {"Id", 0}, {"Title", 1}}));
 }
 
-TEST_F(OpenTableDlgTest, DataFieldOnAnEmptyFieldsListEmptiesTheBox) {
+// Once every field is a column, Data Field takes the selected column.
+TEST_F(OpenTableDlgTest, DataFieldOnAnEmptyFieldsListTakesTheSelectedColumn) {
     SelectTable("Depts");
     Pick("fieldsList", "Code");
     Click("dataFieldButton");
@@ -370,10 +497,16 @@ TEST_F(OpenTableDlgTest, DataFieldOnAnEmptyFieldsListEmptiesTheBox) {
     Click("addColumnButton");  // nothing to add: no Column Format dialog
     EXPECT_EQ(Texts("columnsList").size(), 2u);
     Click("dataFieldButton");
-    EXPECT_EQ(Get<QLineEdit>("dataFieldEdit")->text(), "");
+    EXPECT_EQ(Get<QLineEdit>("dataFieldEdit")->text(), "Title");
+    SelectTable("Employees");
+    Click("addAllButton");
+    Pick("columnsList", "Id");
+    Click("dataFieldButton");
+    EXPECT_EQ(Get<QLineEdit>("dataFieldEdit")->text(), "Id");
 }
 
 TEST_F(OpenTableDlgTest, OkChecksInOrderAndLogsEachRefusal) {
+    UseDatabase("template.db", kSampleSql, true);
     struct Step {
         std::function<void()> fix;  // done before OK
         std::string strMessage;     // what OK then refuses with
@@ -446,7 +579,7 @@ TEST_F(OpenTableDlgTest, HintsTemplateMustBeTouched) {
          true, "INDEXED BY EmployeesByName"},
     };
     for (const Case& c : cases) {
-        UseDatabase(std::string("hints-") + c.pszName + ".db", kSampleSql);
+        UseDatabase(std::string("hints-") + c.pszName + ".db", kSampleSql, true);
         FillAllButHints();
         c.edit(Get<QLineEdit>("hintsEdit"));
         ShownError shown;
@@ -596,7 +729,7 @@ TEST_F(OpenTableDlgTest, EnterAsOkHandsEverythingBack) {
     EXPECT_FALSE(m_pDialog->GetSetup().bIteratorBar);
     EXPECT_EQ(m_pDialog->GetSetup().columns,
               (std::vector<ColumnDescriptor>{{"Name", "%s", "Name", LVCFMT_LEFT, 128},
-                                             {"Salary", "%.2f ", "Salary", LVCFMT_LEFT, 128}}));
+                                             {"Salary", "%.2f ", "Salary", LVCFMT_RIGHT, 128}}));
 }
 
 TEST_F(OpenTableDlgTest, CancelEscapeAndTheCloseBoxHandNothingBack) {

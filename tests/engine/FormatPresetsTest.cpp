@@ -3,6 +3,7 @@
 
 #include "engine/DelimitedText.h"
 #include "engine/FormatPresets.h"
+#include "engine/FormatValue.h"
 
 namespace rowdeck {
 namespace {
@@ -11,9 +12,43 @@ TEST(FormatPresets, CellFormatByTheValuesType) {
     EXPECT_EQ(FormatForValue(Variant::FromI4(7)), "%d");
     EXPECT_EQ(FormatForValue(Variant::FromI8(7)), "%d");
     EXPECT_EQ(FormatForValue(Variant::FromI8(5000000000LL)), "%lld") << "32 bits cannot hold it";
-    EXPECT_EQ(FormatForValue(Variant::FromR8(2.5)), "%g");
+    EXPECT_EQ(FormatForValue(Variant::FromR8(2.5)), "%s");
+    EXPECT_EQ(FormatForValue(Variant::FromDecimal("2100000.50")), "%s");
     EXPECT_EQ(FormatForValue(Variant::FromText("x")), "%s");
     EXPECT_EQ(FormatForValue(Variant()), "%s");
+}
+
+// A number's default cell shows the value itself: a double as the shortest
+// text that reads back as the same double, a decimal as the DBMS sent it.
+TEST(FormatPresets, DefaultCellsShowNumbersExactly) {
+    const struct {
+        Variant value;
+        const char* pszShown;
+    } cases[] = {{Variant::FromR8(108690.6), "108690.6"},
+                 {Variant::FromR8(119999.94), "119999.94"},
+                 {Variant::FromR8(2100000.5), "2100000.5"},
+                 {Variant::FromR8(0.1 + 0.2), "0.30000000000000004"},
+                 {Variant::FromR8(1e300), "1e+300"},
+                 {Variant::FromR8(-0.000125), "-0.000125"},
+                 {Variant::FromR4(0.1f), "0.1"},
+                 {Variant::FromDecimal("2100000.50"), "2100000.50"},
+                 {Variant::FromI8(5000000000LL), "5000000000"}};
+    for (const auto& c : cases) {
+        const std::string strShown = FormatValue(c.value, FormatForValue(c.value));
+        EXPECT_EQ(strShown, c.pszShown);
+        if (c.value.GetType() == VariantType::R8) {
+            EXPECT_EQ(std::stod(strShown), c.value.GetR8()) << "reads back as the same double";
+        }
+    }
+}
+
+TEST(FormatPresets, NumbersAlignRight) {
+    EXPECT_EQ(AlignmentForValue(Variant::FromI4(7)), LVCFMT_RIGHT);
+    EXPECT_EQ(AlignmentForValue(Variant::FromI8(7)), LVCFMT_RIGHT);
+    EXPECT_EQ(AlignmentForValue(Variant::FromR8(2.5)), LVCFMT_RIGHT);
+    EXPECT_EQ(AlignmentForValue(Variant::FromDecimal("1.50")), LVCFMT_RIGHT);
+    EXPECT_EQ(AlignmentForValue(Variant::FromText("12")), LVCFMT_LEFT);
+    EXPECT_EQ(AlignmentForValue(Variant()), LVCFMT_LEFT) << "nothing to tell";
 }
 
 TEST(FormatPresets, SortFormatByTheKeysType) {
