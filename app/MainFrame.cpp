@@ -434,7 +434,7 @@ void CMainFrame::CountRows() {
         return;
     }
     CTableDoc& document = *m_pView->GetDocument();
-    document.OpenQuery(strQuery, 1, 0, 1, 1);
+    document.OpenQuery(strQuery, 1);
     const std::int64_t nRows = document.GetFieldValue("RowCount").ToI8();
     document.CloseQuery();
     ShowCount(QStringLiteral("%1 rows").arg(QLocale(QLocale::English).toString(nRows)));

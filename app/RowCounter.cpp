@@ -113,7 +113,7 @@ void CRowCounter::Count(const Job& job) {
             m_pSource = std::move(pOpened);
             pSource = m_pSource.get();
         }
-        pSource->OpenBoundQuery(job.strQuery, job.parameters, 1, 0, 1, 1);
+        pSource->OpenBoundQuery(job.strQuery, job.parameters, 1);
         const Variant value = pSource->GetFieldValue("RowCount");
         pSource->CloseQuery();
         if (value.IsEmpty()) {

@@ -7,7 +7,19 @@ namespace rowdeck {
 
 CWorkerTableDoc::CWorkerTableDoc(CBackgroundRunner& runner, std::unique_ptr<CTableDoc> pTarget,
                                  std::chrono::milliseconds queryTimeout)
-    : m_runner(runner), m_pTarget(std::move(pTarget)), m_queryTimeout(queryTimeout) {}
+    : m_runner(runner), m_pTarget(std::move(pTarget)), m_queryTimeout(queryTimeout) {
+    SetInner(m_pTarget.get());
+}
+
+void CWorkerTableDoc::SetTarget(std::unique_ptr<CTableDoc> pTarget) {
+    m_pTarget = std::move(pTarget);
+    SetInner(m_pTarget.get());
+}
+
+std::unique_ptr<CTableDoc> CWorkerTableDoc::ReleaseTarget() {
+    SetInner(nullptr);
+    return std::move(m_pTarget);
+}
 
 void CWorkerTableDoc::RunQueryStep(const std::function<void()>& step) {
     CBackgroundRunner::Task task;
@@ -19,53 +31,22 @@ void CWorkerTableDoc::RunQueryStep(const std::function<void()>& step) {
     m_runner.Run(task, step);
 }
 
-bool CWorkerTableDoc::OpenQuery(const std::string& query, int rowCount, int cursorType,
-                                int lockType, int cacheSize) {
+bool CWorkerTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
+                             int rowCount) {
     bool bRows = false;
-    RunQueryStep(
-        [&] { bRows = m_pTarget->OpenQuery(query, rowCount, cursorType, lockType, cacheSize); });
+    RunQueryStep([&] { bRows = CForwardingTableDoc::DoOpen(query, pParameters, rowCount); });
     return bRows;
 }
 
-bool CWorkerTableDoc::OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
-                                     int rowCount, int cursorType, int lockType, int cacheSize) {
-    bool bRows = false;
-    RunQueryStep([&] {
-        bRows =
-            m_pTarget->OpenBoundQuery(query, parameters, rowCount, cursorType, lockType, cacheSize);
-    });
-    return bRows;
-}
-
-void CWorkerTableDoc::CloseQuery() {
+void CWorkerTableDoc::DoClose() {
     m_runner.Run(CBackgroundRunner::Task{"Closing the query...", {}, {}, {}},
-                 [this] { m_pTarget->CloseQuery(); });
+                 [this] { CForwardingTableDoc::DoClose(); });
 }
 
-Variant CWorkerTableDoc::GetFieldValue(const std::string& fieldName) {
-    return m_pTarget->GetFieldValue(fieldName);
-}
-
-int CWorkerTableDoc::GetFieldIndex(const std::string& fieldName) {
-    return m_pTarget->GetFieldIndex(fieldName);
-}
-
-void CWorkerTableDoc::ReadFieldValue(int nField, Variant& value) {
-    m_pTarget->ReadFieldValue(nField, value);
-}
-
-int CWorkerTableDoc::IsBOF() {
-    return m_pTarget->IsBOF();
-}
-
-int CWorkerTableDoc::IsEOF() {
-    return m_pTarget->IsEOF();
-}
-
-int CWorkerTableDoc::MoveNext() {
-    int nResult = 0;
-    RunQueryStep([&] { nResult = m_pTarget->MoveNext(); });
-    return nResult;
+bool CWorkerTableDoc::DoMoveNext() {
+    bool bRow = false;
+    RunQueryStep([&] { bRow = CForwardingTableDoc::DoMoveNext(); });
+    return bRow;
 }
 
 bool CWorkerTableDoc::ReadTableNames(std::vector<std::string>& names) {
@@ -78,18 +59,6 @@ bool CWorkerTableDoc::ReadFieldNames(const std::string& strTable, std::vector<st
     bool bRead = false;
     RunQueryStep([&] { bRead = m_pTarget->ReadFieldNames(strTable, names); });
     return bRead;
-}
-
-std::string CWorkerTableDoc::QuoteAlias(const std::string& alias) const {
-    return m_pTarget->QuoteAlias(alias);
-}
-
-std::string CWorkerTableDoc::GetDefaultHints() const {
-    return m_pTarget->GetDefaultHints();
-}
-
-IdentifierQuotes CWorkerTableDoc::GetIdentifierQuotes() const {
-    return m_pTarget->GetIdentifierQuotes();
 }
 
 void CWorkerTableDoc::ReleasePreparedStatements() {
@@ -108,10 +77,6 @@ KeyFacts CWorkerTableDoc::DescribeKey(const std::string& strTable, const std::st
     KeyFacts facts;
     RunQueryStep([&] { facts = m_pTarget->DescribeKey(strTable, strKey); });
     return facts;
-}
-
-void CWorkerTableDoc::Cancel() noexcept {
-    m_pTarget->Cancel();
 }
 
 }  // namespace rowdeck

@@ -15,26 +15,21 @@ class CountingTableDoc : public CForwardingTableDoc {
   public:
     explicit CountingTableDoc(CTableDoc& document) : CForwardingTableDoc(document) {}
 
-    // Only the queries are counted: the plan (ExplainIndexUse) and the
-    // catalogue's answers on the key (DescribeKey), asked once per settings,
-    // are no move's queries.
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override {
-        ++m_nQueries;
-        return CForwardingTableDoc::OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
-    }
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override {
-        ++m_nQueries;
-        return CForwardingTableDoc::OpenBoundQuery(query, parameters, rowCount, cursorType,
-                                                   lockType, cacheSize);
-    }
-
     // The queries opened since the last call.
     int TakeQueryCount() {
         const int nQueries = m_nQueries;
         m_nQueries = 0;
         return nQueries;
+    }
+
+  protected:
+    // Only the queries are counted: the plan (ExplainIndexUse) and the
+    // catalogue's answers on the key (DescribeKey), asked once per settings,
+    // are no move's queries.
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        ++m_nQueries;
+        return CForwardingTableDoc::DoOpen(query, pParameters, rowCount);
     }
 
   private:

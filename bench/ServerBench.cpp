@@ -57,10 +57,6 @@ long PeakKilobytes() {
 class RowCountingDoc : public CountingTableDoc {
   public:
     using CountingTableDoc::CountingTableDoc;
-    int MoveNext() override {
-        ++m_nRows;
-        return CountingTableDoc::MoveNext();
-    }
     int TakeRows() {
         const int nRows = m_nRows;
         m_nRows = 0;
@@ -75,7 +71,20 @@ class RowCountingDoc : public CountingTableDoc {
     }
     bool m_bPlansUnknown = false;
 
+  protected:
+    // Every row the cursor reached, the first of each query included.
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        return Counted(CountingTableDoc::DoOpen(query, pParameters, rowCount));
+    }
+    bool DoMoveNext() override { return Counted(CountingTableDoc::DoMoveNext()); }
+
   private:
+    bool Counted(bool bRow) {
+        m_nRows += bRow ? 1 : 0;
+        return bRow;
+    }
+
     int m_nRows = 0;
 };
 
@@ -173,7 +182,7 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
     // The row at the middle of the browse order, and a page ending there.
     document.OpenQuery(
         "SELECT Name, Id FROM Bench ORDER BY Name, Id LIMIT 1 OFFSET " + std::to_string(kRows / 2),
-        0, 0, 1, 1);
+        0);
     const Variant varMiddle = document.GetFieldValue("Name");
     const std::int32_t nMiddle = document.GetFieldValue("Id").ToI4();
     document.CloseQuery();
@@ -213,8 +222,8 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
                 bPostgres ? QueryParameters{Variant::FromText(strKey), Variant::FromI4(nData)}
                           : QueryParameters{Variant::FromText(strKey), Variant::FromText(strKey),
                                             Variant::FromI4(nData)};
-            counter.OpenBoundQuery(strRaw, parameters, kPageRows, 0, 1, 1);
-            while (counter.IsEOF() == 0) {
+            counter.OpenBoundQuery(strRaw, parameters, kPageRows);
+            while (!counter.IsEOF()) {
                 strKey = counter.GetFieldValue("Name").ToText();
                 nData = counter.GetFieldValue("Id").ToI4();
                 counter.GetFieldValue("Amount");
@@ -244,9 +253,8 @@ void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres)
     // parentheses, which the dialect leaves as it is; 40 rows are read and the
     // cursor closed, but the driver has received what the server sent.
     Row(pszName, "head query without the limit in its text (as before)", Measure(counter, [&] {
-            counter.OpenQuery("(SELECT Id, Name, Amount FROM Bench ORDER BY Name, Id)", kPageRows,
-                              0, 1, 1);
-            while (counter.IsEOF() == 0) {
+            counter.OpenQuery("(SELECT Id, Name, Amount FROM Bench ORDER BY Name, Id)", kPageRows);
+            while (!counter.IsEOF()) {
                 counter.GetFieldValue("Name");
                 counter.MoveNext();
             }

@@ -12,9 +12,6 @@ namespace {
 // The catalogue queries are read in full, without a row limit, forward-only
 // and read-only, one row per fetch.
 constexpr int kNoRowLimit = 0;
-constexpr int kForwardOnly = 0;
-constexpr int kReadOnly = 1;
-constexpr int kCacheSize = 1;
 
 }  // namespace
 
@@ -43,9 +40,8 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
                                            const std::vector<std::string>& fields) const {
     std::vector<Variant> values(fields.size());
     try {
-        m_pDataSource->OpenQuery(SampleRowQuery(strTable, m_pDataSource->GetIdentifierQuotes()), 1,
-                                 kForwardOnly, kReadOnly, kCacheSize);
-        for (std::size_t i = 0; i < fields.size() && m_pDataSource->IsEOF() == 0; ++i) {
+        m_pDataSource->OpenQuery(SampleRowQuery(strTable, m_pDataSource->GetIdentifierQuotes()), 1);
+        for (std::size_t i = 0; i < fields.size() && !m_pDataSource->IsEOF(); ++i) {
             values[i] = m_pDataSource->GetFieldValue(fields[i]);
         }
         m_pDataSource->CloseQuery();
@@ -58,8 +54,8 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
 
 std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {
     std::vector<std::string> names;
-    m_pDataSource->OpenQuery(strQuery, kNoRowLimit, kForwardOnly, kReadOnly, kCacheSize);
-    while (m_pDataSource->IsEOF() == 0) {
+    m_pDataSource->OpenQuery(strQuery, kNoRowLimit);
+    while (!m_pDataSource->IsEOF()) {
         Variant value = m_pDataSource->GetFieldValue("Name");
         names.push_back(value.ToText());
         m_pDataSource->MoveNext();

@@ -8,57 +8,63 @@
 
 namespace rowdeck {
 
-// The base of readers that watch or count what a view asks of its data
-// source: they override the calls they look at and leave the rest here, so
-// that a call added to CTableDoc reaches the real source through all of them.
+// The base of readers that watch, count or move to another thread what a
+// view asks of its data source: they override the calls they look at and
+// leave the rest here, so that a call added to CTableDoc reaches the real
+// source through all of them. The inner source keeps its own cursor state;
+// this one's follows it step by step.
 class CForwardingTableDoc : public CTableDoc {
   public:
-    explicit CForwardingTableDoc(CTableDoc& inner) : m_inner(inner) {}
+    explicit CForwardingTableDoc(CTableDoc& inner) : m_pInner(&inner) {}
 
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override {
-        return m_inner.OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
-    }
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override {
-        return m_inner.OpenBoundQuery(query, parameters, rowCount, cursorType, lockType, cacheSize);
-    }
-    void CloseQuery() override { m_inner.CloseQuery(); }
-    Variant GetFieldValue(const std::string& fieldName) override {
-        return m_inner.GetFieldValue(fieldName);
-    }
-    int GetFieldIndex(const std::string& fieldName) override {
-        return m_inner.GetFieldIndex(fieldName);
-    }
-    void ReadFieldValue(int nField, Variant& value) override {
-        m_inner.ReadFieldValue(nField, value);
-    }
-    int IsBOF() override { return m_inner.IsBOF(); }
-    int IsEOF() override { return m_inner.IsEOF(); }
-    int MoveNext() override { return m_inner.MoveNext(); }
     bool ReadTableNames(std::vector<std::string>& names) override {
-        return m_inner.ReadTableNames(names);
+        return m_pInner->ReadTableNames(names);
     }
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override {
-        return m_inner.ReadFieldNames(strTable, names);
+        return m_pInner->ReadFieldNames(strTable, names);
     }
     std::string QuoteAlias(const std::string& alias) const override {
-        return m_inner.QuoteAlias(alias);
+        return m_pInner->QuoteAlias(alias);
     }
-    std::string GetDefaultHints() const override { return m_inner.GetDefaultHints(); }
-    IdentifierQuotes GetIdentifierQuotes() const override { return m_inner.GetIdentifierQuotes(); }
-    void ReleasePreparedStatements() override { m_inner.ReleasePreparedStatements(); }
+    std::string GetDefaultHints() const override { return m_pInner->GetDefaultHints(); }
+    IdentifierQuotes GetIdentifierQuotes() const override {
+        return m_pInner->GetIdentifierQuotes();
+    }
+    void ReleasePreparedStatements() override { m_pInner->ReleasePreparedStatements(); }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {
-        return m_inner.ExplainIndexUse(query, parameters, rowCount);
+        return m_pInner->ExplainIndexUse(query, parameters, rowCount);
     }
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override {
-        return m_inner.DescribeKey(strTable, strKey);
+        return m_pInner->DescribeKey(strTable, strKey);
     }
-    void Cancel() noexcept override { m_inner.Cancel(); }
+    void Cancel() noexcept override { m_pInner->Cancel(); }
+
+  protected:
+    CForwardingTableDoc() = default;
+
+    CTableDoc& Inner() const { return *m_pInner; }
+    void SetInner(CTableDoc* pInner) { m_pInner = pInner; }
+
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        return pParameters != nullptr ? m_pInner->OpenBoundQuery(query, *pParameters, rowCount)
+                                      : m_pInner->OpenQuery(query, rowCount);
+    }
+    bool DoMoveNext() override { return m_pInner->MoveNext(); }
+    void DoClose() override { m_pInner->CloseQuery(); }
+    Variant DoGetFieldValue(const std::string& fieldName) override {
+        return m_pInner->GetFieldValue(fieldName);
+    }
+    int DoGetFieldIndex(const std::string& fieldName) override {
+        return m_pInner->GetFieldIndex(fieldName);
+    }
+    void DoReadFieldValue(int nField, Variant& value) override {
+        m_pInner->ReadFieldValue(nField, value);
+    }
 
   private:
-    CTableDoc& m_inner;
+    CTableDoc* m_pInner = nullptr;
 };
 
 }  // namespace rowdeck

@@ -193,8 +193,6 @@ std::string TextWithParameters(const std::string& query, const QueryParameters* 
 }  // namespace
 
 struct CSQLTableDoc::Impl {
-    enum class State { Closed, OnRow, AtEnd };
-
     explicit Impl(CQueryDialect dialectOfConnection) : dialect(std::move(dialectOfConnection)) {}
 
     CQueryDialect dialect;
@@ -227,10 +225,8 @@ struct CSQLTableDoc::Impl {
     bool bRollBack = false;
     // Texts and names through the W functions (see Execute).
     bool bWideText = false;
-    State state = State::Closed;
-    bool bEmpty = true;
-    int nRowLimit = 0;
-    int nRowsRead = 0;
+    // From a query's execution until CloseCursor.
+    bool bCursorOpen = false;
     // The columns the names asked on a row were found at, in the order they
     // were asked, and how many were asked on the current row.
     std::vector<std::size_t> askedFields;
@@ -393,7 +389,6 @@ bool CSQLTableDoc::Impl::FetchRow() {
     if (!Rows().Fetch(Statement())) {
         return false;
     }
-    ++nRowsRead;
     nFieldsAsked = 0;
     return true;
 }
@@ -401,8 +396,7 @@ bool CSQLTableDoc::Impl::FetchRow() {
 void CSQLTableDoc::Impl::CloseCursor() {
     // SQL_CLOSE also drops results still pending, and is no error when no
     // cursor is open.
-    state = State::Closed;
-    bEmpty = true;
+    bCursorOpen = false;
     Rows().Trim();
     const SQLHSTMT handle = Statement();
     active = SQL_NULL_HANDLE;
@@ -503,20 +497,10 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
 
 CSQLTableDoc::~CSQLTableDoc() = default;
 
-bool CSQLTableDoc::OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                             int cacheSize) {
-    return Open(query, nullptr, rowCount, cursorType, lockType, cacheSize);
-}
-
-bool CSQLTableDoc::OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
-                                  int rowCount, int cursorType, int lockType, int cacheSize) {
-    return Open(query, &parameters, rowCount, cursorType, lockType, cacheSize);
-}
-
-bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParameters, int rowCount,
-                        int /*cursorType*/, int /*lockType*/, int /*cacheSize*/) {
+bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
+                          int rowCount) {
     Impl& impl = *m_pImpl;
-    if (impl.state != Impl::State::Closed) {
+    if (impl.bCursorOpen) {
         impl.CloseCursor();
     }
     if (rowCount < 0) {
@@ -545,16 +529,12 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
         } else {
             impl.Execute(text);
         }
-        impl.nRowLimit = rowCount;
-        impl.nRowsRead = 0;
-        bool bRow = false;
-        impl.state = Impl::State::AtEnd;
+        impl.bCursorOpen = true;
         if (impl.SkipColumnlessResults()) {
             impl.DescribeColumns();
-            bRow = impl.FetchRow();
+            return impl.FetchRow();
         }
-        impl.state = bRow ? Impl::State::OnRow : Impl::State::AtEnd;
-        impl.bEmpty = !bRow;
+        return false;
     } catch (DatabaseError& error) {
         // The report shows what ran, when no caller said so already.
         if (error.Sql().empty()) {
@@ -567,7 +547,6 @@ bool CSQLTableDoc::Open(const std::string& query, const QueryParameters* pParame
         }
         throw;
     }
-    return !(IsBOF() != 0 && IsEOF() != 0);
 }
 
 IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
@@ -588,8 +567,8 @@ IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryPara
     const std::vector<std::string> columns = PlanColumns(plan);
     std::vector<std::vector<std::string>> rows;
     try {
-        Open(ExplainText(plan, limited), &values, 0, 0, 1, 1);
-        for (; IsEOF() == 0; MoveNext()) {
+        OpenBoundQuery(ExplainText(plan, limited), values, 0);
+        for (; !IsEOF(); MoveNext()) {
             std::vector<std::string>& row = rows.emplace_back();
             for (const std::string& column : columns) {
                 const Variant value = GetFieldValue(column);
@@ -614,13 +593,13 @@ void CSQLTableDoc::CloseAfterFailure() noexcept {
     }
 }
 
-void CSQLTableDoc::CloseQuery() {
+void CSQLTableDoc::DoClose() {
     m_pImpl->CloseCursor();
 }
 
 void CSQLTableDoc::ReleasePreparedStatements() {
-    if (m_pImpl->state != Impl::State::Closed) {
-        m_pImpl->CloseCursor();
+    if (m_pImpl->bCursorOpen) {
+        CloseQuery();
     }
     m_pImpl->ReleasePrepared();
 }
@@ -629,27 +608,17 @@ std::size_t CSQLTableDoc::GetPreparedCount() const {
     return m_pImpl->prepared.size();
 }
 
-Variant CSQLTableDoc::GetFieldValue(const std::string& fieldName) {
+Variant CSQLTableDoc::DoGetFieldValue(const std::string& fieldName) {
     Impl& impl = *m_pImpl;
-    if (IsBOF() != 0 || IsEOF() != 0) {
-        return Variant();
-    }
     return impl.Rows().Value(impl.FieldNumber(fieldName));
 }
 
-int CSQLTableDoc::GetFieldIndex(const std::string& fieldName) {
-    if (IsEOF() != 0) {
-        return -1;
-    }
+int CSQLTableDoc::DoGetFieldIndex(const std::string& fieldName) {
     return static_cast<int>(m_pImpl->FieldNumber(fieldName));
 }
 
-void CSQLTableDoc::ReadFieldValue(int nField, Variant& value) {
+void CSQLTableDoc::DoReadFieldValue(int nField, Variant& value) {
     Impl& impl = *m_pImpl;
-    if (IsEOF() != 0) {
-        value = Variant();
-        return;
-    }
     if (nField < 0 || static_cast<std::size_t>(nField) >= impl.Rows().ColumnCount()) {
         ThrowUnknownFieldIndex(nField, "CSQLTableDoc");
     }
@@ -692,24 +661,8 @@ std::size_t CSQLTableDoc::Impl::FieldNumber(const std::string& fieldName) {
                         "CSQLTableDoc");
 }
 
-int CSQLTableDoc::IsBOF() {
-    const Impl& impl = *m_pImpl;
-    return impl.state == Impl::State::Closed || impl.bEmpty ? -1 : 0;
-}
-
-int CSQLTableDoc::IsEOF() {
-    return m_pImpl->state == Impl::State::OnRow ? 0 : -1;
-}
-
-int CSQLTableDoc::MoveNext() {
-    Impl& impl = *m_pImpl;
-    if (impl.state == Impl::State::OnRow) {
-        bool bLimitReached = impl.nRowLimit > 0 && impl.nRowsRead >= impl.nRowLimit;
-        if (bLimitReached || !impl.FetchRow()) {
-            impl.state = Impl::State::AtEnd;
-        }
-    }
-    return IsEOF() != 0 ? 0 : 1;
+bool CSQLTableDoc::DoMoveNext() {
+    return m_pImpl->FetchRow();
 }
 
 void CSQLTableDoc::Cancel() noexcept {
@@ -848,7 +801,7 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
         return false;
     }
     try {
-        impl.CloseCursor();
+        CloseQuery();
         std::string catalog = impl.CurrentCatalog();
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string allTables = "%";
@@ -878,7 +831,7 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
         return true;
     }
     try {
-        impl.CloseCursor();
+        CloseQuery();
         std::string catalog = impl.CurrentCatalog();
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string table = impl.SearchPattern(strTable);
@@ -1077,7 +1030,7 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
         const QueryParameters parameters = {Variant::FromText(*tableArgument),
                                             Variant::FromText(rules.CatalogueName(key->front()))};
         const auto answersRow = [&](const std::string& query) {
-            const bool bRow = OpenBoundQuery(query, parameters, 1, 0, 1, 1);
+            const bool bRow = OpenBoundQuery(query, parameters, 1);
             CloseQuery();
             return bRow;
         };

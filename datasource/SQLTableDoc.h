@@ -39,39 +39,9 @@ class CSQLTableDoc : public CTableDoc {
     CSQLTableDoc(const CSQLTableDoc&) = delete;
     CSQLTableDoc& operator=(const CSQLTableDoc&) = delete;
 
-    // rowCount must not be negative (0: no limit). cursorType, lockType and
-    // cacheSize are the callers' hints (0, 1, 1): the statement keeps ODBC's
-    // forward-only, read-only cursor, which is what they ask for.
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override;
-    // Binds each value with SQLBindParameter to its SQL type: 64-bit integers,
-    // doubles, text (wide text where the text goes through the W functions),
-    // timestamps with their fraction, bytes, bit, and exact numbers as the
-    // text of a DECIMAL of their digits. The row limit is a parameter too
-    // ("SET ROWCOUNT ?" first on SQL Server, "LIMIT ?" or "FETCH FIRST ? ROWS
-    // ONLY" last where the dialect writes one), so the text is the same for
-    // every row count.
-    // Each text with parameters is prepared once (SQLPrepare) on a statement
-    // handle of its own and executed again with new values; the last eight
-    // texts stay prepared.
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override;
-    void CloseQuery() override;
     // Frees the statement handles of the prepared texts.
     void ReleasePreparedStatements() override;
     std::size_t GetPreparedCount() const;
-    // An unknown field name while a row is current is a DatabaseError.
-    Variant GetFieldValue(const std::string& fieldName) override;
-    // The column's number in the result, as GetFieldValue finds it by name.
-    int GetFieldIndex(const std::string& fieldName) override;
-    // From the row's buffers into value; a text or bytes value keeps its
-    // storage.
-    void ReadFieldValue(int nField, Variant& value) override;
-    // -1 or 0. With no query open, both IsBOF and IsEOF are -1.
-    int IsBOF() override;
-    int IsEOF() override;
-    // 1 while a row is current after the move, 0 at the end.
-    int MoveNext() override;
     // SQLCancel on the statement.
     void Cancel() noexcept override;
 
@@ -126,13 +96,34 @@ class CSQLTableDoc : public CTableDoc {
     // Reports error's three texts and ends the process with exit code 1.
     [[noreturn]] static void HandleComError(const DatabaseError& error);
 
+  protected:
+    // A negative rowCount is a DatabaseError (0: no limit). The statement
+    // keeps ODBC's forward-only, read-only cursor. With parameters, each
+    // value is bound with SQLBindParameter to its SQL type: 64-bit integers,
+    // doubles, text (wide text where the text goes through the W functions),
+    // timestamps with their fraction, bytes, bit, and exact numbers as the
+    // text of a DECIMAL of their digits. The row limit is a parameter too
+    // ("SET ROWCOUNT ?" first on SQL Server, "LIMIT ?" or "FETCH FIRST ? ROWS
+    // ONLY" last where the dialect writes one), so the text is the same for
+    // every row count. Each text with parameters is prepared once
+    // (SQLPrepare) on a statement handle of its own and executed again with
+    // new values; the last eight texts stay prepared.
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override;
+    bool DoMoveNext() override;
+    void DoClose() override;
+    // An unknown field name is a DatabaseError.
+    Variant DoGetFieldValue(const std::string& fieldName) override;
+    // The column's number in the result, as DoGetFieldValue finds it by name.
+    int DoGetFieldIndex(const std::string& fieldName) override;
+    // From the row's buffers into value; a text or bytes value keeps its
+    // storage.
+    void DoReadFieldValue(int nField, Variant& value) override;
+
   private:
     void CloseAfterFailure() noexcept;
 
     struct Impl;
-    // Runs query, with pParameters bound when given (null: the text alone).
-    bool Open(const std::string& query, const QueryParameters* pParameters, int rowCount,
-              int cursorType, int lockType, int cacheSize);
     std::unique_ptr<Impl> m_pImpl;
 };
 

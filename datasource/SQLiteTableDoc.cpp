@@ -223,8 +223,6 @@ struct CSQLiteTableDoc::Impl {
     std::string strStatementKey;           // what the open statement is kept under when it closes
     std::vector<std::string> columnNames;  // of the open query; storage kept for the next
     std::vector<bool> dateColumns;         // declared as a date or time, read once per query
-    int nRowLimit = 0;                     // 0: no limit
-    int nRowsRead = 0;                     // rows stepped so far, the current one included
     bool bOnRow = false;
     // Callers ask for the same names in the same order on every row (and on
     // the first row of every query): the names asked so far, with their
@@ -286,16 +284,11 @@ struct CSQLiteTableDoc::Impl {
         return nColumn;
     }
 
-    // Steps to the next row unless the row limit is reached.
+    // Steps to the next row.
     void Step() {
-        if (nRowLimit > 0 && nRowsRead >= nRowLimit) {
-            bOnRow = false;
-            return;
-        }
         int nCode = sqlite3_step(pStatement.get());
         if (nCode == SQLITE_ROW) {
             bOnRow = true;
-            ++nRowsRead;
             nNextLookup = 0;
         } else if (nCode == SQLITE_DONE) {
             bOnRow = false;
@@ -383,15 +376,12 @@ void CSQLiteTableDoc::ThrowOpenError(int nCode) const {
 
 CSQLiteTableDoc::~CSQLiteTableDoc() = default;
 
-bool CSQLiteTableDoc::OpenQuery(const std::string& query, int rowCount, int cursorType,
-                                int lockType, int cacheSize) {
-    return OpenBoundQuery(query, {}, rowCount, cursorType, lockType, cacheSize);
-}
-
-bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
-                                     int rowCount, int /*cursorType*/, int /*lockType*/,
-                                     int /*cacheSize*/) {
-    CloseQuery();
+bool CSQLiteTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
+                             int rowCount) {
+    // A statement a failed open left behind goes back to the cache first.
+    DoClose();
+    static const QueryParameters kNone;
+    const QueryParameters& parameters = pParameters != nullptr ? *pParameters : kNone;
     m_pImpl->bCancelled = false;
     sqlite3* pDb = m_pImpl->pDb.get();
     // A query with a row limit is prepared with the limit appended.
@@ -431,8 +421,6 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     }
     m_pImpl->pStatement = std::move(statement);
     m_pImpl->strStatementKey = std::move(strKey);
-    m_pImpl->nRowLimit = rowCount > 0 ? rowCount : 0;
-    m_pImpl->nRowsRead = 0;
     m_pImpl->Step();
     // The names are read after the first step: when another connection changed
     // the schema, that step prepares the statement again, columns and all.
@@ -459,35 +447,25 @@ bool CSQLiteTableDoc::OpenBoundQuery(const std::string& query, const QueryParame
     return m_pImpl->bOnRow;
 }
 
-void CSQLiteTableDoc::CloseQuery() {
+void CSQLiteTableDoc::DoClose() {
     if (m_pImpl->pStatement) {
         m_pImpl->prepared.Keep(std::move(m_pImpl->strStatementKey), std::move(m_pImpl->pStatement));
     }
     m_pImpl->bOnRow = false;
-    m_pImpl->nRowsRead = 0;
 }
 
-Variant CSQLiteTableDoc::GetFieldValue(const std::string& fieldName) {
+Variant CSQLiteTableDoc::DoGetFieldValue(const std::string& fieldName) {
     Variant value;
-    if (m_pImpl->bOnRow) {
-        ReadFieldValue(m_pImpl->ColumnOrThrow(m_pImpl->FindColumn(fieldName), fieldName), value);
-    }
+    DoReadFieldValue(m_pImpl->ColumnOrThrow(m_pImpl->FindColumn(fieldName), fieldName), value);
     return value;
 }
 
-int CSQLiteTableDoc::GetFieldIndex(const std::string& fieldName) {
-    if (!m_pImpl->bOnRow) {
-        return -1;
-    }
+int CSQLiteTableDoc::DoGetFieldIndex(const std::string& fieldName) {
     return m_pImpl->ColumnOrThrow(m_pImpl->FindColumn(fieldName), fieldName);
 }
 
-void CSQLiteTableDoc::ReadFieldValue(int nField, Variant& value) {
+void CSQLiteTableDoc::DoReadFieldValue(int nField, Variant& value) {
     Impl& impl = *m_pImpl;
-    if (!impl.bOnRow) {
-        value = Variant();
-        return;
-    }
     if (nField < 0 || nField >= static_cast<int>(impl.dateColumns.size())) {
         ThrowUnknownFieldIndex(nField, kSource);
     }
@@ -547,25 +525,14 @@ KeyFacts CSQLiteTableDoc::DescribeKey(const std::string& strTable, const std::st
     return DescribeSqliteKey(m_pImpl->pDb.get(), strTable, strKey);
 }
 
-int CSQLiteTableDoc::IsBOF() {
-    // As with ADO, only an empty result stands before its first row.
-    return m_pImpl->pStatement && !m_pImpl->bOnRow && m_pImpl->nRowsRead == 0 ? -1 : 0;
-}
-
-int CSQLiteTableDoc::IsEOF() {
-    return m_pImpl->bOnRow ? 0 : -1;
-}
-
 void CSQLiteTableDoc::Cancel() noexcept {
     m_pImpl->bCancelled = true;
     sqlite3_interrupt(m_pImpl->pDb.get());
 }
 
-int CSQLiteTableDoc::MoveNext() {
-    if (m_pImpl->bOnRow) {
-        m_pImpl->Step();
-    }
-    return m_pImpl->bOnRow ? 1 : 0;
+bool CSQLiteTableDoc::DoMoveNext() {
+    m_pImpl->Step();
+    return m_pImpl->bOnRow;
 }
 
 }  // namespace rowdeck

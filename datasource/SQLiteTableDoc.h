@@ -33,24 +33,6 @@ class CSQLiteTableDoc : public CTableDoc {
     CSQLiteTableDoc(const CSQLiteTableDoc&) = delete;
     CSQLiteTableDoc& operator=(const CSQLiteTableDoc&) = delete;
 
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override;
-    // Binds with sqlite3_bind_*: integers as 64-bit integers, floating values
-    // as doubles, text and dates as UTF-8 text, bytes as blobs, exact numbers
-    // as their text. Throws DatabaseError when the text's markers and the
-    // values differ in number.
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override;
-    // Keeps the statement prepared for the next query of the same text.
-    void CloseQuery() override;
-    Variant GetFieldValue(const std::string& fieldName) override;
-    // Numbers are the result's own column numbers; a text or blob is copied
-    // into value's storage.
-    int GetFieldIndex(const std::string& fieldName) override;
-    void ReadFieldValue(int nField, Variant& value) override;
-    int IsBOF() override;
-    int IsEOF() override;
-    int MoveNext() override;
     // Finalizes the statements kept prepared.
     void ReleasePreparedStatements() override;
     // From SQLite's EXPLAIN QUERY PLAN: Search for a plan of one step that
@@ -73,6 +55,22 @@ class CSQLiteTableDoc : public CTableDoc {
     // Why the file was opened as immutable, for the user; empty when it was
     // opened as usual.
     const std::string& GetOpenNotice() const { return m_strOpenNotice; }
+
+  protected:
+    // Binds with sqlite3_bind_*: integers as 64-bit integers, floating values
+    // as doubles, text and dates as UTF-8 text, bytes as blobs, exact numbers
+    // as their text. Throws DatabaseError when the text's markers and the
+    // values differ in number. A negative row count is no limit.
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override;
+    bool DoMoveNext() override;
+    // Keeps the statement prepared for the next query of the same text.
+    void DoClose() override;
+    Variant DoGetFieldValue(const std::string& fieldName) override;
+    // Numbers are the result's own column numbers; a text or blob is copied
+    // into value's storage.
+    int DoGetFieldIndex(const std::string& fieldName) override;
+    void DoReadFieldValue(int nField, Variant& value) override;
 
   private:
     struct Impl;

@@ -2,7 +2,6 @@
 // over the result of one SQL text at a time.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,18 +41,20 @@ struct KeyFacts {
 };
 
 // Every reader follows one order: OpenQuery or OpenBoundQuery, then while
-// IsEOF() is zero GetFieldValue (any columns) and MoveNext, then CloseQuery.
+// IsEOF() is false GetFieldValue (any columns) and MoveNext, then CloseQuery.
 // A reader of many rows may instead ask each column's number once, on the
 // first row (GetFieldIndex), and read by number (ReadFieldValue).
-// At most one query is open at a time. Truth values are nonzero for true;
-// callers compare with 0.
+// At most one query is open at a time.
 //
-// The contract every data source keeps (tests/datasource/TableDocSuite.h):
+// The cursor's state machine is kept here, once; a data source implements
+// only the driver steps (the protected Do* functions), each called in the one
+// state it is for. The contract every data source keeps
+// (tests/datasource/TableDocSuite.h):
 //
 //   state     entered by                          IsEOF  GetFieldValue  MoveNext
-//   Closed    construction, CloseQuery            != 0   empty          0, stays
-//   OnRow     Open*Query/MoveNext found a row       0   the row's      next row or AtEnd
-//   AtEnd     Open*Query/MoveNext past the last  != 0   empty          0, stays
+//   Closed    construction, CloseQuery            true   empty          false, stays
+//   OnRow     Open*Query/MoveNext found a row     false  the row's      next row or AtEnd
+//   AtEnd     Open*Query/MoveNext past the last   true   empty          false, stays
 //
 //   state     GetFieldIndex                       ReadFieldValue
 //   Closed    -1                                  empty
@@ -63,75 +64,53 @@ struct KeyFacts {
 //
 // - OpenQuery and OpenBoundQuery are valid in every state; they close the
 //   open query first. CloseQuery is valid in every state.
-// - IsBOF is nonzero while an empty result is open and zero once a row has
-//   been read; callers do not ask it while Closed.
+// - IsBOF is true until a row has been read: while Closed and while an
+//   empty result is open.
 // - GetFieldValue finds the column by name in any case, any number of times
 //   and in any order; SQL NULL is the empty Variant. An unknown name while a
 //   row is current is a failure.
 // - rowCount limits the rows the reader gets; 0 is no limit. Callers never
 //   pass a negative one (the engine runs nothing then).
 // - A failure (the driver, the file or the server refuses; an unknown field)
-//   is a DatabaseError with the source's three texts. A source either throws
-//   it (CSQLiteTableDoc) or reports it and ends the process with exit code 1
-//   itself (CSQLTableDoc); either way the caller never sees a half-read row.
-//   After a thrown failure the source is usable again from OpenQuery on.
+//   is a DatabaseError with the source's three texts, thrown to the caller;
+//   the caller never sees a half-read row. A failure of an open or a move
+//   leaves the cursor Closed or AtEnd; the source is usable again from
+//   OpenQuery on.
 class CTableDoc {
   public:
     virtual ~CTableDoc() = default;
 
-    // Runs query with at most rowCount rows (0: no limit). cursorType,
-    // lockType and cacheSize are the ADO-style hints of the callers (0, 1, 1).
-    // Returns false when the result has no rows; the cursor stands on the
-    // first row otherwise.
-    virtual bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                           int cacheSize) = 0;
+    // Runs query with at most rowCount rows (0: no limit). Returns false when
+    // the result has no rows; the cursor stands on the first row otherwise.
+    bool OpenQuery(const std::string& query, int rowCount);
     // As OpenQuery, with parameters bound to the markers of query, each with
     // the SQL type of its variant type (an empty variant binds SQL NULL). The
     // text a data source executes depends only on query (never on the values
     // or on rowCount), so a data source may prepare each text once and keep it.
-    virtual bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters,
-                                int rowCount, int cursorType, int lockType, int cacheSize) = 0;
-    virtual void CloseQuery() = 0;
+    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount);
+    void CloseQuery();
     // The named column (case-insensitive) of the current row; empty for SQL
     // NULL and when no row is current.
-    virtual Variant GetFieldValue(const std::string& fieldName) = 0;
+    Variant GetFieldValue(const std::string& fieldName);
     // The number of the named column (case-insensitive, as GetFieldValue
     // finds it) in the open result, for ReadFieldValue until the next
     // Open*Query or CloseQuery; -1 when no row is current. An unknown name
     // while a row is current fails as it does in GetFieldValue.
-    // This default keeps the names it was asked and reads by name.
-    virtual int GetFieldIndex(const std::string& fieldName) {
-        if (IsEOF() != 0) {
-            return -1;
-        }
-        GetFieldValue(fieldName);  // an unknown name fails here
-        const auto found = std::find(m_fieldNames.begin(), m_fieldNames.end(), fieldName);
-        if (found != m_fieldNames.end()) {
-            return static_cast<int>(found - m_fieldNames.begin());
-        }
-        m_fieldNames.push_back(fieldName);
-        return static_cast<int>(m_fieldNames.size()) - 1;
-    }
+    int GetFieldIndex(const std::string& fieldName);
     // Column nField (from GetFieldIndex) of the current row into value,
     // exactly as GetFieldValue gives it; empty when no row is current. A
     // source that reads natively reuses value's storage where the types
     // match, so a Variant read row after row allocates only when a text or
     // bytes value outgrows it. While a row is current, a number GetFieldIndex
     // did not give is a DatabaseError.
-    virtual void ReadFieldValue(int nField, Variant& value) {
-        if (IsEOF() != 0) {
-            value = Variant();
-            return;
-        }
-        if (nField < 0 || nField >= static_cast<int>(m_fieldNames.size())) {
-            ThrowUnknownFieldIndex(nField, "CTableDoc");
-        }
-        value = GetFieldValue(m_fieldNames[static_cast<std::size_t>(nField)]);
-    }
-    virtual int IsBOF() = 0;
-    virtual int IsEOF() = 0;
-    // Nonzero while a row is current after the move, 0 at the end.
-    virtual int MoveNext() = 0;
+    void ReadFieldValue(int nField, Variant& value);
+    bool IsBOF() const;
+    bool IsEOF() const;
+    // True while a row is current after the move, false at the end.
+    bool MoveNext();
+    // The cursor calls other than the opens and CloseQuery that came while
+    // no query was open; a reader that keeps the order above makes none.
+    int GetCallsWithoutQuery() const { return m_nCallsWithoutQuery; }
 
     // The data source's own catalogue, for a DBMS whose catalogue the
     // catalogue queries of CCatalogue cannot reach: fills names with the tables
@@ -190,6 +169,21 @@ class CTableDoc {
     virtual void Cancel() noexcept {}
 
   protected:
+    // The driver steps. DoOpen runs query (pParameters null: the text alone,
+    // rowCount not negative) with no query open and stands on the first row;
+    // true when there is one. The base counts the rows and stops at rowCount,
+    // so a source need not. DoMoveNext is called only on a row: true when it
+    // reached the next. DoClose ends the open query (called in every state;
+    // nothing to end is no error). The field reads are called only on a row.
+    virtual bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                        int rowCount) = 0;
+    virtual bool DoMoveNext() = 0;
+    virtual void DoClose() = 0;
+    virtual Variant DoGetFieldValue(const std::string& fieldName) = 0;
+    // These defaults keep the names they were asked and read by name.
+    virtual int DoGetFieldIndex(const std::string& fieldName);
+    virtual void DoReadFieldValue(int nField, Variant& value);
+
     // The failure of ReadFieldValue for a number no column has.
     [[noreturn]] static void ThrowUnknownFieldIndex(int nField, const std::string& strSource) {
         throw DatabaseError("No column number " + std::to_string(nField) + " in the result",
@@ -197,7 +191,17 @@ class CTableDoc {
     }
 
   private:
-    std::vector<std::string> m_fieldNames;  // the default GetFieldIndex's numbers
+    enum class CursorState { Closed, OnRow, AtEnd };
+
+    bool Open(const std::string& query, const QueryParameters* pParameters, int rowCount);
+    // True on a row; counts the call otherwise when no query is open.
+    bool OnRow() const;
+
+    CursorState m_state = CursorState::Closed;
+    int m_nRowLimit = 0;  // 0: no limit
+    int m_nRowsRead = 0;  // rows reached so far, the current one included
+    mutable int m_nCallsWithoutQuery = 0;
+    std::vector<std::string> m_fieldNames;  // the default DoGetFieldIndex's numbers
 };
 
 }  // namespace rowdeck

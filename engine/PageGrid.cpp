@@ -370,14 +370,14 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
     try {
         QueryCloser closer(document);
         if (pParameters != nullptr) {
-            document.OpenBoundQuery(strText, *pParameters, nRowCount, 0, 1, 1);
+            document.OpenBoundQuery(strText, *pParameters, nRowCount);
         } else {
-            document.OpenQuery(strText, nRowCount, 0, 1, 1);
+            document.OpenQuery(strText, nRowCount);
         }
-        if (document.IsEOF() == 0) {
+        if (!document.IsEOF()) {
             FindFields(document, m_query.SortAlias(), m_query.DataColumn());
         }
-        while (nRead < nRowCount && document.IsEOF() == 0) {
+        while (nRead < nRowCount && !document.IsEOF()) {
             CTableRow row = TakeSpareRow();
             ReadRow(document, row);
             if (placement == Placement::Tail) {

@@ -43,9 +43,9 @@ std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
     CTableDoc& document = Document();
     try {
         QueryCloser closer(document);
-        document.OpenBoundQuery(query.strText, query.parameters, 1, 0, 1, 1);
+        document.OpenBoundQuery(query.strText, query.parameters, 1);
         std::optional<RowMark> mark;
-        if (document.IsEOF() == 0) {
+        if (!document.IsEOF()) {
             mark = RowMark{document.GetFieldValue(m_query.DataColumn()).ToI4(),
                            document.GetFieldValue(m_query.SortAlias()).ToText()};
         }

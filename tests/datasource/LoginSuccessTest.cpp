@@ -113,7 +113,7 @@ TEST_F(LoginSuccessTest, AFailedAttemptThenAnOpenConnection) {
               "[SQLite]\r\n\r\n");
 
     CSQLTableDoc doc(m_connection);
-    ASSERT_TRUE(doc.OpenQuery("SELECT Name FROM People", 0, 0, 1, 1));
+    ASSERT_TRUE(doc.OpenQuery("SELECT Name FROM People", 0));
     EXPECT_EQ(doc.GetFieldValue("Name"), Variant::FromText("Smith"));
     doc.CloseQuery();
 

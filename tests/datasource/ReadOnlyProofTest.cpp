@@ -101,8 +101,7 @@ TEST_F(ReadOnlyProofTest, WhatAStatementWritesIsRolledBackWhenItsResultCloses) {
     ASSERT_TRUE(m_pDoc->RollsBackEveryQuery());
     const std::string before = Contents();
     // Straight to the data source, past every check of the view.
-    ASSERT_TRUE(
-        m_pDoc->OpenQuery("UPDATE Guarded SET Name = 'x'; SELECT Id FROM Guarded", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("UPDATE Guarded SET Name = 'x'; SELECT Id FROM Guarded", 0));
     m_pDoc->CloseQuery();
     EXPECT_EQ(Contents(), before);
 }

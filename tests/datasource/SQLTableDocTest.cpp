@@ -65,8 +65,8 @@ class SQLTableDocTest : public ::testing::Test {
     std::vector<std::vector<Variant>> ReadAll(const std::string& query, int nRowCount,
                                               const std::vector<std::string>& fields) {
         std::vector<std::vector<Variant>> rows;
-        m_pDoc->OpenQuery(query, nRowCount, 0, 1, 1);
-        while (m_pDoc->IsEOF() == 0) {
+        m_pDoc->OpenQuery(query, nRowCount);
+        while (!m_pDoc->IsEOF()) {
             std::vector<Variant> row;
             for (const std::string& field : fields) {
                 row.push_back(m_pDoc->GetFieldValue(field));
@@ -90,41 +90,41 @@ TEST_F(SQLTableDocTest, AnEmptyResultStandsAtItsEnd) {
         "CREATE TEMP TABLE NoColumns (x INTEGER)",  // a text with no result at all
     };
     for (const char* query : queries) {
-        EXPECT_FALSE(m_pDoc->OpenQuery(query, 0, 0, 1, 1)) << query;
-        EXPECT_EQ(m_pDoc->IsBOF(), -1) << query;
-        EXPECT_EQ(m_pDoc->IsEOF(), -1) << query;
+        EXPECT_FALSE(m_pDoc->OpenQuery(query, 0)) << query;
+        EXPECT_TRUE(m_pDoc->IsBOF()) << query;
+        EXPECT_TRUE(m_pDoc->IsEOF()) << query;
         EXPECT_TRUE(m_pDoc->GetFieldValue("x").IsEmpty()) << query;
-        EXPECT_EQ(m_pDoc->MoveNext(), 0) << query;
-        EXPECT_EQ(m_pDoc->IsEOF(), -1) << query;
+        EXPECT_FALSE(m_pDoc->MoveNext()) << query;
+        EXPECT_TRUE(m_pDoc->IsEOF()) << query;
         m_pDoc->CloseQuery();
     }
 }
 
 TEST_F(SQLTableDocTest, OneRowThenTheEnd) {
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name AS Who FROM People WHERE Id = 1", 0, 0, 1, 1));
-    EXPECT_EQ(m_pDoc->IsBOF(), 0);
-    EXPECT_EQ(m_pDoc->IsEOF(), 0);
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name AS Who FROM People WHERE Id = 1", 0));
+    EXPECT_FALSE(m_pDoc->IsBOF());
+    EXPECT_FALSE(m_pDoc->IsEOF());
     // Any column, any order, more than once, its name in any case.
     EXPECT_EQ(m_pDoc->GetFieldValue("Who"), Variant::FromText("Smith"));
     EXPECT_EQ(m_pDoc->GetFieldValue("id"), Variant::FromI4(1));
     EXPECT_EQ(m_pDoc->GetFieldValue("WHO"), Variant::FromText("Smith"));
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);
-    EXPECT_EQ(m_pDoc->IsBOF(), 0);
-    EXPECT_EQ(m_pDoc->IsEOF(), -1);
+    EXPECT_FALSE(m_pDoc->MoveNext());
+    EXPECT_FALSE(m_pDoc->IsBOF());
+    EXPECT_TRUE(m_pDoc->IsEOF());
     EXPECT_TRUE(m_pDoc->GetFieldValue("Who").IsEmpty());
     // After the end no column is looked up, so not even a wrong name fails.
     EXPECT_TRUE(m_pDoc->GetFieldValue("NoSuchColumn").IsEmpty());
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);
+    EXPECT_FALSE(m_pDoc->MoveNext());
     m_pDoc->CloseQuery();
 }
 
 TEST_F(SQLTableDocTest, MoveNextIsOneWhileARowIsCurrent) {
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big WHERE n <= 3 ORDER BY n", 0, 0, 1, 1));
-    EXPECT_EQ(m_pDoc->MoveNext(), 1);
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big WHERE n <= 3 ORDER BY n", 0));
+    EXPECT_TRUE(m_pDoc->MoveNext());
     EXPECT_EQ(m_pDoc->GetFieldValue("n"), Variant::FromI4(2));
-    EXPECT_EQ(m_pDoc->MoveNext(), 1);
+    EXPECT_TRUE(m_pDoc->MoveNext());
     EXPECT_EQ(m_pDoc->GetFieldValue("n"), Variant::FromI4(3));
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);
+    EXPECT_FALSE(m_pDoc->MoveNext());
     m_pDoc->CloseQuery();
 }
 
@@ -157,9 +157,9 @@ TEST_F(SQLTableDocTest, TheRowCountLimitsTheRowsRead) {
 }
 
 TEST_F(SQLTableDocTest, OneStatementServesQueryAfterQuery) {
-    EXPECT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big", 0, 0, 1, 1));
+    EXPECT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big", 0));
     // Opened again without CloseQuery: the earlier result is closed first.
-    EXPECT_TRUE(m_pDoc->OpenQuery("SELECT Name FROM People WHERE Id = 1", 0, 0, 1, 1));
+    EXPECT_TRUE(m_pDoc->OpenQuery("SELECT Name FROM People WHERE Id = 1", 0));
     EXPECT_EQ(m_pDoc->GetFieldValue("Name"), Variant::FromText("Smith"));
     m_pDoc->CloseQuery();
     m_pDoc->CloseQuery();  // closing twice is harmless
@@ -170,9 +170,9 @@ TEST_F(SQLTableDocTest, OneStatementServesQueryAfterQuery) {
 }
 
 TEST_F(SQLTableDocTest, WithNoQueryOpenTheCursorIsAtItsEnd) {
-    EXPECT_EQ(m_pDoc->IsBOF(), -1);
-    EXPECT_EQ(m_pDoc->IsEOF(), -1);
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);
+    EXPECT_TRUE(m_pDoc->IsBOF());
+    EXPECT_TRUE(m_pDoc->IsEOF());
+    EXPECT_FALSE(m_pDoc->MoveNext());
     EXPECT_TRUE(m_pDoc->GetFieldValue("n").IsEmpty());
 }
 
@@ -223,8 +223,8 @@ TEST_F(SQLTableDocTest, AValueOfMegabytesAndTheShortValuesAfterIt) {
 TEST_F(SQLTableDocTest, ATextWithParametersIsPreparedOnce) {
     auto numbersAbove = [&](const std::string& query, std::int64_t nAbove, int nRows) {
         std::vector<std::string> values;
-        m_pDoc->OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows, 0, 1, 1);
-        while (m_pDoc->IsEOF() == 0) {
+        m_pDoc->OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows);
+        while (!m_pDoc->IsEOF()) {
             values.push_back(m_pDoc->GetFieldValue("n").ToText());
             m_pDoc->MoveNext();
         }
@@ -378,7 +378,7 @@ TEST(SQLTableDocRowCountTest, TheDbmsNameDecidesHowTheLimitTravels) {
 // Failures propagate with the driver's three texts; the caller decides whether
 // they are fatal, and HandleComError is the fatal path.
 TEST_F(SQLTableDocTest, AnUnknownFieldIsADatabaseError) {
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0));
     try {
         m_pDoc->GetFieldValue("Nope");
         ADD_FAILURE() << "an unknown field was read";
@@ -391,16 +391,16 @@ TEST_F(SQLTableDocTest, AnUnknownFieldIsADatabaseError) {
 
 TEST_F(SQLTableDocTest, ADriverErrorCarriesTheDriversTextsAndLeavesTheDocumentUsable) {
     try {
-        m_pDoc->OpenQuery("SELECT Nope FROM People", 0, 0, 1, 1);
+        m_pDoc->OpenQuery("SELECT Nope FROM People", 0);
         ADD_FAILURE() << "the query ran";
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.Description(), "[SQLite]no such column: Nope (1)");
         EXPECT_EQ(error.ErrorMessage(), "SQLSTATE HY000, native error 1");
         EXPECT_EQ(error.Source(), "[SQLite]");
     }
-    EXPECT_NE(m_pDoc->IsEOF(), 0);
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
-    EXPECT_EQ(m_pDoc->IsEOF(), 0);
+    EXPECT_TRUE(m_pDoc->IsEOF());
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0));
+    EXPECT_FALSE(m_pDoc->IsEOF());
     m_pDoc->CloseQuery();
 }
 
@@ -450,12 +450,12 @@ TEST_F(SQLTableDocTest, DescribeKeyReadsTheUniqueIndexesAndNotNullThroughThePrag
         const KeyFacts facts = m_pDoc->DescribeKey(c.pTable, c.pKey);
         EXPECT_EQ(facts.bUnique, c.bUnique);
         EXPECT_EQ(facts.bNotNull, c.bNotNull);
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_TRUE(m_pDoc->IsEOF());
     }
 }
 
 TEST_F(SQLTableDocTest, ANegativeRowCountIsRefused) {
-    EXPECT_THROW(m_pDoc->OpenQuery("SELECT n FROM Big", -1, 0, 1, 1), DatabaseError);
+    EXPECT_THROW(m_pDoc->OpenQuery("SELECT n FROM Big", -1), DatabaseError);
 }
 
 using SQLTableDocDeathTest = SQLTableDocTest;
@@ -486,7 +486,7 @@ TEST_F(SQLTableDocTest, ParametersBindWithTheirOwnTypes) {
         "CREATE TABLE Typed (Id INTEGER, i INTEGER, r REAL, t TEXT, b BLOB, d DATETIME);"
         "INSERT INTO Typed VALUES (1, -9000000000, -0.25, 'a\\b''c', x'00ff',"
         " '2024-03-01 10:00:00.200'), (2, 5, 1e300, 'smith', x'01', '2024-03-01 10:00:00.700');");
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT d FROM Typed WHERE Id = 1", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT d FROM Typed WHERE Id = 1", 0));
     const Variant stamp = m_pDoc->GetFieldValue("d");
     m_pDoc->CloseQuery();
     EXPECT_EQ(stamp, Variant::FromDate(DateTime{2024, 3, 1, 10, 0, 0, 200000000}));
@@ -510,7 +510,7 @@ TEST_F(SQLTableDocTest, ParametersBindWithTheirOwnTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pColumn) + " = " + c.value.ToText());
         const std::string query = std::string("SELECT Id FROM Typed WHERE ") + c.pColumn + " = ?";
-        EXPECT_TRUE(m_pDoc->OpenBoundQuery(query, {c.value}, 1, 0, 1, 1));
+        EXPECT_TRUE(m_pDoc->OpenBoundQuery(query, {c.value}, 1));
         m_pDoc->CloseQuery();
     }
     // The row limit of a bound query is a parameter too: one text for every
@@ -520,11 +520,11 @@ TEST_F(SQLTableDocTest, ParametersBindWithTheirOwnTypes) {
     EXPECT_EQ(m_pDoc->BoundStatementText("SELECT Id FROM Typed", 1),
               "SELECT Id FROM Typed LIMIT 1");
     ASSERT_TRUE(m_pDoc->OpenBoundQuery("SELECT Id FROM Typed WHERE Id > ? ORDER BY Id",
-                                       {Variant::FromI4(0)}, 1, 0, 1, 1));
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);
+                                       {Variant::FromI4(0)}, 1));
+    EXPECT_FALSE(m_pDoc->MoveNext());
     m_pDoc->CloseQuery();
     EXPECT_FALSE(m_pDoc->OpenBoundQuery("SELECT Id FROM Typed WHERE t = ?",
-                                        {Variant::FromText("SMITH")}, 1, 0, 1, 1));
+                                        {Variant::FromText("SMITH")}, 1));
     m_pDoc->CloseQuery();
 }
 

@@ -72,7 +72,7 @@ class SQLiteFileTest : public ::testing::Test {
 
     // The number of rows of T, read through the data source.
     static int CountRows(CSQLiteTableDoc& document) {
-        document.OpenQuery("SELECT COUNT(*) AS n FROM T", 0, 0, 1, 1);
+        document.OpenQuery("SELECT COUNT(*) AS n FROM T", 0);
         const int nRows = static_cast<int>(document.GetFieldValue("n").ToI4());
         document.CloseQuery();
         return nRows;

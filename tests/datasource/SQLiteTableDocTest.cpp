@@ -73,8 +73,8 @@ class SQLiteTableDocTest : public ::testing::Test {
     std::vector<std::string> Column(const std::string& query, const std::string& field,
                                     int rowCount = 0) {
         std::vector<std::string> values;
-        Doc().OpenQuery(query, rowCount, 0, 1, 1);
-        while (Doc().IsEOF() == 0) {
+        Doc().OpenQuery(query, rowCount);
+        while (!Doc().IsEOF()) {
             values.push_back(Doc().GetFieldValue(field).ToText());
             Doc().MoveNext();
         }
@@ -118,19 +118,19 @@ TEST_F(SQLiteTableDocTest, CatalogueSampleRowGivesTheFirstRowsValues) {
 }
 
 TEST_F(SQLiteTableDocTest, EmptyResult) {
-    EXPECT_FALSE(Doc().OpenQuery("SELECT * FROM Empty", 0, 0, 1, 1));
-    EXPECT_NE(Doc().IsEOF(), 0);
-    EXPECT_NE(Doc().IsBOF(), 0);
+    EXPECT_FALSE(Doc().OpenQuery("SELECT * FROM Empty", 0));
+    EXPECT_TRUE(Doc().IsEOF());
+    EXPECT_TRUE(Doc().IsBOF());
     EXPECT_TRUE(Doc().GetFieldValue("x").IsEmpty());
-    EXPECT_EQ(Doc().MoveNext(), 0);
+    EXPECT_FALSE(Doc().MoveNext());
     Doc().CloseQuery();
     Doc().CloseQuery();
 }
 
 TEST_F(SQLiteTableDocTest, ValuesKeepTheirTypesAndNullIsEmpty) {
-    ASSERT_TRUE(Doc().OpenQuery("SELECT * FROM Employees ORDER BY EmployeeID", 0, 0, 1, 1));
-    EXPECT_EQ(Doc().IsBOF(), 0);
-    EXPECT_EQ(Doc().IsEOF(), 0);
+    ASSERT_TRUE(Doc().OpenQuery("SELECT * FROM Employees ORDER BY EmployeeID", 0));
+    EXPECT_FALSE(Doc().IsBOF());
+    EXPECT_FALSE(Doc().IsEOF());
     EXPECT_EQ(Doc().GetFieldValue("EmployeeID"), Variant::FromI8(1));
     EXPECT_EQ(Doc().GetFieldValue("name"), Variant::FromText("Smith"))
         << "names are case-insensitive";
@@ -138,20 +138,19 @@ TEST_F(SQLiteTableDocTest, ValuesKeepTheirTypesAndNullIsEmpty) {
     EXPECT_EQ(Doc().GetFieldValue("Photo"), Variant::FromBytes({0x00, 0xff}));
     EXPECT_EQ(Doc().GetFieldValue("Name"), Doc().GetFieldValue("Name"))
         << "a column can be read twice";
-    EXPECT_EQ(Doc().MoveNext(), 1);
+    EXPECT_TRUE(Doc().MoveNext());
     for (const char* field : {"Name", "Salary", "Photo", "Dept"}) {
         EXPECT_TRUE(Doc().GetFieldValue(field).IsEmpty()) << field;
     }
-    EXPECT_EQ(Doc().MoveNext(), 0);
-    EXPECT_NE(Doc().IsEOF(), 0);
+    EXPECT_FALSE(Doc().MoveNext());
+    EXPECT_TRUE(Doc().IsEOF());
     EXPECT_TRUE(Doc().GetFieldValue("Name").IsEmpty()) << "after the last row";
     Doc().CloseQuery();
 }
 
 // Names are found in any case and any order; of two columns with one name the first wins.
 TEST_F(SQLiteTableDocTest, ColumnsAreFoundByNameInAnyOrder) {
-    ASSERT_TRUE(
-        Doc().OpenQuery("SELECT 1 AS a, 2 AS ab, 3 AS b, 4 AS A, 5 AS c, 6 AS b", 0, 0, 1, 1));
+    ASSERT_TRUE(Doc().OpenQuery("SELECT 1 AS a, 2 AS ab, 3 AS b, 4 AS A, 5 AS c, 6 AS b", 0));
     const std::pair<const char*, std::int64_t> reads[] = {
         {"a", 1}, {"ab", 2}, {"b", 3}, {"c", 5}, {"AB", 2}, {"A", 1},
         {"b", 3}, {"a", 1},  {"c", 5}, {"B", 3}, {"Ab", 2}, {"C", 5},
@@ -160,7 +159,7 @@ TEST_F(SQLiteTableDocTest, ColumnsAreFoundByNameInAnyOrder) {
         EXPECT_EQ(Doc().GetFieldValue(pName), Variant::FromI8(nValue)) << pName;
     }
     Doc().CloseQuery();
-    ASSERT_TRUE(Doc().OpenQuery("SELECT 1 AS x, 2 AS y, 3 AS z", 0, 0, 1, 1));
+    ASSERT_TRUE(Doc().OpenQuery("SELECT 1 AS x, 2 AS y, 3 AS z", 0));
     for (const auto& [pName, nValue] : {std::pair<const char*, std::int64_t>{"x", 1},
                                         {"Y", 2},
                                         {"z", 3},
@@ -201,21 +200,20 @@ std::vector<std::string> ErrorTexts(Run run) {
 
 TEST_F(SQLiteTableDocTest, FailuresRaiseTheDatabaseError) {
     using Texts = std::vector<std::string>;
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT * FROM Nowhere", 0, 0, 1, 1); }),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT * FROM Nowhere", 0); }),
               (Texts{"no such table: Nowhere", "SQL logic error", "SQLite"}));
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT FROM", 0, 0, 1, 1); }),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT FROM", 0); }),
               (Texts{"near \"FROM\": syntax error", "SQL logic error", "SQLite"}));
     EXPECT_EQ(ErrorTexts([&] {
-                  Doc().OpenQuery("SELECT * FROM Employees", 0, 0, 1, 1);
+                  Doc().OpenQuery("SELECT * FROM Employees", 0);
                   Doc().GetFieldValue("Nope");
               }),
               (Texts{"No column named \"Nope\" in the result", "SQL logic error", "SQLite"}));
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("DELETE FROM Employees", 0, 0, 1, 1); }).at(1),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("DELETE FROM Employees", 0); }).at(1),
               "attempt to write a readonly database");
-    EXPECT_EQ(
-        ErrorTexts([&] { Doc().OpenQuery("SELECT 1; DELETE FROM Employees", 0, 0, 1, 1); }).at(0),
-        "The query text holds more than one SQL statement");
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("  ", 0, 0, 1, 1); }).at(0),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT 1; DELETE FROM Employees", 0); }).at(0),
+              "The query text holds more than one SQL statement");
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("  ", 0); }).at(0),
               "The query text holds no SQL statement");
     // The document still works after each failure.
     EXPECT_EQ(Column("SELECT Name FROM Employees WHERE EmployeeID = 1", "Name"), (Texts{"Smith"}));
@@ -247,15 +245,15 @@ TEST_F(SQLiteTableDocTest, RowLimitWithTextsThatDoAndDoNotTakeALimitClause) {
         SCOPED_TRACE(c.pQuery);
         EXPECT_EQ(Column(c.pQuery, c.pField, c.nRowCount), c.expected);
     }
-    Doc().OpenQuery("PRAGMA table_info(Employees)", 2, 0, 1, 1);
+    Doc().OpenQuery("PRAGMA table_info(Employees)", 2);
     EXPECT_EQ(Doc().GetFieldValue("name"), Variant::FromText("EmployeeID"));
     Doc().CloseQuery();
     // An EXPLAIN lists the statement as given, not one with the limit added.
     EXPECT_EQ(Column("EXPLAIN QUERY PLAN SELECT n FROM Big ORDER BY n", "detail", 5),
               (Texts{"SCAN Big", "USE TEMP B-TREE FOR ORDER BY"}));
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT 1; SELECT 2", 3, 0, 1, 1); }).at(0),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT 1; SELECT 2", 3); }).at(0),
               "The query text holds more than one SQL statement");
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT * FROM Big LIMIT", 3, 0, 1, 1); }),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenQuery("SELECT * FROM Big LIMIT", 3); }),
               (Texts{"incomplete input", "SQL logic error", "SQLite"}));
 }
 
@@ -284,8 +282,8 @@ TEST_F(SQLiteTableDocTest, AStatementRunAgainIsKeptPrepared) {
     const std::string query = "SELECT * FROM Big WHERE n > ? ORDER BY n";
     auto rowsAbove = [&](std::int64_t nAbove, int nRows, const char* pField) {
         std::vector<std::string> values;
-        Doc().OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows, 0, 1, 1);
-        while (Doc().IsEOF() == 0) {
+        Doc().OpenBoundQuery(query, {Variant::FromI8(nAbove)}, nRows);
+        while (!Doc().IsEOF()) {
             values.push_back(Doc().GetFieldValue(pField).ToText());
             Doc().MoveNext();
         }
@@ -417,7 +415,7 @@ TEST_F(SQLiteTableDocTest, ExplainIndexUseReadsThePlan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pQuery);
         EXPECT_EQ(Doc().ExplainIndexUse(c.pQuery, c.parameters, c.nRowCount), c.expected);
-        EXPECT_NE(Doc().IsEOF(), 0);
+        EXPECT_TRUE(Doc().IsEOF());
     }
     EXPECT_EQ(Column("SELECT Name FROM Employees WHERE EmployeeID = 1", "Name"),
               (std::vector<std::string>{"Smith"}));
@@ -452,7 +450,7 @@ TEST_F(SQLiteTableDocTest, ParametersBindWithTheirOwnTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.ToText());
-        ASSERT_TRUE(Doc().OpenBoundQuery("SELECT ?1 AS v, typeof(?1) AS t", {c.value}, 1, 0, 1, 1));
+        ASSERT_TRUE(Doc().OpenBoundQuery("SELECT ?1 AS v, typeof(?1) AS t", {c.value}, 1));
         EXPECT_EQ(Doc().GetFieldValue("v"), c.expected);
         EXPECT_EQ(Doc().GetFieldValue("t"), Variant::FromText(c.pType));
         Doc().CloseQuery();
@@ -461,10 +459,10 @@ TEST_F(SQLiteTableDocTest, ParametersBindWithTheirOwnTypes) {
     EXPECT_EQ(Column("SELECT n FROM Big WHERE n > 990 ORDER BY n", "n", 2),
               (std::vector<std::string>{"991", "992"}));
     ASSERT_TRUE(Doc().OpenBoundQuery("SELECT n FROM Big WHERE n > ? ORDER BY n",
-                                     {Variant::FromI4(998)}, 5, 0, 1, 1));
+                                     {Variant::FromI4(998)}, 5));
     EXPECT_EQ(Doc().GetFieldValue("n"), Variant::FromI8(999));
     Doc().CloseQuery();
-    EXPECT_EQ(ErrorTexts([&] { Doc().OpenBoundQuery("SELECT ? AS v", {}, 1, 0, 1, 1); }).at(0),
+    EXPECT_EQ(ErrorTexts([&] { Doc().OpenBoundQuery("SELECT ? AS v", {}, 1); }).at(0),
               "The query text has 1 parameter markers for 0 values");
 }
 
@@ -478,9 +476,9 @@ TEST_F(SQLiteTableDocTest, DateTextReadsAsADateWhenItRoundTrips) {
         " (5, '2024-02-30', NULL), (6, '2024-03-01T10:00:00', NULL), (7, 'soon', NULL);");
     m_strBytes = ReadBytes(m_strPath);
     std::vector<Variant> values;
-    Doc().OpenQuery("SELECT At, Note FROM Stamps ORDER BY Id", 0, 0, 1, 1);
+    Doc().OpenQuery("SELECT At, Note FROM Stamps ORDER BY Id", 0);
     EXPECT_EQ(Doc().GetFieldValue("Note"), Variant::FromText("2024-03-01"));  // not a date column
-    while (Doc().IsEOF() == 0) {
+    while (!Doc().IsEOF()) {
         values.push_back(Doc().GetFieldValue("At"));
         Doc().MoveNext();
     }
@@ -496,8 +494,7 @@ TEST_F(SQLiteTableDocTest, DateTextReadsAsADateWhenItRoundTrips) {
     }
     for (const Variant& value : values) {
         SCOPED_TRACE(value.ToText());
-        ASSERT_TRUE(
-            Doc().OpenBoundQuery("SELECT Id FROM Stamps WHERE At = ?", {value}, 1, 0, 1, 1));
+        ASSERT_TRUE(Doc().OpenBoundQuery("SELECT Id FROM Stamps WHERE At = ?", {value}, 1));
         Doc().CloseQuery();
     }
 }
@@ -510,7 +507,7 @@ TEST_F(SQLiteTableDocTest, ATextReadByNumberKeepsTheStorageItFits) {
         "INSERT INTO Notes VALUES (1, 'the longest text of the three, by far'),"
         " (2, 'a shorter text than that'), (3, 7), (4, 'after a number, text again');");
     m_strBytes = ReadBytes(m_strPath);
-    ASSERT_TRUE(Doc().OpenQuery("SELECT Id, Body FROM Notes ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(Doc().OpenQuery("SELECT Id, Body FROM Notes ORDER BY Id", 0));
     const int nBody = Doc().GetFieldIndex("body");
     Variant value;
     Doc().ReadFieldValue(nBody, value);

@@ -36,7 +36,7 @@ struct ServerCase {
 
 std::vector<std::string> ReadColumn(CTableDoc& doc, const std::string& field) {
     std::vector<std::string> values;
-    while (doc.IsEOF() == 0) {
+    while (!doc.IsEOF()) {
         values.push_back(doc.GetFieldValue(field).ToText());
         doc.MoveNext();
     }
@@ -133,13 +133,13 @@ TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
     EXPECT_EQ(m_pDoc->GetDialect().GetRowLimitStyle(), RowLimitStyle::LimitClause);
     const std::string query = "SELECT Id FROM Numbers ORDER BY Id";
     EXPECT_EQ(m_pDoc->StatementText(query, 25), query + " LIMIT 25");
-    ASSERT_TRUE(m_pDoc->OpenQuery(query, 25, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 25));
     std::vector<std::string> ids = ReadColumn(*m_pDoc, "Id");
     ASSERT_EQ(ids.size(), 25u);
     EXPECT_EQ(ids.front(), "1");
     EXPECT_EQ(ids.back(), "25");
     // No limit: every row.
-    ASSERT_TRUE(m_pDoc->OpenQuery(query, 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 0));
     EXPECT_EQ(ReadColumn(*m_pDoc, "Id").size(), 1000u);
 }
 
@@ -179,12 +179,12 @@ TEST_P(ServerTableDocTest, ExplainIndexUseReadsTheServersPlan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query + " [" + std::to_string(c.nRowCount) + "]");
         EXPECT_EQ(m_pDoc->ExplainIndexUse(c.query, range, c.nRowCount), c.expected);
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_TRUE(m_pDoc->IsEOF());
     }
     EXPECT_EQ(m_pDoc->ExplainIndexUse("SELECT Id FROM Numbers WHERE Name >= ?", {}, 1),
               IndexUse::Unknown);
     ASSERT_TRUE(m_pDoc->OpenBoundQuery("SELECT Id FROM Numbers WHERE Name = ?",
-                                       {Variant::FromText("n7")}, 1, 0, 1, 1));
+                                       {Variant::FromText("n7")}, 1));
     EXPECT_EQ(ReadColumn(*m_pDoc, "Id"), (std::vector<std::string>{"7"}));
 }
 
@@ -192,7 +192,7 @@ TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
     const std::string alias = "Sort by (Name)";
     const std::string query = "SELECT *, (Name) AS " + m_pDoc->QuoteAlias(alias) +
                               " FROM Numbers WHERE Id < 4 ORDER BY (Name) DESC, Id DESC";
-    ASSERT_TRUE(m_pDoc->OpenQuery(query, 2, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery(query, 2));
     EXPECT_EQ(ReadColumn(*m_pDoc, alias), (std::vector<std::string>{"n3", "n2"}));
     EXPECT_EQ(m_pDoc->GetDefaultHints(), "");
     const std::string quote(1, GetParam().cQuote);
@@ -205,7 +205,7 @@ TEST_P(ServerTableDocTest, TheSortAliasIsAQuotedNameTheResultCarries) {
 TEST_P(ServerTableDocTest, AnAliasLongerThanTheServerKeepsIsStillFound) {
     const std::string alias = "Sort by (" + std::string(70, 'x') + " \xC3\xA9\xC3\xA9)";
     ASSERT_TRUE(m_pDoc->OpenQuery(
-        "SELECT Name AS " + m_pDoc->QuoteAlias(alias) + " FROM Numbers WHERE Id = 1", 0, 0, 1, 1));
+        "SELECT Name AS " + m_pDoc->QuoteAlias(alias) + " FROM Numbers WHERE Id = 1", 0));
     EXPECT_EQ(m_pDoc->GetFieldValue(alias).ToText(), "n1");
     m_pDoc->CloseQuery();
 }
@@ -238,10 +238,10 @@ TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
          {Reading::DirectByName, Reading::PreparedByName, Reading::PreparedByNumber}) {
         SCOPED_TRACE(static_cast<int>(reading));
         if (reading == Reading::DirectByName) {
-            ASSERT_TRUE(m_pDoc->OpenQuery(columns + " ORDER BY Id", 0, 0, 1, 1));
+            ASSERT_TRUE(m_pDoc->OpenQuery(columns + " ORDER BY Id", 0));
         } else {
             ASSERT_TRUE(m_pDoc->OpenBoundQuery(columns + " WHERE Id > ? ORDER BY Id",
-                                               {Variant::FromI4(0)}, 0, 0, 1, 1));
+                                               {Variant::FromI4(0)}, 0));
         }
         std::vector<int> numbers;
         for (const std::string& field : fields) {
@@ -249,7 +249,7 @@ TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
         }
         std::vector<Variant> kept(fields.size());
         for (const std::vector<Variant>& row : expected) {
-            ASSERT_EQ(m_pDoc->IsEOF(), 0);
+            ASSERT_FALSE(m_pDoc->IsEOF());
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (reading == Reading::PreparedByNumber) {
                     m_pDoc->ReadFieldValue(numbers[i], kept[i]);
@@ -261,7 +261,7 @@ TEST_P(ServerTableDocTest, LongShortAndNullValuesComeBackExact) {
             }
             m_pDoc->MoveNext();
         }
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_TRUE(m_pDoc->IsEOF());
         m_pDoc->CloseQuery();
     }
 }
@@ -327,7 +327,7 @@ TEST_P(ServerTableDocTest, AKeyIsUniqueOrNotNullOnlyAsTheCatalogueDeclaresItsCol
         const KeyFacts facts = m_pDoc->DescribeKey(c.strTable, c.strKey);
         EXPECT_EQ(facts.bUnique, c.bUnique);
         EXPECT_EQ(facts.bNotNull, c.bNotNull);
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_TRUE(m_pDoc->IsEOF());
     }
 }
 

@@ -68,8 +68,8 @@ class TableDocSuite : public ::testing::TestWithParam<TableDocFactory> {
     std::vector<Variant> ReadColumn(const std::string& strQuery, int nRowCount,
                                     const std::string& strField) {
         std::vector<Variant> values;
-        m_pDoc->OpenQuery(strQuery, nRowCount, 0, 1, 1);
-        while (m_pDoc->IsEOF() == 0) {
+        m_pDoc->OpenQuery(strQuery, nRowCount);
+        while (!m_pDoc->IsEOF()) {
             values.push_back(m_pDoc->GetFieldValue(strField));
             m_pDoc->MoveNext();
         }
@@ -100,43 +100,42 @@ class TableDocSuite : public ::testing::TestWithParam<TableDocFactory> {
 TEST_P(TableDocSuite, AnEmptyResultStandsAtItsEnd) {
     for (const char* query : {"SELECT x FROM Empty", "SELECT n AS x FROM Big WHERE n > 1000"}) {
         SCOPED_TRACE(query);
-        EXPECT_FALSE(m_pDoc->OpenQuery(query, 0, 0, 1, 1));
-        EXPECT_NE(m_pDoc->IsBOF(), 0);
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_FALSE(m_pDoc->OpenQuery(query, 0));
+        EXPECT_TRUE(m_pDoc->IsBOF());
+        EXPECT_TRUE(m_pDoc->IsEOF());
         EXPECT_TRUE(m_pDoc->GetFieldValue("x").IsEmpty());
-        EXPECT_EQ(m_pDoc->MoveNext(), 0);
-        EXPECT_NE(m_pDoc->IsEOF(), 0);
+        EXPECT_FALSE(m_pDoc->MoveNext());
+        EXPECT_TRUE(m_pDoc->IsEOF());
         m_pDoc->CloseQuery();
     }
 }
 
 TEST_P(TableDocSuite, RowsInOrderThenTheEnd) {
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
-    EXPECT_EQ(m_pDoc->IsBOF(), 0);
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0));
+    EXPECT_FALSE(m_pDoc->IsBOF());
     for (std::int64_t nId = 1; nId <= 3; ++nId) {
-        ASSERT_EQ(m_pDoc->IsEOF(), 0) << nId;
+        ASSERT_FALSE(m_pDoc->IsEOF()) << nId;
         EXPECT_EQ(m_pDoc->GetFieldValue("Id").ToI8(), nId);
-        EXPECT_EQ(m_pDoc->MoveNext() != 0, nId < 3) << nId;
+        EXPECT_EQ(m_pDoc->MoveNext(), nId < 3) << nId;
     }
-    EXPECT_NE(m_pDoc->IsEOF(), 0);
-    EXPECT_EQ(m_pDoc->IsBOF(), 0);
+    EXPECT_TRUE(m_pDoc->IsEOF());
+    EXPECT_FALSE(m_pDoc->IsBOF());
     EXPECT_TRUE(m_pDoc->GetFieldValue("Id").IsEmpty());
-    EXPECT_EQ(m_pDoc->MoveNext(), 0);  // at the end it stays there
+    EXPECT_FALSE(m_pDoc->MoveNext());  // at the end it stays there
     m_pDoc->CloseQuery();
     m_pDoc->CloseQuery();  // closing twice is harmless
-    EXPECT_NE(m_pDoc->IsEOF(), 0);
+    EXPECT_TRUE(m_pDoc->IsEOF());
     EXPECT_TRUE(m_pDoc->GetFieldValue("Id").IsEmpty());
 }
 
 TEST_P(TableDocSuite, FieldsByNameInAnyCaseAndOrderAndNullIsEmpty) {
-    ASSERT_TRUE(
-        m_pDoc->OpenQuery("SELECT Id, Name AS Who, Note FROM People WHERE Id = 2", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name AS Who, Note FROM People WHERE Id = 2", 0));
     EXPECT_TRUE(m_pDoc->GetFieldValue("Who").IsEmpty());
     EXPECT_EQ(m_pDoc->GetFieldValue("ID").ToI8(), 2);
     EXPECT_TRUE(m_pDoc->GetFieldValue("note").IsEmpty());
     EXPECT_EQ(m_pDoc->GetFieldValue("id").ToI8(), 2);
     m_pDoc->CloseQuery();
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name AS Who FROM People WHERE Id = 1", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name AS Who FROM People WHERE Id = 1", 0));
     EXPECT_EQ(m_pDoc->GetFieldValue("wHO"), Variant::FromText("Smith"));
     EXPECT_EQ(m_pDoc->GetFieldValue("Who"), Variant::FromText("Smith"));
     m_pDoc->CloseQuery();
@@ -154,9 +153,9 @@ TEST_P(TableDocSuite, TheRowCountLimitsTheRowsRead) {
 }
 
 TEST_P(TableDocSuite, OpenQueryClosesTheQueryBefore) {
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big ORDER BY n", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT n FROM Big ORDER BY n", 0));
     m_pDoc->MoveNext();
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Name FROM People ORDER BY Id", 0));
     EXPECT_EQ(m_pDoc->GetFieldValue("Name"), Variant::FromText("Smith"));
     m_pDoc->CloseQuery();
     EXPECT_EQ(ReadColumn("SELECT n FROM Big WHERE n <= 3 ORDER BY n", 0, "n").size(), 3u);
@@ -185,14 +184,14 @@ TEST_P(TableDocSuite, FieldsByNumberReadWhatTheNamesRead) {
     };
     ASSERT_TRUE(m_pDoc->OpenQuery(
         "SELECT *, (Long) AS " + m_pDoc->QuoteAlias("Sort by (Long)") + " FROM Kinds ORDER BY Id",
-        0, 0, 1, 1));
+        0));
     std::vector<int> numbers;
     std::vector<Variant> values;
     for (const auto& c : cases) {
         numbers.push_back(m_pDoc->GetFieldIndex(c.pName));
         values.push_back(Variant::FromText(std::string(40, 'z')));
     }
-    for (int nRow = 1; m_pDoc->IsEOF() == 0; ++nRow, m_pDoc->MoveNext()) {
+    for (int nRow = 1; !m_pDoc->IsEOF(); ++nRow, m_pDoc->MoveNext()) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(std::string(cases[i].pKind) + ", row " + std::to_string(nRow));
             m_pDoc->ReadFieldValue(numbers[i], values[i]);
@@ -225,7 +224,7 @@ TEST_P(TableDocSuite, FieldNumbersFollowEachQuerysColumns) {
     Variant name;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pQuery);
-        ASSERT_TRUE(m_pDoc->OpenQuery(c.pQuery, 0, 0, 1, 1));
+        ASSERT_TRUE(m_pDoc->OpenQuery(c.pQuery, 0));
         m_pDoc->ReadFieldValue(m_pDoc->GetFieldIndex("id"), id);
         m_pDoc->ReadFieldValue(m_pDoc->GetFieldIndex("name"), name);
         EXPECT_EQ(id.ToText(), c.pId);
@@ -235,23 +234,23 @@ TEST_P(TableDocSuite, FieldNumbersFollowEachQuerysColumns) {
 }
 
 TEST_P(TableDocSuite, FieldsByNumberWithoutARowOrWithABadNumber) {
-    EXPECT_FALSE(m_pDoc->OpenQuery("SELECT x FROM Empty", 0, 0, 1, 1));
+    EXPECT_FALSE(m_pDoc->OpenQuery("SELECT x FROM Empty", 0));
     EXPECT_EQ(m_pDoc->GetFieldIndex("x"), -1);
     Variant value = Variant::FromI8(5);
     m_pDoc->ReadFieldValue(0, value);
     EXPECT_TRUE(value.IsEmpty());
     m_pDoc->CloseQuery();
 
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0));
     ExpectFailure([this] { m_pDoc->GetFieldIndex("Nope"); }, "Nope");
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0));
     ExpectFailure(
         [this] {
             Variant unread;
             m_pDoc->ReadFieldValue(-7, unread);
         },
         "No column number -7");
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0));
     ExpectFailure(
         [this] {
             Variant unread;
@@ -259,7 +258,7 @@ TEST_P(TableDocSuite, FieldsByNumberWithoutARowOrWithABadNumber) {
         },
         "No column number 1000");
     // A source that survives its failures reads on from the next OpenQuery.
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0, 0, 1, 1));
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id, Name FROM People ORDER BY Id", 0));
     const int nName = m_pDoc->GetFieldIndex("NAME");
     m_pDoc->ReadFieldValue(nName, value);
     EXPECT_EQ(value, Variant::FromText("Smith"));
@@ -267,10 +266,10 @@ TEST_P(TableDocSuite, FieldsByNumberWithoutARowOrWithABadNumber) {
 }
 
 TEST_P(TableDocSuite, FailuresAreDatabaseErrors) {
-    ExpectFailure([this] { m_pDoc->OpenQuery("SELECT Nope FROM People", 0, 0, 1, 1); },
+    ExpectFailure([this] { m_pDoc->OpenQuery("SELECT Nope FROM People", 0); },
                   "no such column: Nope");
-    ExpectFailure([this] { m_pDoc->OpenQuery("SELEKT 1", 0, 0, 1, 1); }, "syntax error");
-    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0, 0, 1, 1));
+    ExpectFailure([this] { m_pDoc->OpenQuery("SELEKT 1", 0); }, "syntax error");
+    ASSERT_TRUE(m_pDoc->OpenQuery("SELECT Id FROM People", 0));
     ExpectFailure([this] { m_pDoc->GetFieldValue("Nope"); }, "Nope");
     // A source that survives its failures reads on from the next OpenQuery.
     EXPECT_EQ(ReadColumn("SELECT Id FROM People ORDER BY Id", 0, "Id").size(), 3u);

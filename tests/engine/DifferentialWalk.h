@@ -158,7 +158,7 @@ class DifferentialWalk {
           m_table(table),
           m_nPage(nRowsPerPage) {
         if (!m_table.strSessionSql.empty()) {
-            m_pSource->OpenQuery(m_table.strSessionSql, 0, 0, 1, 1);
+            m_pSource->OpenQuery(m_table.strSessionSql, 0);
             m_pSource->CloseQuery();
         }
         m_order = ReadOrder("");
@@ -251,8 +251,8 @@ class DifferentialWalk {
     std::vector<OrderedRow> Select(const std::string& strQuery,
                                    const QueryParameters& parameters = {}) {
         std::vector<OrderedRow> rows;
-        m_pSource->OpenBoundQuery(strQuery, parameters, 0, 0, 1, 1);
-        while (m_pSource->IsEOF() == 0) {
+        m_pSource->OpenBoundQuery(strQuery, parameters, 0);
+        while (!m_pSource->IsEOF()) {
             rows.push_back(
                 OrderedRow{m_pSource->GetFieldValue("Id").ToI4(), m_pSource->GetFieldValue("K")});
             m_pSource->MoveNext();

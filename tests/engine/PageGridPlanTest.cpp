@@ -22,10 +22,9 @@ std::string RunsWithIndex() {
 
 // The steps of SQLite's plan of a query the view ran.
 std::vector<std::string> PlanOf(Browser& browser, const IssuedQuery& query) {
-    browser.m_source.OpenBoundQuery("EXPLAIN QUERY PLAN " + query.strMarked, query.parameters, 0, 0,
-                                    1, 1);
+    browser.m_source.OpenBoundQuery("EXPLAIN QUERY PLAN " + query.strMarked, query.parameters, 0);
     std::vector<std::string> plan;
-    while (browser.m_source.IsEOF() == 0) {
+    while (!browser.m_source.IsEOF()) {
         plan.push_back(browser.m_source.GetFieldValue("detail").ToText());
         browser.m_source.MoveNext();
     }

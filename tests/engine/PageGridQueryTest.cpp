@@ -209,19 +209,16 @@ TEST(BuildQueryTest, ApostropheInTheOrderByClause) {
 // stays the same object, as it does when the application reconnects.
 class QuotingDoc : public CTableDoc {
   public:
-    bool OpenQuery(const std::string&, int, int, int, int) override { return false; }
-    bool OpenBoundQuery(const std::string&, const QueryParameters&, int, int, int, int) override {
-        return false;
-    }
-    void CloseQuery() override {}
-    Variant GetFieldValue(const std::string&) override { return Variant(); }
-    int IsBOF() override { return -1; }
-    int IsEOF() override { return -1; }
-    int MoveNext() override { return 0; }
     std::string QuoteAlias(const std::string& alias) const override {
         return m_strQuote + alias + m_strQuote;
     }
     std::string m_strQuote = "\"";
+
+  protected:
+    bool DoOpen(const std::string&, const QueryParameters*, int) override { return false; }
+    bool DoMoveNext() override { return false; }
+    void DoClose() override {}
+    Variant DoGetFieldValue(const std::string&) override { return Variant(); }
 };
 
 // Every setting a query is built from counts at once, however it changed;

@@ -69,42 +69,6 @@ class RecordingTableDoc : public CForwardingTableDoc {
   public:
     explicit RecordingTableDoc(CTableDoc& inner) : CForwardingTableDoc(inner) {}
 
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override {
-        Record(IssuedQuery{query, rowCount, query, {}}, cursorType, lockType, cacheSize);
-        return CForwardingTableDoc::OpenQuery(query, rowCount, cursorType, lockType, cacheSize);
-    }
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override {
-        Record(IssuedQuery{WithValues(query, parameters), rowCount, query, parameters}, cursorType,
-               lockType, cacheSize);
-        return CForwardingTableDoc::OpenBoundQuery(query, parameters, rowCount, cursorType,
-                                                   lockType, cacheSize);
-    }
-    void CloseQuery() override {
-        m_bOpen = false;
-        CForwardingTableDoc::CloseQuery();
-    }
-    Variant GetFieldValue(const std::string& fieldName) override {
-        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return CForwardingTableDoc::GetFieldValue(fieldName);
-    }
-    int GetFieldIndex(const std::string& fieldName) override {
-        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return CForwardingTableDoc::GetFieldIndex(fieldName);
-    }
-    void ReadFieldValue(int nField, Variant& value) override {
-        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        CForwardingTableDoc::ReadFieldValue(nField, value);
-    }
-    int IsEOF() override {
-        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return CForwardingTableDoc::IsEOF();
-    }
-    int MoveNext() override {
-        m_bCallsInOrder = m_bCallsInOrder && m_bOpen;
-        return CForwardingTableDoc::MoveNext();
-    }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {
         return m_forcedIndexUse != IndexUse::Unknown
@@ -133,22 +97,32 @@ class RecordingTableDoc : public CForwardingTableDoc {
     const std::set<std::string>& MarkedTexts() const { return m_markedTexts; }
     // True while a result set is open (every OpenQuery needs its CloseQuery).
     bool IsQueryOpen() const { return m_bOpen; }
-    // False once a cursor call came outside OpenQuery..CloseQuery or with
-    // other hints than 0, 1, 1.
-    bool CallsInOrder() const { return m_bCallsInOrder; }
+    // False once a cursor call came outside OpenQuery..CloseQuery.
+    bool CallsInOrder() const { return GetCallsWithoutQuery() == 0; }
+
+  protected:
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        Record(pParameters != nullptr
+                   ? IssuedQuery{WithValues(query, *pParameters), rowCount, query, *pParameters}
+                   : IssuedQuery{query, rowCount, query, {}});
+        return CForwardingTableDoc::DoOpen(query, pParameters, rowCount);
+    }
+    void DoClose() override {
+        m_bOpen = false;
+        CForwardingTableDoc::DoClose();
+    }
 
   private:
-    void Record(IssuedQuery query, int cursorType, int lockType, int cacheSize) {
+    void Record(IssuedQuery query) {
         m_markedTexts.insert(query.strMarked);
         m_queries.push_back(std::move(query));
         m_bOpen = true;
-        m_bCallsInOrder = m_bCallsInOrder && cursorType == 0 && lockType == 1 && cacheSize == 1;
     }
 
     std::vector<IssuedQuery> m_queries;
     std::set<std::string> m_markedTexts;
     bool m_bOpen = false;
-    bool m_bCallsInOrder = true;
     IndexUse m_forcedIndexUse = IndexUse::Unknown;
     int m_nKeyQuestions = 0;
 };
