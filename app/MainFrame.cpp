@@ -663,7 +663,7 @@ void CMainFrame::JumpToOffset(std::int64_t nBefore) {
         const ViewSettings settings = m_pView->GetSettings();
         CTableDoc& document = *m_pView->GetDocument();
         const bool bFound = document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
-                                                    {Variant::FromI8(nLast)}, 0, 0, 1, 1);
+                                                    {Variant::FromI8(nLast)}, 0);
         Variant varKey;
         std::int64_t nData = 0;
         if (bFound) {

@@ -26,6 +26,7 @@ class CWorkerTableDoc : public CForwardingTableDoc {
                     std::chrono::milliseconds queryTimeout = kDefaultQueryTimeout);
 
     // The data source that does the work; replaced after a reconnect.
+    CTableDoc& GetTarget() const { return *m_pTarget; }
     void SetTarget(std::unique_ptr<CTableDoc> pTarget);
     std::unique_ptr<CTableDoc> ReleaseTarget();
 

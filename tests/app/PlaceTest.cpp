@@ -51,17 +51,14 @@ class ScratchFile {
 class PaneWatcher : public CForwardingTableDoc {
   public:
     PaneWatcher(CTableDoc& inner, const QLabel& pane) : CForwardingTableDoc(inner), m_pane(pane) {}
-    bool OpenBoundQuery(const std::string& query, const QueryParameters& parameters, int rowCount,
-                        int cursorType, int lockType, int cacheSize) override {
-        m_seen.push_back(m_pane.isVisible() ? m_pane.text().toStdString() : "");
-        return CForwardingTableDoc::OpenBoundQuery(query, parameters, rowCount, cursorType,
-                                                   lockType, cacheSize);
-    }
-    bool OpenQuery(const std::string& query, int rowCount, int cursorType, int lockType,
-                   int cacheSize) override {
-        return OpenBoundQuery(query, {}, rowCount, cursorType, lockType, cacheSize);
-    }
     std::vector<std::string> m_seen;
+
+  protected:
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        m_seen.push_back(m_pane.isVisible() ? m_pane.text().toStdString() : "");
+        return CForwardingTableDoc::DoOpen(query, pParameters, rowCount);
+    }
 
   private:
     const QLabel& m_pane;
@@ -174,18 +171,18 @@ TEST(RowPlaceQueryTest, RankAndJumpFollowTheBrowseOrder) {
             const int nId = test.order[nRank];
             const bool bNull = nId == 1 || nId == 5;
             ASSERT_TRUE(document.OpenBoundQuery(CRowPlace::RankQuery(settings, bNull),
-                                                CRowPlace::RankParameters(nId, bNull), 1, 0, 1, 1));
+                                                CRowPlace::RankParameters(nId, bNull), 1));
             EXPECT_EQ(document.GetFieldValue("RowCount").ToI8(), static_cast<std::int64_t>(nRank))
                 << "rows before " << nId;
             ASSERT_TRUE(document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
                                                 {Variant::FromI8(static_cast<std::int64_t>(nRank))},
-                                                0, 0, 1, 1));
+                                                0));
             EXPECT_EQ(document.GetFieldValue("ID").ToI8(), nId) << "row at " << nRank;
             EXPECT_EQ(document.GetFieldValue(CRowPlace::kJumpKey).IsEmpty(), bNull);
         }
         EXPECT_FALSE(document.OpenBoundQuery(
             CRowPlace::JumpQuery(settings, document),
-            {Variant::FromI8(static_cast<std::int64_t>(test.order.size()))}, 0, 0, 1, 1));
+            {Variant::FromI8(static_cast<std::int64_t>(test.order.size()))}, 0));
         document.CloseQuery();
     }
 }
