@@ -8,6 +8,7 @@
 
 #include "app/ExportFile.h"
 #include "core/Error.h"
+#include "core/Text.h"
 #include "datasource/Catalogue.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
@@ -102,17 +103,24 @@ std::vector<std::string> SplitColumns(const std::string& strColumns) {
     }
 }
 
+// --table and --data-field are names, written in the data source's
+// identifier quotes where they need them, as the Open Table dialog writes
+// them; --columns are names of result columns. Only --where and --order-by
+// are SQL, and the view checks them as it checks what is typed in a dialog.
 ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
+    const IdentifierQuotes quotes = document.GetIdentifierQuotes();
+    const std::string& strTable = parsed.options["table"];
     ExportSettings settings;
-    settings.strTable = parsed.options["table"];
-    settings.strDataField = parsed.options["data-field"];
+    settings.strTable = QuoteIdentifierIfNeeded(strTable, quotes.strOpen, quotes.strClose);
+    settings.strDataField =
+        QuoteIdentifierIfNeeded(parsed.options["data-field"], quotes.strOpen, quotes.strClose);
     settings.strOrderBy = parsed.options["order-by"];
     settings.strWhere = parsed.options["where"];
     const std::string& strColumns = parsed.options["columns"];
-    settings.fields = strColumns.empty() ? CCatalogue(document).FieldNames(settings.strTable)
-                                         : SplitColumns(strColumns);
+    settings.fields =
+        strColumns.empty() ? CCatalogue(document).FieldNames(strTable) : SplitColumns(strColumns);
     if (settings.fields.empty()) {
-        throw std::invalid_argument("table " + settings.strTable +
+        throw std::invalid_argument("table " + strTable +
                                     " has no fields in the catalogue; name them with --columns");
     }
     return settings;

@@ -5,7 +5,10 @@
 #include <sqlext.h>
 
 #include <climits>
+#include <cstdio>
+#include <initializer_list>
 
+#include "core/Text.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
@@ -45,6 +48,99 @@ void SetIntegerAttribute(SQLHDBC dbc, SQLINTEGER nAttribute, SQLULEN nValue) {
               SQL_HANDLE_DBC, dbc);
 }
 
+// The DBMSs whose sessions take their own read-only and time-out settings.
+enum class SessionFamily { Postgres, MySql, Other };
+
+SessionFamily FamilyOf(SQLHDBC dbc) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT nLength = 0;
+    CheckOdbc(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &nLength), SQL_HANDLE_DBC, dbc);
+    const std::string dbms = ToLowerAscii(reinterpret_cast<const char*>(name));
+    if (dbms.find("postgres") != std::string::npos) {
+        return SessionFamily::Postgres;
+    }
+    if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) {
+        return SessionFamily::MySql;
+    }
+    return SessionFamily::Other;
+}
+
+// Runs sql (plain ASCII) on a statement of its own; the first column of its
+// first row as text, "" for no result, no row or NULL.
+std::string RunOnSession(SQLHDBC dbc, const std::string& sql) {
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle), SQL_HANDLE_DBC, dbc);
+    const COdbcStatementHandle statement(handle);
+    CheckOdbc(
+        SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+        SQL_HANDLE_STMT, handle);
+    SQLSMALLINT nColumns = 0;
+    CheckOdbc(SQLNumResultCols(handle, &nColumns), SQL_HANDLE_STMT, handle);
+    if (nColumns == 0 || CheckOdbc(SQLFetch(handle), SQL_HANDLE_STMT, handle) == SQL_NO_DATA) {
+        return "";
+    }
+    char text[64] = {};
+    SQLLEN nIndicator = 0;
+    CheckOdbc(SQLGetData(handle, 1, SQL_C_CHAR, text, sizeof text, &nIndicator), SQL_HANDLE_STMT,
+              handle);
+    return nIndicator == SQL_NULL_DATA ? "" : text;
+}
+
+// The first of queries that the server knows, run; its answer.
+std::string RunFirstKnown(SQLHDBC dbc, std::initializer_list<const char*> queries) {
+    const char* const* pLast = queries.end() - 1;
+    for (const char* const* pQuery = queries.begin();; ++pQuery) {
+        try {
+            return RunOnSession(dbc, *pQuery);
+        } catch (const DatabaseError&) {
+            if (pQuery == pLast) {
+                throw;
+            }
+        }
+    }
+}
+
+// Every transaction of the session read-only, as the server itself keeps
+// it: sequences, functions that write and tables without transactions are
+// refused by the server, not only rolled back. The session's own answer
+// confirms it. Runs while autocommit is still on, so the setting stays.
+void MakeSessionReadOnly(SQLHDBC dbc, SessionFamily family) {
+    bool bConfirmed = true;
+    if (family == SessionFamily::Postgres) {
+        RunOnSession(dbc, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        bConfirmed =
+            RunOnSession(dbc, "SELECT current_setting('default_transaction_read_only')") == "on";
+    } else if (family == SessionFamily::MySql) {
+        RunOnSession(dbc, "SET SESSION TRANSACTION READ ONLY");
+        // MySQL 8 knows only the first name, MariaDB before 11.1 only the second.
+        bConfirmed = RunFirstKnown(dbc, {"SELECT @@session.transaction_read_only",
+                                         "SELECT @@session.tx_read_only"}) == "1";
+    }
+    if (!bConfirmed) {
+        throw DatabaseError("The session could not be made read-only on the server",
+                            "The server did not confirm a read-only session", "Rowdeck");
+    }
+}
+
+// The server ends a statement of the session that runs longer than timeout,
+// even when the client can no longer ask it to (a process that died).
+void SetServerStatementTimeout(SQLHDBC dbc, SessionFamily family,
+                               std::chrono::milliseconds timeout) {
+    if (timeout.count() <= 0) {
+        return;
+    }
+    const std::string strMilliseconds = std::to_string(timeout.count());
+    if (family == SessionFamily::Postgres) {
+        RunOnSession(dbc, "SET statement_timeout = " + strMilliseconds);
+    } else if (family == SessionFamily::MySql) {
+        // MariaDB takes seconds with a fraction; MySQL milliseconds, for SELECT only.
+        char szSeconds[32] = {};
+        std::snprintf(szSeconds, sizeof szSeconds, "%.3f", timeout.count() / 1000.0);
+        RunFirstKnown(dbc, {(std::string("SET SESSION max_statement_time = ") + szSeconds).c_str(),
+                            ("SET SESSION max_execution_time = " + strMilliseconds).c_str()});
+    }
+}
+
 }  // namespace
 
 struct COdbcConnection::Impl {
@@ -52,10 +148,12 @@ struct COdbcConnection::Impl {
     COdbcConnectionHandle connection;
     bool bOpen = false;
 
-    void Connect(const std::string& connectionString);
+    void Connect(const std::string& connectionString, bool bWritable,
+                 std::chrono::milliseconds statementTimeout);
 };
 
-void COdbcConnection::Impl::Connect(const std::string& connectionString) {
+void COdbcConnection::Impl::Connect(const std::string& connectionString, bool bWritable,
+                                    std::chrono::milliseconds statementTimeout) {
     // A fresh connection handle for every attempt: nothing is left over from
     // an earlier failed one.
     connection.Reset();
@@ -64,7 +162,12 @@ void COdbcConnection::Impl::Connect(const std::string& connectionString) {
               environment.Get());
     connection.Reset(dbc);
     SetIntegerAttribute(dbc, SQL_ATTR_LOGIN_TIMEOUT, kLoginTimeoutSeconds);
-    SetIntegerAttribute(dbc, SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_WRITE);
+    // A driver that cannot take the read-only mode (it is only a hint to
+    // most) still gets the DBMS's own read-only session below.
+    SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                          bWritable ? SQL_MODE_READ_WRITE : SQL_MODE_READ_ONLY)),
+                      0);
     // No output buffer: the completed string a driver hands back may repeat PWD.
     SQLRETURN nReturn = SQLDriverConnect(
         dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.data())),
@@ -72,6 +175,18 @@ void COdbcConnection::Impl::Connect(const std::string& connectionString) {
         SQL_DRIVER_NOPROMPT);
     CheckOdbc(nReturn, SQL_HANDLE_DBC, dbc);
     bOpen = true;
+    try {
+        const SessionFamily family = FamilyOf(dbc);
+        if (!bWritable) {
+            MakeSessionReadOnly(dbc, family);
+        }
+        SetServerStatementTimeout(dbc, family, statementTimeout);
+    } catch (...) {
+        SQLDisconnect(dbc);
+        bOpen = false;
+        connection.Reset();
+        throw;
+    }
 }
 
 COdbcConnection::COdbcConnection() : m_pImpl(std::make_unique<Impl>()) {}
@@ -85,7 +200,7 @@ void COdbcConnection::Open(const std::string& connectionString) {
     if (connectionString.size() > SHRT_MAX) {
         throw DatabaseError("The connection string is too long", "", "");
     }
-    m_pImpl->Connect(connectionString);
+    m_pImpl->Connect(connectionString, m_bWritable, m_statementTimeout);
 }
 
 void COdbcConnection::Open(const std::string& connectionString, const std::string& loginId,

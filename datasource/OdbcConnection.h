@@ -1,6 +1,7 @@
 // COdbcConnection: the application's one database connection, through the ODBC driver manager.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,13 @@ class COdbcConnection {
 
     // Opens the connection that connectionString describes, as it stands
     // (for example "DRIVER={SQLite3};Database=/path"). A connection opened
-    // earlier is closed first. Login time-out kLoginTimeoutSeconds,
-    // read-write access mode, no prompt by the driver.
+    // earlier is closed first. Login time-out kLoginTimeoutSeconds, no prompt
+    // by the driver. The session is read-only on the server: the access mode
+    // is read-only, and on PostgreSQL, MariaDB and MySQL every transaction of
+    // the session is read-only, which the session is then asked to confirm;
+    // a session that does not confirm it is closed again and Open fails.
+    // With a statement time-out set, the server itself ends a statement
+    // that runs longer (PostgreSQL, MariaDB and MySQL).
     void Open(const std::string& connectionString);
 
     // The same with loginId added as UID and password as PWD. The text that
@@ -33,6 +39,15 @@ class COdbcConnection {
     // sent empty, so a data source name may supply it.
     void Open(const std::string& connectionString, const std::string& loginId,
               const std::string& password, bool bOmitEmpty = false);
+
+    // For the test fixtures that set up data: the sessions opened after
+    // SetWritable(true) are left read-write. Rowdeck itself never calls it.
+    void SetWritable(bool bWritable) noexcept { m_bWritable = bWritable; }
+    // The longest a statement may run on the server in the sessions opened
+    // after this; 0 (the default) for no limit.
+    void SetStatementTimeout(std::chrono::milliseconds timeout) noexcept {
+        m_statementTimeout = timeout;
+    }
 
     // Disconnects; does nothing when not open. A driver that refuses to
     // disconnect is left as it is: the process is ending.
@@ -54,6 +69,8 @@ class COdbcConnection {
   private:
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
+    bool m_bWritable = false;
+    std::chrono::milliseconds m_statementTimeout{0};
 };
 
 }  // namespace rowdeck

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -330,6 +331,47 @@ TEST_F(ExportTargetTest, AnInterruptedExportLeavesNoTemporaryFile) {
         EXPECT_EQ(process.exitCode(), nSignal);
         EXPECT_EQ(Contents(strOutput), "old");
         EXPECT_EQ(Files(), (QStringList{"out.csv", "source.db"}));
+    }
+}
+
+// --table, --data-field and --columns are names, whatever they hold: a table whose name has a
+// blank and a character outside the BMP exports, and SQL given as a name is a name nobody has.
+TEST(ExportNamesTest, NamesOnTheCommandLineAreNamesNotSql) {
+    QTemporaryDir folder;
+    const std::string strPath = folder.filePath("names.db").toStdString();
+    sqlite3* pDatabase = nullptr;
+    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDatabase,
+                           "CREATE TABLE \"tab le\xF0\x9F\x98\x80\" (\"my id\" INTEGER PRIMARY KEY,"
+                           " \"na\"\"me\" TEXT);"
+                           "INSERT INTO \"tab le\xF0\x9F\x98\x80\" VALUES (2, 'b'), (1, 'a');"
+                           "CREATE TABLE Sink (V TEXT); INSERT INTO Sink VALUES ('v');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDatabase);
+    const QString strDatabase = QString::fromStdString(strPath);
+    const Result named =
+        RunExportOf(strDatabase, {"--table", "tab le\xF0\x9F\x98\x80", "--data-field", "my id",
+                                  "--order-by", "\"na\"\"me\"", "--columns", "na\"me,my id"});
+    EXPECT_EQ(named.nExitCode, 0) << named.err.data();
+    EXPECT_EQ(named.out, "\"na\"\"me\",my id\r\na,1\r\nb,2\r\n");
+    const Result whole = RunExportOf(strDatabase, {"--table", "tab le\xF0\x9F\x98\x80",
+                                                   "--data-field", "my id", "--order-by", "1"});
+    EXPECT_EQ(whole.nExitCode, 0) << whole.err.data();
+    EXPECT_EQ(whole.out, "my id,\"na\"\"me\"\r\n1,a\r\n2,b\r\n");
+
+    const char* const kAttack = "; INSERT INTO Sink VALUES ('x'); SELECT 1";
+    const QStringList attacks[] = {
+        {"--table", QString("Sink") + kAttack, "--data-field", "rowid", "--columns", "V"},
+        {"--table", "Sink", "--data-field", QString("rowid") + kAttack, "--columns", "V"},
+        {"--table", "Sink", "--data-field", "rowid", "--columns", QString("V") + kAttack},
+    };
+    for (const QStringList& attack : attacks) {
+        SCOPED_TRACE(attack.join(' ').toStdString());
+        const Result result = RunExportOf(strDatabase, attack + QStringList{"--order-by", "1"});
+        EXPECT_EQ(result.nExitCode, 1);
+        EXPECT_TRUE(result.err.contains(kAttack))
+            << "the name is told whole: " << result.err.data();
     }
 }
 

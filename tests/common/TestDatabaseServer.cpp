@@ -249,6 +249,7 @@ void CTestDatabaseServer::Execute(const std::string& sql) const {
 std::string CTestDatabaseServer::QueryText(const std::string& sql) const {
     try {
         COdbcConnection connection;
+        connection.SetWritable(true);
         connection.Open(ConnectionString());
         CStatement statement(connection);
         statement.Execute(sql);
@@ -262,6 +263,7 @@ void CTestDatabaseServer::ExecuteOn(const std::string& connectionString, const s
                                     const std::string& what) {
     try {
         COdbcConnection connection;
+        connection.SetWritable(true);
         connection.Open(connectionString);
         CStatement(connection).Execute(sql);
     } catch (const DatabaseError& error) {

@@ -98,6 +98,12 @@ TEST_F(ReadOnlyProofTest, NoTypedFragmentChangesData) {
 }
 
 TEST_F(ReadOnlyProofTest, WhatAStatementWritesIsRolledBackWhenItsResultCloses) {
+    // The rollback stands behind the read-only session: proven on a session left read-write.
+    m_pDoc.reset();
+    m_connection.SetWritable(true);
+    m_connection.Open(
+        SharedMariaDbServer().ConnectionString(CMariaDbTestServer::kMultipleStatements));
+    m_pDoc = std::make_unique<CSQLTableDoc>(m_connection);
     ASSERT_TRUE(m_pDoc->RollsBackEveryQuery());
     const std::string before = Contents();
     // Straight to the data source, past every check of the view.
