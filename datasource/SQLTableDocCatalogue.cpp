@@ -1,0 +1,145 @@
+// CSQLTableDoc's catalogue through ODBC: SQLTables and SQLColumns in the current catalog and
+// schema.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "core/Error.h"
+#include "datasource/SQLTableDoc.h"
+#include "datasource/SQLTableDocImpl.h"
+
+namespace rowdeck {
+
+// SQL_ATTR_CURRENT_CATALOG: the database the connection works in.
+std::string CSQLTableDoc::Impl::CurrentCatalog() const {
+    std::vector<SQLCHAR> name(256);
+    SQLINTEGER nLength = 0;
+    for (;;) {
+        SQLRETURN nReturn = SQLGetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, name.data(),
+                                              static_cast<SQLINTEGER>(name.size()), &nLength);
+        if (!SQL_SUCCEEDED(nReturn) || nLength < 0) {
+            return "";  // a driver without catalogs
+        }
+        if (static_cast<std::size_t>(nLength) < name.size()) {
+            return std::string(name.begin(), name.begin() + nLength);
+        }
+        name.resize(static_cast<std::size_t>(nLength) + 1);
+    }
+}
+
+// ODBC has no question for the current schema; PostgreSQL answers it in SQL.
+// Empty: every schema of the catalog (MariaDB and MySQL have none).
+std::string CSQLTableDoc::Impl::CurrentSchema() {
+    const std::string query = dialect.CurrentSchemaQuery();
+    if (query.empty()) {
+        return "";
+    }
+    Execute(query);
+    std::string schema;
+    if (SkipColumnlessResults()) {
+        DescribeColumns();
+        if (FetchRow() && Rows().ColumnCount() > 0) {
+            const Variant value = Rows().Value(0);
+            schema = value.ToText();
+        }
+    }
+    CloseCursor();
+    return schema;
+}
+
+// name as a catalogue search pattern that matches only itself: '_' and '%'
+// (and the escape itself) behind the driver's search-pattern escape.
+std::string CSQLTableDoc::Impl::SearchPattern(const std::string& name) const {
+    SQLCHAR escape[8] = {};
+    SQLSMALLINT nLength = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &nLength)) ||
+        escape[0] == '\0') {
+        return name;
+    }
+    const char cEscape = static_cast<char>(escape[0]);
+    std::string pattern;
+    for (char c : name) {
+        if (c == '_' || c == '%' || c == cEscape) {
+            pattern += cEscape;
+        }
+        pattern += c;
+    }
+    return pattern;
+}
+
+// Reads column nColumn (1-based) of every row of the catalogue result now on
+// the statement, then closes it.
+std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nColumn) {
+    std::vector<std::string> values;
+    DescribeColumns();
+    if (nColumn == 0 || nColumn > Rows().ColumnCount()) {
+        throw DatabaseError("The catalogue result has too few columns", "", "CSQLTableDoc");
+    }
+    while (FetchRow()) {
+        const Variant value = Rows().Value(nColumn - 1);
+        values.push_back(value.ToText());
+    }
+    CloseCursor();
+    return values;
+}
+
+bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
+    Impl& impl = *m_pImpl;
+    if (impl.dialect.IsSqlServer()) {
+        return false;
+    }
+    try {
+        CloseQuery();
+        std::string catalog = impl.CurrentCatalog();
+        std::string schema = impl.SearchPattern(impl.CurrentSchema());
+        std::string allTables = "%";
+        std::string types = "TABLE,VIEW";
+        impl.Check(SQLTables(impl.Statement(), Impl::CatalogueArgument(catalog), SQL_NTS,
+                             Impl::CatalogueArgument(schema), SQL_NTS,
+                             Impl::CatalogueArgument(allTables), SQL_NTS,
+                             Impl::CatalogueArgument(types), SQL_NTS));
+        // TABLE_NAME is the third column of SQLTables' result.
+        names = impl.ReadCatalogueColumn(3);
+        std::sort(names.begin(), names.end());
+        return true;
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        CloseAfterFailure();
+        throw;
+    }
+}
+
+bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
+    Impl& impl = *m_pImpl;
+    if (impl.dialect.IsSqlServer()) {
+        return false;
+    }
+    names.clear();
+    if (strTable.empty()) {
+        return true;
+    }
+    try {
+        CloseQuery();
+        std::string catalog = impl.CurrentCatalog();
+        std::string schema = impl.SearchPattern(impl.CurrentSchema());
+        std::string table = impl.SearchPattern(strTable);
+        std::string allColumns = "%";
+        impl.Check(SQLColumns(impl.Statement(), Impl::CatalogueArgument(catalog), SQL_NTS,
+                              Impl::CatalogueArgument(schema), SQL_NTS,
+                              Impl::CatalogueArgument(table), SQL_NTS,
+                              Impl::CatalogueArgument(allColumns), SQL_NTS));
+        // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
+        names = impl.ReadCatalogueColumn(4);
+        return true;
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        CloseAfterFailure();
+        throw;
+    }
+}
+
+}  // namespace rowdeck
