@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine to build (g++ and clang), test and run Rowdeck: installs the missing
 # packages (the PostgreSQL and MariaDB servers among them: the tests start their
-# own on loopback) and registers the ODBC drivers (scripts/register-odbc-driver.sh).
+# own on loopback; python3 runs the tests' loopback TDS server) and registers the ODBC
+# drivers (scripts/register-odbc-driver.sh).
 # Safe to run again: a second run changes nothing.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   postgresql mariadb-server odbc-postgresql odbc-mariadb
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  python3
   clang libclang-rt-14-dev
 )
 

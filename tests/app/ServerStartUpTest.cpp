@@ -1,10 +1,12 @@
 // The whole application on real PostgreSQL and MariaDB servers: --odbc without a password brings
-// the login dialog, the Open Table dialog lists the tables through ODBC's catalogue and opens one.
+// the login dialog, the Open Table dialog lists the tables through ODBC's catalogue and opens one;
+// and on SQL Server's protocol (the loopback TDS server) the same road from the login dialog.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -52,6 +54,23 @@ void Click(QWidget& dialog, const char* pszButton) {
     pButton->click();
 }
 
+// In the Open Table dialog with a table selected: pId as the data field and first column, pName
+// as the second and the ORDER BY clause, then OK.
+void OpenByIdAndName(QWidget& dialog, const char* pId, const char* pName) {
+    Choose(dialog, "fieldsList", pId);
+    Click(dialog, "dataFieldButton");
+    Click(dialog, "addColumnButton");
+    Choose(dialog, "fieldsList", pName);
+    Click(dialog, "addColumnButton");
+    SetEdit(dialog, "orderByEdit", pName);
+    SetEdit(dialog, "orderByFormatEdit", "%s");
+    Click(dialog, "okButton");
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the Open Table dialog refused its values";
+        static_cast<QDialog&>(dialog).reject();
+    }
+}
+
 struct ServerCase {
     const char* pName;
     std::function<CTestDatabaseServer&()> server;
@@ -97,18 +116,7 @@ TEST_P(ServerStartUpTest, LoginThenOpenTableListsAndOpensATable) {
         Click(dialog, "selectTableButton");
         EXPECT_EQ(Entries(dialog, "fieldsList"), (QStringList{c.pId, c.pName2}));
         strHints = dialog.findChild<QLineEdit*>("hintsEdit")->text();
-        Choose(dialog, "fieldsList", c.pId);
-        Click(dialog, "dataFieldButton");
-        Click(dialog, "addColumnButton");
-        Choose(dialog, "fieldsList", c.pName2);
-        Click(dialog, "addColumnButton");
-        SetEdit(dialog, "orderByEdit", c.pName2);
-        SetEdit(dialog, "orderByFormatEdit", "%s");
-        Click(dialog, "okButton");
-        if (dialog.isVisible()) {
-            ADD_FAILURE() << "the Open Table dialog refused its values";
-            static_cast<QDialog&>(dialog).reject();
-        }
+        OpenByIdAndName(dialog, c.pId, c.pName2);
     });
     driver.Then(Accept());  // Column Format of the first column
     driver.Then(Accept());  // and of the second
@@ -165,6 +173,130 @@ TEST_P(ServerStartUpTest, TheExportCommandTakesAConnectionStringInPlaceOfTheFile
               1);
     EXPECT_EQ(refused.str().find("wrong"), std::string::npos) << refused.str();
     server.Execute("DROP TABLE Rooms");
+}
+
+// SQL Server's protocol, through FreeTDS on the loopback TDS server: the login dialog of the
+// start without a file, SysObjects for the catalogue, the export of a bracketed name.
+
+QString ServerField(const CTdsTestServer& server) {
+    return QString::fromStdString("127.0.0.1," + std::to_string(server.Port()));
+}
+
+// The login dialog answered with password.
+ModalDriver::Handler LogIn(const CTdsTestServer& server, const std::string& password) {
+    return [&server, password](QWidget& login) {
+        SetEdit(login, "serverEdit", ServerField(server));
+        SetEdit(login, "loginIdEdit", QString::fromStdString(server.Login()));
+        SetEdit(login, "passwordEdit", QString::fromStdString(password));
+        SetEdit(login, "databaseEdit", QString::fromStdString(server.Database()));
+        Accept()(login);
+    };
+}
+
+void CreateStaff(CTdsTestServer& server) {
+    server.Execute("DROP TABLE IF EXISTS Staff");
+    server.Execute("CREATE TABLE Staff (Id INT PRIMARY KEY, Name NVARCHAR(20))");
+    std::string values;
+    for (int i = 1; i <= 60; ++i) {
+        values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", N'Name " +
+                  std::to_string(1000 - i) + "')";
+    }
+    server.Execute("INSERT INTO Staff VALUES " + values);
+}
+
+TEST(SqlServerAppTest, AWrongPasswordIsReportedAndTheRightOneOpensATable) {
+    CTdsTestServer& server = SharedTdsServer();
+    CreateStaff(server);
+    std::vector<std::string> errorLines;
+    QStringList fields;
+    ModalDriver driver;
+    driver.Then(LogIn(server, "wrong-password"));
+    driver.Then([&](QWidget& dialog) {
+        errorLines = ErrorLines(dialog);
+        Accept()(dialog);
+    });
+    driver.Then(LogIn(server, server.Password()));
+    driver.Then([&](QWidget& dialog) {
+        Choose(dialog, "tablesList", "Staff");
+        Click(dialog, "selectTableButton");
+        auto* pFields = dialog.findChild<QListWidget*>("fieldsList");
+        for (int i = 0; i < pFields->count(); ++i) {
+            fields << pFields->item(i)->text();
+        }
+        SetEdit(dialog, "hintsEdit", "");
+        OpenByIdAndName(dialog, "Id", "Name");
+    });
+    driver.Then(Accept());  // Column Format of the first column
+    driver.Then(Accept());  // and of the second
+
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(CommandLine{}, &nExitCode));
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(driver.Unexpected(), 0);
+    ASSERT_EQ(errorLines.size(), 3u);
+    EXPECT_NE(errorLines[0].find("Login failed for user '" + server.Login() + "'."),
+              std::string::npos)
+        << errorLines[0];
+    EXPECT_EQ(fields, (QStringList{"Id", "Name"}));
+
+    CMainFrame& frame = *App().GetMainFrame();
+    ASSERT_TRUE(frame.GetView().IsOpen());
+    CReportListView& list = frame.GetList();
+    ASSERT_GT(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetItemData(0), 60);  // "Name 940" first
+    frame.RunCommand(ID_NEXT_PAGE);
+    frame.RunCommand(ID_TAIL);
+    EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
+    frame.RunCommand(ID_HEAD);
+    EXPECT_EQ(list.GetItemData(0), 60);
+    App().ExitInstance();
+}
+
+TEST(SqlServerAppTest, TheExportReadsEveryRowInTheServersOrder) {
+    CTdsTestServer& server = SharedTdsServer();
+    server.Execute("DROP TABLE IF EXISTS [Order Lines]");
+    server.Execute("CREATE TABLE [Order Lines] (Id INT, K NVARCHAR(10), Big BIGINT)");
+    std::string values;
+    for (int i = 0; i < 900; ++i) {
+        values += (i > 0 ? "," : "") + std::string("(") + std::to_string(i - 100) + ", " +
+                  (i % 7 == 0 ? "NULL" : "N'k" + std::to_string(i % 5) + "'") + ", " +
+                  std::to_string(9007199254740993LL + i) + ")";
+    }
+    server.Execute("INSERT INTO [Order Lines] VALUES " + values);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table", "[Order Lines]",
+                                "--columns", "Id,Big,K", "--data-field", "Id", "--order-by", "K"},
+                               out, err),
+              0)
+        << err.str();
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Id,Big,K\r");
+    int nRows = 0;
+    bool bBigExact = true;
+    std::string previousKey;
+    bool bNullsDone = false;
+    while (std::getline(lines, line)) {
+        ++nRows;
+        const std::size_t nBig = line.find(',') + 1;
+        const std::size_t nKey = line.find(',', nBig) + 1;
+        const long long nId = std::stoll(line.substr(0, nBig - 1));
+        bBigExact = bBigExact && std::stoll(line.substr(nBig, nKey - nBig - 1)) ==
+                                     9007199254740993LL + nId + 100;
+        const std::string key = line.substr(nKey);
+        if (key != "\r") {
+            bNullsDone = true;
+            EXPECT_LE(previousKey, key);
+            previousKey = key;
+        } else {
+            EXPECT_FALSE(bNullsDone) << "NULL keys come first";
+        }
+    }
+    EXPECT_EQ(nRows, 900);
+    EXPECT_TRUE(bBigExact) << "a BIGINT past 2^53 lost digits";
+    server.Execute("DROP TABLE [Order Lines]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStartUpTest,

@@ -1,4 +1,4 @@
-// The one PostgreSQL and the one MariaDB server of a test binary, made on first use.
+// The one PostgreSQL, MariaDB and TDS server of a test binary, made on first use.
 #include "tests/common/SharedTestServers.h"
 
 #include <memory>
@@ -11,8 +11,8 @@ namespace rowdeck::test {
 namespace {
 
 template <typename Server>
-CTestDatabaseServer& Shared() {
-    static std::unique_ptr<CTestDatabaseServer> pServer = std::make_unique<Server>();
+Server& Shared() {
+    static std::unique_ptr<Server> pServer = std::make_unique<Server>();
     pServer->Start();
     return *pServer;
 }
@@ -25,6 +25,10 @@ CTestDatabaseServer& SharedPostgresServer() {
 
 CTestDatabaseServer& SharedMariaDbServer() {
     return Shared<CMariaDbTestServer>();
+}
+
+CTdsTestServer& SharedTdsServer() {
+    return Shared<CTdsTestServer>();
 }
 
 }  // namespace rowdeck::test

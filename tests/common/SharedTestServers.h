@@ -1,6 +1,7 @@
-// The one PostgreSQL and the one MariaDB server of a test binary.
+// The one PostgreSQL, MariaDB and TDS server of a test binary.
 #pragma once
 
+#include "tests/common/TdsTestServer.h"
 #include "tests/common/TestDatabaseServer.h"
 
 namespace rowdeck::test {
@@ -10,5 +11,7 @@ namespace rowdeck::test {
 // when a test stopped it. Throws std::runtime_error when it cannot start.
 CTestDatabaseServer& SharedPostgresServer();
 CTestDatabaseServer& SharedMariaDbServer();
+// The loopback TDS server of tests/tds/ (SQL Server's protocol over SQLite).
+CTdsTestServer& SharedTdsServer();
 
 }  // namespace rowdeck::test

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "core/Error.h"
+#include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
@@ -236,9 +237,8 @@ std::string CTestDatabaseServer::ConnectionStringWithoutPassword(
 }
 
 std::string CTestDatabaseServer::ConnectionString(const std::string& extraAttributes) const {
-    // The generated password is letters and digits only: no quoting needed.
-    std::string text = ServerAttributes() + ";DATABASE=" + m_strDatabase + ";UID=" + m_strLogin +
-                       ";PWD=" + m_strPassword;
+    std::string text = ServerAttributes() + ";DATABASE=" + m_strDatabase + ";UID=" + m_strLogin;
+    AppendConnectionAttribute(text, "PWD", m_strPassword);
     return extraAttributes.empty() ? text : text + ";" + extraAttributes;
 }
 

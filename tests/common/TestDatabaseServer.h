@@ -82,7 +82,9 @@ class CTestDatabaseServer {
     // Writes text to path, readable only by the server's account.
     void WritePrivateFile(const std::string& path, const std::string& text) const;
     // DRIVER, SERVER and PORT of this server, the start of every connection string.
-    std::string ServerAttributes() const;
+    virtual std::string ServerAttributes() const;
+    // The login's password from now on (the server must have been told).
+    void SetPassword(const std::string& password) { m_strPassword = password; }
 
     static std::string GeneratePassword();
 

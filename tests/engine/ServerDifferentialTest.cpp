@@ -1,4 +1,5 @@
-// The differential walk of every move on real PostgreSQL and MariaDB servers, through ODBC:
+// The differential walk of every move on real PostgreSQL and MariaDB servers and on SQL Server's
+// protocol (the loopback TDS server through FreeTDS), through ODBC:
 // keys the server calls equal and the engine would not (MariaDB's case- and accent-insensitive
 // utf8mb4_general_ci with its padding, PostgreSQL's blank-padded CHAR), NULL and negative keys,
 // fractions of a second, doubles of 17 digits, a table name that needs quotes, and text seeks
@@ -160,6 +161,33 @@ std::vector<DifferentialTable> MariaDbCases() {
     return tables;
 }
 
+// SQL Server's protocol through FreeTDS, on the loopback TDS server (whose
+// texts compare as SQLite's BINARY collation, its LIKE ignoring the case of
+// ASCII letters).
+std::vector<DifferentialTable> SqlServerCases() {
+    // No plan of SQL Server's is read, so no case asks for an index's probes.
+    const unsigned nSeed = 29;
+    std::vector<DifferentialTable> tables;
+    tables.push_back(RandomTable(
+        "texts in NVARCHAR", "T", "NVARCHAR(20)", "%s",
+        {"'smith'", "'Smith '", "NULL", "''", "'O''x'", "'50%'", "'_'", "N'\xC3\x89mile'", "'[a]'"},
+        nSeed));
+    tables.push_back(RandomTable("NULL keys, negative keys", "T", "INT", "%d",
+                                 {"NULL", "-2", "0", "3", "-1", "7"}, nSeed));
+    tables.push_back(RandomTable(
+        "DATETIME2 with fractions", "T", "DATETIME2(7)", "%s",
+        {"'2024-03-01 10:00:00.2'", "'2024-03-01 10:00:00.5'", "'2024-03-01 10:00:00.1234567'",
+         "'2024-03-01 10:00:00'", "'2024-03-01 10:00:01'", "NULL"},
+        nSeed));
+    tables.push_back(RandomTable(
+        "doubles of 17 digits", "T", "FLOAT", "%.2f",
+        {"1.0000000000000002", "1.0000000000000004", "1.0", "0.30000000000000004", "NULL", "-0.5"},
+        nSeed));
+    tables.push_back(RandomTable("a table name that needs brackets", "[Order \"Items\" [1]]]",
+                                 "INT", "%d", {"1", "2", "NULL", "2", "-5"}, nSeed));
+    return tables;
+}
+
 struct ServerCase {
     const char* pName;
     std::function<CTestDatabaseServer&()> server;
@@ -182,7 +210,8 @@ TEST_P(ServerDifferentialTest, EveryMoveFromEveryRowFollowsTheServersOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerDifferentialTest,
     ::testing::Values(ServerCase{"PostgreSQL", test::SharedPostgresServer, PostgresCases},
-                      ServerCase{"MariaDB", test::SharedMariaDbServer, MariaDbCases}),
+                      ServerCase{"MariaDB", test::SharedMariaDbServer, MariaDbCases},
+                      ServerCase{"SqlServer", test::SharedTdsServer, SqlServerCases}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 }  // namespace

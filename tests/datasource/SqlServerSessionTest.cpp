@@ -1,0 +1,155 @@
+// CSQLTableDoc through the real FreeTDS driver on the loopback TDS server: the login and its
+// refusal, SQL Server's types, the catalogue from SysObjects and SysColumns, Cancel, a lost
+// connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Error.h"
+#include "datasource/Catalogue.h"
+#include "datasource/ConnectionString.h"
+#include "datasource/OdbcConnection.h"
+#include "datasource/SQLTableDoc.h"
+#include "tests/common/SharedTestServers.h"
+
+namespace rowdeck::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The connection string the login dialog builds for the server.
+std::string DialogConnectionString(const CTdsTestServer& server) {
+    return BuildConnectionString("127.0.0.1," + std::to_string(server.Port()), server.Database());
+}
+
+std::vector<std::string> ReadColumn(CTableDoc& doc, const std::string& field) {
+    std::vector<std::string> values;
+    while (doc.IsEOF() == 0) {
+        values.push_back(doc.GetFieldValue(field).ToText());
+        doc.MoveNext();
+    }
+    doc.CloseQuery();
+    return values;
+}
+
+class SqlServerSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_connection.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
+        m_pDoc = std::make_unique<CSQLTableDoc>(m_connection);
+    }
+    void TearDown() override {
+        m_pDoc.reset();
+        m_connection.Close();
+    }
+    static CTdsTestServer& Server() { return SharedTdsServer(); }
+
+    COdbcConnection m_connection;
+    std::unique_ptr<CSQLTableDoc> m_pDoc;
+};
+
+TEST_F(SqlServerSessionTest, TheDialogsConnectionStringLogsInToSqlServer) {
+    EXPECT_EQ(m_connection.GetDbmsName(), "Microsoft SQL Server");
+    EXPECT_TRUE(m_pDoc->UsesRowCountPrefix());
+    m_pDoc->OpenQuery("SELECT DB_NAME() AS Name", 0);
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Name"), std::vector<std::string>{Server().Database()});
+}
+
+TEST_F(SqlServerSessionTest, AWrongPasswordGetsSqlServersLoginFailed) {
+    COdbcConnection other;
+    try {
+        other.Open(DialogConnectionString(Server()), Server().Login(), "not-the-password");
+        FAIL() << "a wrong password logged in";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(error.Description().find("Login failed for user '" + Server().Login() + "'."),
+                  std::string::npos)
+            << error.Description();
+        EXPECT_NE(error.ErrorMessage().find("native error 18456"), std::string::npos)
+            << error.ErrorMessage();
+        EXPECT_EQ(error.Description().find("not-the-password"), std::string::npos);
+    }
+}
+
+TEST_F(SqlServerSessionTest, ValuesKeepSqlServersTypes) {
+    Server().Execute("DROP TABLE IF EXISTS Typed");
+    Server().Execute(
+        "CREATE TABLE Typed (Id INT, Big BIGINT, Amount DECIMAL(30, 10), Stamp DATETIME2(7),"
+        " Day DATE, Flag BIT, Ratio FLOAT, Name NVARCHAR(40), Body NVARCHAR(MAX))");
+    const std::string body(5000, 'x');
+    Server().Execute(
+        "INSERT INTO Typed VALUES (1, 9007199254740993, 12345.0123456789,"
+        " '2024-01-17 13:37:19.1234567', '2024-02-10', 1, 0.5, N'\xC3\xA9t\xC3\xA9 "
+        "\xF0\x9F\x98\x80',"
+        " N'" +
+        body + "')");
+    m_pDoc->OpenQuery("SELECT * FROM Typed", 0);
+    ASSERT_EQ(m_pDoc->IsEOF(), 0);
+    EXPECT_EQ(m_pDoc->GetFieldValue("Id").GetType(), VariantType::I4);
+    EXPECT_EQ(m_pDoc->GetFieldValue("Big").ToText(), "9007199254740993");
+    EXPECT_EQ(m_pDoc->GetFieldValue("Amount").ToText(), "12345.0123456789");
+    const Variant stamp = m_pDoc->GetFieldValue("Stamp");
+    ASSERT_EQ(stamp.GetType(), VariantType::Date);
+    EXPECT_EQ(stamp.GetDate().nNanosecond, 123456700);
+    EXPECT_EQ(m_pDoc->GetFieldValue("Day").GetType(), VariantType::Date);
+    EXPECT_EQ(m_pDoc->GetFieldValue("Flag").GetType(), VariantType::Bool);
+    EXPECT_EQ(m_pDoc->GetFieldValue("Ratio").ToText(), "0.5");
+    EXPECT_EQ(m_pDoc->GetFieldValue("Name").ToText(), "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(m_pDoc->GetFieldValue("Body").ToText(), body);
+    m_pDoc->CloseQuery();
+}
+
+TEST_F(SqlServerSessionTest, TheCatalogueComesFromSysObjectsAndSysColumns) {
+    Server().Execute("DROP TABLE IF EXISTS Listed");
+    Server().Execute("CREATE TABLE Listed (Zeta INT, Alpha NVARCHAR(5), Mid INT)");
+    const CCatalogue catalogue(*m_pDoc);
+    const std::vector<std::string> tables = catalogue.TableNames();
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "Listed"), tables.end());
+    EXPECT_EQ(catalogue.FieldNames("Listed"), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+}
+
+TEST_F(SqlServerSessionTest, AnErrorOfTheServerCarriesItsNumber) {
+    try {
+        m_pDoc->OpenQuery("SELECT Id FROM NoSuchTable", 0);
+        FAIL() << "an unknown table was read";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(error.Description().find("Invalid object name 'NoSuchTable'."), std::string::npos)
+            << error.Description();
+        EXPECT_NE(error.ErrorMessage().find("native error 208"), std::string::npos)
+            << error.ErrorMessage();
+    }
+    m_pDoc->OpenQuery("SELECT 7 AS Seven", 0);
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Seven"), std::vector<std::string>{"7"});
+}
+
+TEST_F(SqlServerSessionTest, CancelSendsAnAttentionAndTheSessionGoesOn) {
+    const long nAttentions = Server().RequestCounts()["attention"];
+    const auto started = std::chrono::steady_clock::now();
+    auto held = std::async(std::launch::async, [this] {
+        m_pDoc->OpenQuery("WAITFOR DELAY '00:00:30'\nSELECT 1 AS One", 0);
+    });
+    std::this_thread::sleep_for(300ms);
+    m_pDoc->Cancel();
+    ASSERT_EQ(held.wait_for(10s), std::future_status::ready) << "Cancel did not end the query";
+    EXPECT_THROW(held.get(), Error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(Server().RequestCounts()["attention"], nAttentions + 1);
+    m_pDoc->OpenQuery("SELECT 2 AS Two", 0);
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Two"), std::vector<std::string>{"2"});
+}
+
+TEST_F(SqlServerSessionTest, ALostConnectionIsAnErrorAndTheServerTakesLoginsAgain) {
+    Server().Stop();
+    EXPECT_THROW(m_pDoc->OpenQuery("SELECT 1 AS One", 0), DatabaseError);
+    Server().Start();
+    COdbcConnection again;
+    again.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
+    EXPECT_TRUE(again.IsOpen());
+}
+
+}  // namespace
+}  // namespace rowdeck::test
