@@ -2,13 +2,16 @@
 #include "errors/ErrorLog.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace rowdeck {
 
@@ -29,6 +32,37 @@ std::string ExecutableBaseName() {
         name.erase(nDot);
     }
     return name;
+}
+
+// The user's home folder: $HOME, else the password database's entry.
+std::string HomeFolder() {
+    const char* pszHome = std::getenv("HOME");
+    if (pszHome != nullptr && pszHome[0] == '/') {
+        return pszHome;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* pEntry = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &pEntry) == 0 &&
+        pEntry != nullptr && pEntry->pw_dir != nullptr) {
+        return pEntry->pw_dir;
+    }
+    return std::string();
+}
+
+// Makes every missing folder of strFolder, each with mode 0700 (an existing
+// one keeps its mode). False, with the reason, when one cannot be made.
+bool MakeFolders(const std::string& strFolder, std::string& strReason) {
+    for (std::size_t nSlash = strFolder.find('/', 1);; nSlash = strFolder.find('/', nSlash + 1)) {
+        const std::string strPart = strFolder.substr(0, nSlash);
+        if (mkdir(strPart.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+            strReason = std::strerror(errno);
+            return false;
+        }
+        if (nSlash == std::string::npos) {
+            return true;
+        }
+    }
 }
 
 // Appends one line of the log and its CR LF. A line break inside the text is
@@ -66,8 +100,8 @@ bool WriteAll(int nFd, const std::string& text) {
     return true;
 }
 
-// Appends entry to the file. The log is a plain file in the working folder,
-// so it is opened the safe way: a symbolic link in its place is not followed
+// Appends entry to the file. The log's folder may be shared or changed by
+// others, so it is opened the safe way: a symbolic link in its place is not followed
 // (it could point anywhere), a FIFO neither blocks the open (O_NONBLOCK) nor
 // takes the entry, and a new log can be read by its owner alone.
 bool AppendEntry(const std::string& fileName, const std::string& entry, std::string& strReason) {
@@ -105,6 +139,19 @@ std::string ErrorLogFileName() {
     return ExecutableBaseName() + ".err";
 }
 
+std::string ErrorLogFolder() {
+    // A relative $XDG_STATE_HOME is to be ignored, as the XDG base directory rules say.
+    const char* pszState = std::getenv("XDG_STATE_HOME");
+    const std::string strState = pszState != nullptr && pszState[0] == '/'
+                                     ? std::string(pszState)
+                                     : HomeFolder() + "/.local/state";
+    return strState + "/rowdeck";
+}
+
+std::string ErrorLogPath() {
+    return ErrorLogFolder() + "/" + ErrorLogFileName();
+}
+
 bool WriteLogEntry(const std::string& fileName, const std::tm& localTime,
                    const std::string& message1, const std::string& message2,
                    const std::string& message3) {
@@ -135,7 +182,14 @@ bool WriteLog(const std::string& message1, const std::string& message2,
     std::time_t now = std::time(nullptr);
     std::tm localTime{};
     localtime_r(&now, &localTime);
-    return WriteLogEntry(ErrorLogFileName(), localTime, message1, message2, message3);
+    std::string strReason;
+    if (!MakeFolders(ErrorLogFolder(), strReason)) {
+        if (const LogFailureHandler& handler = InstalledFailureHandler()) {
+            handler("The error log " + ErrorLogPath() + " cannot be written: " + strReason);
+        }
+        return false;
+    }
+    return WriteLogEntry(ErrorLogPath(), localTime, message1, message2, message3);
 }
 
 }  // namespace rowdeck

@@ -1,5 +1,5 @@
 // Runs the application tests inside the real CRowdeckApp, offscreen, in a scratch working folder
-// (the error log is written to the working folder).
+// that is also the state folder, where the error log is written.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString strFolder = qEnvironmentVariable("ROWDECK_TEST_FOLDER");
     QDir::setCurrent(strFolder.isEmpty() ? folder.path() : strFolder);
+    // The error log goes to the state folder: the same scratch folder.
+    qputenv("XDG_STATE_HOME", QDir::currentPath().toLocal8Bit());
     return RUN_ALL_TESTS();
 }

@@ -231,7 +231,7 @@ TEST_F(FrameTest, CancelledOpenChangesNothing) {
 
 // The last entry of the error log: its three message lines.
 std::vector<std::string> LastLogEntry() {
-    std::ifstream log(ErrorLogFileName(), std::ios::binary);
+    std::ifstream log(ErrorLogPath(), std::ios::binary);
     std::vector<std::string> lines;
     std::string strLine;
     while (std::getline(log, strLine)) {

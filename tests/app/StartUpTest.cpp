@@ -199,10 +199,10 @@ TEST(StartUpTest, TheStatusBarTellsHowTheFileWasOpenedAndThatTheLogFails) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strPath + "-wal")));
 
     // A directory in the log's place: two reports, one notice.
-    const QString strLog = QString::fromStdString(ErrorLogFileName());
+    const QString strLog = QString::fromStdString(ErrorLogPath());
     const QString strKept = strLog + ".kept";
     const bool bHadLog = QFile::rename(strLog, strKept);
-    ASSERT_TRUE(QDir().mkdir(strLog));
+    ASSERT_TRUE(QDir().mkpath(strLog));
     for (int i = 0; i < 2; ++i) {
         driver.Then(Accept());
         CErrorDlg::Show("", "Item not found", "");
@@ -328,7 +328,7 @@ TEST(CommandLineTest, NoDisplayIsSaidPlainly) {
 
 // The last entry of the error log in the working folder: its three lines.
 std::vector<std::string> LastLogEntry() {
-    std::ifstream log(ErrorLogFileName(), std::ios::binary);
+    std::ifstream log(ErrorLogPath(), std::ios::binary);
     std::vector<std::string> lines;
     std::string strLine;
     while (std::getline(log, strLine)) {

@@ -15,6 +15,7 @@
 #include "datasource/ConnectionString.h"
 #include "datasource/LoginLoop.h"
 #include "datasource/OdbcConnection.h"
+#include "errors/ErrorLog.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -199,7 +200,7 @@ TEST_F(LoginLoopTest, CancelOnTheFirstPromptEndsWithoutAnAttempt) {
     EXPECT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(nConnecting, 0);
     EXPECT_FALSE(m_connection.IsOpen());
-    EXPECT_FALSE(std::filesystem::exists("odbc_tests.err"));
+    EXPECT_FALSE(std::filesystem::exists(ErrorLogPath()));
 }
 
 TEST_F(LoginLoopTest, ARefusedConnectionIsReportedAndLoggedThenTheValuesComeBack) {
@@ -236,7 +237,7 @@ TEST_F(LoginLoopTest, ARefusedConnectionIsReportedAndLoggedThenTheValuesComeBack
         "exist\n[FreeTDS][SQL Server]Unable to connect to data source";
     EXPECT_EQ(printed,
               description + "\nSQLSTATE 08S01, native error 20009\n[FreeTDS][SQL Server]\n");
-    std::string log = ReadFileBytes("odbc_tests.err");
+    std::string log = ReadFileBytes(ErrorLogPath());
     EXPECT_EQ(WithoutStamps(log),
               "<stamp>\r\n"
               "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is "
@@ -262,7 +263,7 @@ TEST_F(LoginLoopTest, EveryFailedAttemptAddsOneEntryAndThePromptComesAgain) {
         LoginOutcome::Cancelled);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(prompt.shown.size(), 3u);
-    std::string log = ReadFileBytes("odbc_tests.err");
+    std::string log = ReadFileBytes(ErrorLogPath());
     std::size_t nEntries = 0;
     for (std::size_t n = log.find("SQLSTATE 08S01"); n != std::string::npos;
          n = log.find("SQLSTATE 08S01", n + 1)) {

@@ -13,6 +13,7 @@
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
 #include "datasource/SqliteHandle.h"
+#include "errors/ErrorLog.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -107,7 +108,7 @@ TEST_F(LoginSuccessTest, AFailedAttemptThenAnOpenConnection) {
     EXPECT_EQ(values.strDatabase, m_strDatabase);
 
     EXPECT_EQ(printed, "[SQLite]connect failed\nSQLSTATE HY000, native error 14\n[SQLite]\n");
-    EXPECT_EQ(WithoutStamps(ReadFileBytes("odbc_login_tests.err")),
+    EXPECT_EQ(WithoutStamps(ReadFileBytes(ErrorLogPath())),
               "<stamp>\r\n"
               "[SQLite]connect failed\r\nSQLSTATE HY000, native error 14\r\n"
               "[SQLite]\r\n\r\n");
@@ -119,7 +120,9 @@ TEST_F(LoginSuccessTest, AFailedAttemptThenAnOpenConnection) {
 
     std::string written;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_directory.Path())) {
-        written += ReadFileBytes(entry.path());
+        if (entry.is_regular_file()) {
+            written += ReadFileBytes(entry.path());
+        }
     }
     EXPECT_EQ(written.find("Secr3t"), std::string::npos);
     EXPECT_EQ(printed.find("Secr3t"), std::string::npos);
@@ -143,7 +146,7 @@ TEST_F(LoginSuccessTest, CloseEndsTheConnectionAndMayBeRepeated) {
     EXPECT_FALSE(m_connection.IsOpen());
     EXPECT_EQ(m_connection.GetNativeHandle(), nullptr);
     m_connection.Close();
-    EXPECT_FALSE(std::filesystem::exists("odbc_login_tests.err"));
+    EXPECT_FALSE(std::filesystem::exists(ErrorLogPath()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SqliteHandle.h"
+#include "errors/ErrorLog.h"
 #include "tests/errors/WorkingDirectory.h"
 
 namespace rowdeck {
@@ -467,7 +468,7 @@ TEST_F(SQLTableDocDeathTest, HandleComErrorReportsLogsAndEnds) {
         testing::ExitedWithCode(1),
         "\\[SQLite\\]no such column: Nope \\(1\\)\nSQLSTATE HY000, native error 1\n"
         "\\[SQLite\\]\n");
-    EXPECT_EQ(WithoutStamps(ReadFileBytes("odbc_tests.err")),
+    EXPECT_EQ(WithoutStamps(ReadFileBytes(ErrorLogPath())),
               "<stamp>\r\n"
               "[SQLite]no such column: Nope (1)\r\n"
               "SQLSTATE HY000, native error 1\r\n[SQLite]\r\n\r\n");

@@ -74,7 +74,7 @@ void TypeText(QWidget* pDialog, const QString& text) {
 }
 
 std::vector<LogEntry> ReadLogEntries() {
-    std::ifstream log(ErrorLogFileName(), std::ios::binary);
+    std::ifstream log(ErrorLogPath(), std::ios::binary);
     std::stringstream content;
     content << log.rdbuf();
     std::string strText = content.str();
@@ -132,11 +132,13 @@ int main(int argc, char** argv) {
     }
     qInstallMessageHandler(rowdeck::test::QuietMessages);
     QApplication app(argc, argv);
-    // The error log lands in the working directory: give every run its own.
+    // The error log lands in the state folder: give every run its own, and
+    // make it the working folder too.
     QTemporaryDir workDir;
     if (!workDir.isValid() || !QDir::setCurrent(workDir.path())) {
         return 2;
     }
+    qputenv("XDG_STATE_HOME", workDir.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     int nResult = RUN_ALL_TESTS();
     QDir::setCurrent(QDir::tempPath());

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,32 +75,72 @@ TEST_F(ErrorLogTest, EntriesOfOneSecondAreAppendedWithTheSameStamp) {
               "05/03/2001  14:07:09\r\n\r\nsecond\r\n\r\n\r\n");
 }
 
-TEST_F(ErrorLogTest, WriteLogAppendsInTheWorkingDirectoryNotBesideTheExecutable) {
+// The log lies in the user's state folder, never in the working folder (which
+// may be anyone's) nor beside the executable.
+TEST_F(ErrorLogTest, WriteLogAppendsInTheStateFolder) {
     std::filesystem::path executableDirectory =
         std::filesystem::read_symlink("/proc/self/exe").parent_path();
     ASSERT_NE(executableDirectory, std::filesystem::current_path());
     bool bBesideBefore = std::filesystem::exists(executableDirectory / "errors_tests.err");
+    const std::filesystem::path state = m_directory.Path() / "state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    EXPECT_EQ(ErrorLogPath(), (state / "rowdeck" / "errors_tests.err").string());
 
     ASSERT_TRUE(WriteLog("one", "two", "three"));
     ASSERT_TRUE(WriteLog("four", "five", "six"));
 
-    std::string log = ReadFileBytes(m_directory.Path() / "errors_tests.err");
+    std::string log = ReadFileBytes(state / "rowdeck" / "errors_tests.err");
     // The stamp is today's: only its shape is fixed.
     EXPECT_EQ(WithoutStamps(log),
               "<stamp>\r\none\r\ntwo\r\nthree\r\n\r\n"
               "<stamp>\r\nfour\r\nfive\r\nsix\r\n\r\n")
         << log;
+    EXPECT_FALSE(std::filesystem::exists("errors_tests.err")) << "not in the working folder";
     EXPECT_EQ(std::filesystem::exists(executableDirectory / "errors_tests.err"), bBesideBefore);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(state / "rowdeck").permissions(), perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(state / "rowdeck" / "errors_tests.err").permissions(),
+              perms::owner_read | perms::owner_write);
+}
+
+// Without an absolute $XDG_STATE_HOME the state folder is ~/.local/state.
+TEST_F(ErrorLogTest, TheStateFolderDefaultsToLocalStateInTheHomeFolder) {
+    const char* pszHome = std::getenv("HOME");
+    const std::string strHome = pszHome != nullptr ? pszHome : "";
+    setenv("HOME", m_directory.Path().c_str(), 1);
+    for (const char* pszState : {static_cast<const char*>(nullptr), "", "relative/state"}) {
+        if (pszState == nullptr) {
+            unsetenv("XDG_STATE_HOME");
+        } else {
+            setenv("XDG_STATE_HOME", pszState, 1);
+        }
+        EXPECT_EQ(ErrorLogFolder(), (m_directory.Path() / ".local/state/rowdeck").string())
+            << (pszState != nullptr ? pszState : "(unset)");
+    }
+    ASSERT_TRUE(WriteLog("a", "b", "c"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_directory.Path() /
+                                                 ".local/state/rowdeck/errors_tests.err"));
+    setenv("HOME", strHome.c_str(), 1);
 }
 
 TEST_F(ErrorLogTest, ALogThatCannotBeWrittenLetsTheCallerGoOn) {
     // Tests may run as root, for whom a read-only directory is still
-    // writable; a directory in the log file's place fails for everyone.
-    std::filesystem::create_directory("errors_tests.err");
+    // writable; a directory in the log file's place fails for everyone, and
+    // so does a file in the place of its folder.
+    std::filesystem::create_directories("rowdeck/errors_tests.err");
     EXPECT_FALSE(WriteLog("one", "two", "three"));
     EXPECT_FALSE(
         WriteLogEntry("missing-directory/log.err", LocalTime(2001, 1, 1, 0, 0, 0), "a", "b", "c"));
-    EXPECT_TRUE(std::filesystem::is_directory("errors_tests.err"));
+    EXPECT_TRUE(std::filesystem::is_directory("rowdeck/errors_tests.err"));
+    std::ofstream("state-file") << "x";
+    setenv("XDG_STATE_HOME", (m_directory.Path() / "state-file").c_str(), 1);
+    std::vector<std::string> told;
+    const LogFailureHandler previous = SetLogFailureHandler(
+        [&told](const std::string& strMessage) { told.push_back(strMessage); });
+    EXPECT_FALSE(WriteLog("one", "two", "three"));
+    SetLogFailureHandler(previous);
+    EXPECT_EQ(told, std::vector<std::string>{"The error log " + ErrorLogPath() +
+                                             " cannot be written: Not a directory"});
 }
 
 // Whatever is planted in the log's place, the entry goes nowhere else: a

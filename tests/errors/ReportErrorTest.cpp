@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "errors/ErrorLog.h"
 #include "errors/FatalError.h"
 #include "tests/errors/WorkingDirectory.h"
 
@@ -29,7 +30,7 @@ TEST_F(ReportErrorTest, WithoutAWindowTheErrorIsLoggedAndPrinted) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Login failed for user 'sa'.\nSQLSTATE 28000, native error 18456\n"
               "[FreeTDS][SQL Server]\n");
-    EXPECT_EQ(WithoutStamps(ReadFileBytes("errors_tests.err")),
+    EXPECT_EQ(WithoutStamps(ReadFileBytes(ErrorLogPath())),
               "<stamp>\r\nLogin failed for user 'sa'.\r\nSQLSTATE 28000, native error 18456\r\n"
               "[FreeTDS][SQL Server]\r\n\r\n");
 }
@@ -45,14 +46,14 @@ TEST_F(ReportErrorTest, AnInstalledReporterTakesTheErrorInstead) {
     EXPECT_EQ(reported[0],
               "Login failed for user 'sa'.|SQLSTATE 28000, native error 18456|[FreeTDS][SQL "
               "Server]");
-    EXPECT_FALSE(std::filesystem::exists("errors_tests.err")) << "the reporter logs, not the hook";
+    EXPECT_FALSE(std::filesystem::exists(ErrorLogPath())) << "the reporter logs, not the hook";
 
     EXPECT_TRUE(SetErrorReporter(nullptr));
     testing::internal::CaptureStderr();
     ReportError(m_error);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists("errors_tests.err")) << "the default is back";
+    EXPECT_TRUE(std::filesystem::exists(ErrorLogPath())) << "the default is back";
 }
 
 TEST_F(ReportErrorTest, AFailingReporterDoesNotStopTheCaller) {
@@ -61,7 +62,7 @@ TEST_F(ReportErrorTest, AFailingReporterDoesNotStopTheCaller) {
 }
 
 TEST_F(ReportErrorTest, ALogThatCannotBeWrittenStillPrints) {
-    std::filesystem::create_directory("errors_tests.err");
+    std::filesystem::create_directories(ErrorLogPath());
     testing::internal::CaptureStderr();
     ReportError(m_error);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Login failed"), std::string::npos);
@@ -73,7 +74,7 @@ TEST_F(ReportErrorDeathTest, AFatalErrorIsLoggedThenEndsTheProcessWithCodeOne) {
     EXPECT_EXIT(HandleFatalError(m_error), testing::ExitedWithCode(1),
                 "Login failed for user 'sa'.\nSQLSTATE 28000, native error 18456\n"
                 "\\[FreeTDS\\]\\[SQL Server\\]\n");
-    EXPECT_EQ(WithoutStamps(ReadFileBytes("errors_tests.err")),
+    EXPECT_EQ(WithoutStamps(ReadFileBytes(ErrorLogPath())),
               "<stamp>\r\nLogin failed for user 'sa'.\r\nSQLSTATE 28000, native error 18456\r\n"
               "[FreeTDS][SQL Server]\r\n\r\n");
 }
@@ -96,7 +97,7 @@ TEST_F(ReportErrorDeathTest, TheFatalPathUsesTheReporterAndEndsEvenWhenItFails) 
         SetErrorReporter(c.reporter);
         EXPECT_EXIT(HandleFatalError(m_error), testing::ExitedWithCode(1), "dialog: ") << c.name;
     }
-    std::filesystem::create_directory("errors_tests.err");
+    std::filesystem::create_directories(ErrorLogPath());
     SetErrorReporter(nullptr);
     EXPECT_EXIT(HandleFatalError(m_error), testing::ExitedWithCode(1), "Login failed")
         << "a log that cannot be written";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,11 +12,15 @@
 
 namespace rowdeck {
 
-// Makes a new directory under /tmp, makes it the working directory and, at
-// the end, goes back and removes it with everything in it.
+// Makes a new directory under /tmp, makes it the working directory and the
+// state folder ($XDG_STATE_HOME, so the error log lands in its "rowdeck"
+// folder) and, at the end, goes back and removes it with everything in it.
 class CWorkingDirectory {
   public:
     CWorkingDirectory() : m_previous(std::filesystem::current_path()) {
+        const char* pszState = std::getenv("XDG_STATE_HOME");
+        m_bHadState = pszState != nullptr;
+        m_strPreviousState = m_bHadState ? pszState : "";
         char name[] = "/tmp/rowdeck-test-XXXXXX";
         if (mkdtemp(name) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
@@ -23,8 +28,14 @@ class CWorkingDirectory {
         }
         m_path = name;
         std::filesystem::current_path(m_path);
+        setenv("XDG_STATE_HOME", name, 1);
     }
     ~CWorkingDirectory() {
+        if (m_bHadState) {
+            setenv("XDG_STATE_HOME", m_strPreviousState.c_str(), 1);
+        } else {
+            unsetenv("XDG_STATE_HOME");
+        }
         std::filesystem::current_path(m_previous);
         std::error_code error;
         std::filesystem::remove_all(m_path, error);
@@ -37,6 +48,8 @@ class CWorkingDirectory {
   private:
     std::filesystem::path m_previous;
     std::filesystem::path m_path;
+    bool m_bHadState = false;
+    std::string m_strPreviousState;
 };
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -138,7 +138,7 @@ class FaultTest : public ::testing::Test {
     }
 
     std::string FileBytes() const { return ReadFileBytes(m_strPath); }
-    std::string LogText() const { return ReadFileBytes(m_directory.Path() / ErrorLogFileName()); }
+    std::string LogText() const { return ReadFileBytes(ErrorLogPath()); }
 
     // What the application does with an error of the data source: report
     // it, log it and end with exit code 1.
