@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/ConnectionString.h"
+#include "datasource/LoginAdvice.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SecureWipe.h"
 #include "errors/ReportError.h"
@@ -49,7 +50,8 @@ bool TryConnect(const ConnectFunction& connect, LoginValues& values,
         return false;
     } catch (const DatabaseError& error) {
         SecureWipe(values.strPassword);
-        ReportError(error);
+        // What to check first stands before the driver's own words.
+        ReportError(WithLoginAdvice(error, values.bOdbc));
         return false;
     }
     SecureWipe(values.strPassword);

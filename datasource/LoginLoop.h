@@ -40,7 +40,8 @@ using ConnectFunction =
 // password as PWD, or for an ODBC data source with the connection string and
 // UID and PWD added where not empty. With values.bTryBeforePrompt the values
 // are tried once before the first prompt. A failed attempt is reported through ReportError (the
-// error dialog, which logs it) and the prompt comes again. The password in
+// error dialog, which logs it), with what to check first (LoginAdvice) in front of the driver's
+// description, and the prompt comes again. The password in
 // values is wiped after every attempt. There is no limit on attempts.
 LoginOutcome RunLoginLoop(COdbcConnection& connection, LoginValues& values,
                           const LoginCallbacks& callbacks);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -22,7 +23,14 @@ CLoginDlg::CLoginDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     auto* pLayout = new QVBoxLayout(this);
     m_pServer = MakeEdit("serverEdit", this);
+    m_pServer->setPlaceholderText("host, host,port or host\\instance");
     AddLabelled(pLayout, "SQL Server", m_pServer);
+    // The forms FreeTDS takes, said where they are typed; the field may hold
+    // a value already, which hides its placeholder.
+    m_pServerHint = MakePlainLabel("host (port 1433), host,port or host\\instance", this);
+    m_pServerHint->setObjectName("serverHint");
+    m_pServerHint->setEnabled(false);
+    pLayout->addWidget(m_pServerHint);
     m_pLoginID = MakeEdit("loginIdEdit", this);
     AddLabelled(pLayout, "Login ID", m_pLoginID);
     m_pPassword = MakeEdit("passwordEdit", this);
@@ -65,6 +73,7 @@ void CLoginDlg::SetOdbc(const std::string& strConnectionString, const std::strin
 void CLoginDlg::UpdateMode() {
     const bool bOdbc = m_pOdbc->isChecked();
     m_pServer->setEnabled(!bOdbc);
+    m_pServerHint->setVisible(!bOdbc);
     m_pDatabase->setEnabled(!bOdbc);
     m_pConnectionString->setEnabled(bOdbc);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -69,6 +70,7 @@ class CLoginDlg : public QDialog {
     std::string m_strDatabase;
     std::string m_strPassword;
     QLineEdit* m_pServer = nullptr;
+    QLabel* m_pServerHint = nullptr;
     QLineEdit* m_pLoginID = nullptr;
     QLineEdit* m_pPassword = nullptr;
     QLineEdit* m_pDatabase = nullptr;

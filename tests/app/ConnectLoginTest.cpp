@@ -146,7 +146,11 @@ TEST_F(ConnectLoginTest, AServerThatNeverAnswersIsReportedWithinTheLoginTimeOut)
     EXPECT_FALSE(App().InitInstance(CommandLine{}, &nExitCode));
     EXPECT_EQ(driver.Pending(), 0);
     ASSERT_EQ(errorLines.size(), 3u);
-    EXPECT_EQ(errorLines[0], "The server did not answer within 1500 ms (login time-out)");
+    // What to check first, then what happened.
+    EXPECT_EQ(errorLines[0],
+              "The server was not reached: check the Server field first (host, host,port or "
+              "host\\instance) and that SQL Server takes TCP connections there.\n"
+              "The server did not answer within 1500 ms (login time-out)");
     EXPECT_EQ(errorLines[1].rfind("SQLSTATE HYT00", 0), 0u) << errorLines[1];
     EXPECT_GE(reported - start, 1500ms);
     EXPECT_LT(reported - start, 1500ms + 5s);

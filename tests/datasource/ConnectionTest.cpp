@@ -232,7 +232,10 @@ TEST_F(LoginLoopTest, ARefusedConnectionIsReportedAndLoggedThenTheValuesComeBack
     EXPECT_EQ(prompt.shown[1].strDatabase, "Northwind");
     EXPECT_EQ(prompt.shown[1].strPassword, "");
 
+    // What to check first, then FreeTDS's own words.
     const std::string description =
+        "The server was not reached: check the Server field first (host, host,port or "
+        "host\\instance) and that SQL Server takes TCP connections there.\n"
         "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not "
         "exist\n[FreeTDS][SQL Server]Unable to connect to data source";
     EXPECT_EQ(printed,
@@ -240,6 +243,8 @@ TEST_F(LoginLoopTest, ARefusedConnectionIsReportedAndLoggedThenTheValuesComeBack
     std::string log = ReadFileBytes(ErrorLogPath());
     EXPECT_EQ(WithoutStamps(log),
               "<stamp>\r\n"
+              "The server was not reached: check the Server field first (host, host,port or "
+              "host\\instance) and that SQL Server takes TCP connections there.\r\n"
               "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is "
               "unavailable or does not exist\r\n"
               "[FreeTDS][SQL Server]Unable to connect to data source\r\n"

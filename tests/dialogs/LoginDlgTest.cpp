@@ -53,7 +53,11 @@ TEST(LoginDlg, OpensEmptyWithTheFocusOnTheServerAndThePasswordHidden) {
     for (QLabel* pLabel : dialog.findChildren<QLabel*>()) {
         labels.push_back(pLabel->text().toStdString());
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"SQL Server", "Login ID", "Password", "Database"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"SQL Server",
+                                                "host (port 1433), host,port or "
+                                                "host\\instance",
+                                                "Login ID", "Password", "Database"}));
+    EXPECT_EQ(fields.pServer->placeholderText(), "host, host,port or host\\instance");
     dialog.reject();
 }
 
