@@ -20,7 +20,7 @@ bool NeedsBraces(const std::string& value) {
 
 void AppendConnectionAttribute(std::string& text, const std::string& key,
                                const std::string& value) {
-    if (!text.empty()) {
+    if (!text.empty() && text.back() != ';') {
         text += ';';
     }
     text += key;
@@ -36,7 +36,13 @@ void AppendConnectionAttribute(std::string& text, const std::string& key,
             text += '}';
         }
     }
-    text += '}';
+    // FreeTDS ends a braced value only at "};": without the ';' the last
+    // attribute's value would keep its closing brace.
+    text += "};";
+}
+
+bool FitsInConnectionString(const std::string& value) {
+    return value.find_first_of(std::string_view("}\0", 2)) == std::string::npos;
 }
 
 bool NamesPortOrInstance(const std::string& server) {
@@ -139,6 +145,26 @@ void AssignValue(std::string_view written, std::string& target) {
         target += written[i];
     }
 }
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ReadConnectionAttributes(
+    const std::string& connectionString) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    const std::string_view text = connectionString;
+    for (std::size_t nStart = 0; nStart < text.size();) {
+        const AttributeSpan span = ReadAttribute(text, nStart);
+        if (!span.key.empty()) {
+            std::string value;
+            AssignValue(span.value, value);
+            attributes.emplace_back(std::string(span.key), std::move(value));
+        }
+        nStart = span.nEnd + 1;
+    }
+    return attributes;
+}
+
+namespace {
 
 bool IsKeyOf(std::string_view key, std::initializer_list<const char*> names) {
     for (const char* name : names) {

@@ -3,15 +3,27 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rowdeck {
 
-// Appends ";" (unless text is empty) and key=value to text. value is written
-// as it stands when it is ordinary; when it contains ';', '{' or '}' or
-// begins or ends with a blank it is written in braces with every '}'
-// doubled, so the driver reads it as one value. Appends in place, making no
-// copy of value (it may be the password).
+// Appends ";" (unless text is empty or ends in one) and key=value to text.
+// value is written as it stands when it is ordinary; when it contains ';',
+// '{' or '}' or begins or ends with a blank it is written in braces with
+// every '}' doubled and a ';' after the closing brace, so the driver reads it
+// as one value. Appends in place, making no copy of value (it may be the
+// password).
 void AppendConnectionAttribute(std::string& text, const std::string& key, const std::string& value);
+
+// True when every driver reads value back from AppendConnectionAttribute's
+// form: it holds no '}' (FreeTDS never undoes a doubled one) and no NUL.
+bool FitsInConnectionString(const std::string& value);
+
+// The attributes of a connection string in their order: keys trimmed,
+// values with their braces undone (a doubled '}' read as one).
+std::vector<std::pair<std::string, std::string>> ReadConnectionAttributes(
+    const std::string& connectionString);
 
 // The port SQL Server listens on unless the server field names another.
 constexpr int kDefaultSqlServerPort = 1433;

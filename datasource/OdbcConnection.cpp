@@ -6,12 +6,16 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "core/Text.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcDiagnostics.h"
 #include "datasource/OdbcHandle.h"
+#include "datasource/OdbcText.h"
+#include "datasource/PrivateDsn.h"
 #include "datasource/SecureWipe.h"
 
 namespace rowdeck {
@@ -141,6 +145,81 @@ void SetServerStatementTimeout(SQLHDBC dbc, SessionFamily family,
     }
 }
 
+bool IsAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// text as wide characters, zeroed when the scope ends (it may hold the password).
+class CWideSecret {
+  public:
+    explicit CWideSecret(const std::string& text) : m_units(ToSqlWide(text)) {
+        m_units.push_back(0);
+    }
+    ~CWideSecret() {
+        volatile SQLWCHAR* pUnit = m_units.data();
+        for (std::size_t i = 0; i < m_units.size(); ++i) {
+            pUnit[i] = 0;
+        }
+    }
+    CWideSecret(const CWideSecret&) = delete;
+    CWideSecret& operator=(const CWideSecret&) = delete;
+
+    SQLWCHAR* Get() { return m_units.data(); }
+    SQLSMALLINT Length() const { return static_cast<SQLSMALLINT>(m_units.size() - 1); }
+
+  private:
+    std::vector<SQLWCHAR> m_units;
+};
+
+// The driver reached by a connection string. Text other than ASCII goes
+// through the wide entry point: FreeTDS reads the narrow one as Latin-1.
+SQLRETURN DriverConnect(SQLHDBC dbc, const std::string& connectionString) {
+    // No output buffer: the completed string a driver hands back may repeat PWD.
+    if (IsAscii(connectionString)) {
+        return SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.data())),
+            static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0, nullptr,
+            SQL_DRIVER_NOPROMPT);
+    }
+    CWideSecret wide(connectionString);
+    return SQLDriverConnectW(dbc, nullptr, wide.Get(), wide.Length(), nullptr, 0, nullptr,
+                             SQL_DRIVER_NOPROMPT);
+}
+
+// The data source dsn reached with the login ID and password as
+// SQLConnect's own arguments; an empty one is left out with bOmitEmpty.
+SQLRETURN ConnectToDsn(SQLHDBC dbc, const std::string& dsn, const std::string& loginId,
+                       const std::string& password, bool bOmitEmpty) {
+    const bool bOmitLogin = bOmitEmpty && loginId.empty();
+    const bool bOmitPassword = bOmitEmpty && password.empty();
+    if (IsAscii(dsn) && IsAscii(loginId) && IsAscii(password)) {
+        auto narrow = [](const std::string& text) {
+            return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+        };
+        return SQLConnect(dbc, narrow(dsn), static_cast<SQLSMALLINT>(dsn.size()),
+                          bOmitLogin ? nullptr : narrow(loginId),
+                          static_cast<SQLSMALLINT>(bOmitLogin ? 0 : loginId.size()),
+                          bOmitPassword ? nullptr : narrow(password),
+                          static_cast<SQLSMALLINT>(bOmitPassword ? 0 : password.size()));
+    }
+    CWideSecret wideDsn(dsn);
+    CWideSecret wideLogin(loginId);
+    CWideSecret widePassword(password);
+    return SQLConnectW(dbc, wideDsn.Get(), wideDsn.Length(), bOmitLogin ? nullptr : wideLogin.Get(),
+                       bOmitLogin ? 0 : wideLogin.Length(),
+                       bOmitPassword ? nullptr : widePassword.Get(),
+                       bOmitPassword ? 0 : widePassword.Length());
+}
+
+bool IsDsnKey(const std::string& key) {
+    return EqualsIgnoringCase(key, "DSN") || EqualsIgnoringCase(key, "FILEDSN");
+}
+
 }  // namespace
 
 struct COdbcConnection::Impl {
@@ -148,11 +227,13 @@ struct COdbcConnection::Impl {
     COdbcConnectionHandle connection;
     bool bOpen = false;
 
-    void Connect(const std::string& connectionString, bool bWritable,
+    // Reaches the driver on a fresh connection handle.
+    using ConnectStep = std::function<SQLRETURN(SQLHDBC dbc)>;
+    void Connect(const ConnectStep& connect, bool bWritable,
                  std::chrono::milliseconds statementTimeout);
 };
 
-void COdbcConnection::Impl::Connect(const std::string& connectionString, bool bWritable,
+void COdbcConnection::Impl::Connect(const ConnectStep& connect, bool bWritable,
                                     std::chrono::milliseconds statementTimeout) {
     // A fresh connection handle for every attempt: nothing is left over from
     // an earlier failed one.
@@ -168,12 +249,7 @@ void COdbcConnection::Impl::Connect(const std::string& connectionString, bool bW
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
                           bWritable ? SQL_MODE_READ_WRITE : SQL_MODE_READ_ONLY)),
                       0);
-    // No output buffer: the completed string a driver hands back may repeat PWD.
-    SQLRETURN nReturn = SQLDriverConnect(
-        dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.data())),
-        static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0, nullptr,
-        SQL_DRIVER_NOPROMPT);
-    CheckOdbc(nReturn, SQL_HANDLE_DBC, dbc);
+    CheckOdbc(connect(dbc), SQL_HANDLE_DBC, dbc);
     bOpen = true;
     try {
         const SessionFamily family = FamilyOf(dbc);
@@ -200,11 +276,17 @@ void COdbcConnection::Open(const std::string& connectionString) {
     if (connectionString.size() > SHRT_MAX) {
         throw DatabaseError("The connection string is too long", "", "");
     }
-    m_pImpl->Connect(connectionString, m_bWritable, m_statementTimeout);
+    m_pImpl->Connect(
+        [&connectionString](SQLHDBC dbc) { return DriverConnect(dbc, connectionString); },
+        m_bWritable, m_statementTimeout);
 }
 
 void COdbcConnection::Open(const std::string& connectionString, const std::string& loginId,
                            const std::string& password, bool bOmitEmpty) {
+    if (!FitsInConnectionString(loginId) || !FitsInConnectionString(password)) {
+        OpenWithLoginArguments(connectionString, loginId, password, bOmitEmpty);
+        return;
+    }
     std::string full;
     CWipeOnExit wipe(full);
     // Room for the worst case of brace quoting, so appending never moves the
@@ -218,6 +300,34 @@ void COdbcConnection::Open(const std::string& connectionString, const std::strin
         AppendConnectionAttribute(full, "PWD", password);
     }
     Open(full);
+}
+
+void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString,
+                                             const std::string& loginId,
+                                             const std::string& password, bool bOmitEmpty) {
+    Close();
+    const std::vector<std::pair<std::string, std::string>> attributes =
+        ReadConnectionAttributes(connectionString);
+    const auto connect = [&](const std::string& dsn) {
+        m_pImpl->Connect(
+            [&](SQLHDBC dbc) { return ConnectToDsn(dbc, dsn, loginId, password, bOmitEmpty); },
+            m_bWritable, m_statementTimeout);
+    };
+    for (const auto& [key, value] : attributes) {
+        if (!IsDsnKey(key)) {
+            continue;
+        }
+        if (attributes.size() != 1 || !EqualsIgnoringCase(key, "DSN")) {
+            throw DatabaseError(
+                "A login ID or password with a '}' can go to a data source name only when the "
+                "connection string names nothing else",
+                "", "Rowdeck");
+        }
+        connect(value);
+        return;
+    }
+    const CPrivateDsn dsn(attributes);
+    connect(CPrivateDsn::kName);
 }
 
 void COdbcConnection::Close() noexcept {

@@ -34,7 +34,11 @@ class COdbcConnection {
 
     // The same with loginId added as UID and password as PWD. The text that
     // carries the password exists only during the call and is wiped; the
-    // password is in no error text and is not kept.
+    // password is in no error text and is not kept. A login ID or password
+    // that no driver reads back from a connection string (one with a '}')
+    // goes to SQLConnect as its own argument instead: to the data source the
+    // string names (a string of a DSN alone), or to a private data source
+    // written for the attempt with the string's attributes (CPrivateDsn).
     // With bOmitEmpty an empty loginId or password is left out rather than
     // sent empty, so a data source name may supply it.
     void Open(const std::string& connectionString, const std::string& loginId,
@@ -67,6 +71,9 @@ class COdbcConnection {
     void* GetNativeHandle() const noexcept;
 
   private:
+    void OpenWithLoginArguments(const std::string& connectionString, const std::string& loginId,
+                                const std::string& password, bool bOmitEmpty);
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     bool m_bWritable = false;

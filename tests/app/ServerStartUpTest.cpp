@@ -19,6 +19,7 @@
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
+#include "datasource/ConnectionString.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/common/SharedTestServers.h"
@@ -175,6 +176,17 @@ TEST_P(ServerStartUpTest, TheExportCommandTakesAConnectionStringInPlaceOfTheFile
     server.Execute("DROP TABLE Rooms");
 }
 
+// Passwords that a connection string cannot carry as they stand: the string's own
+// separators, braces, blanks at the ends, every printable ASCII character, text beyond ASCII.
+std::vector<std::string> HardPasswords() {
+    std::string printable;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        printable += c;
+    }
+    return {"Pw;x}y", " S3cret;pw ", "x};y{", printable,
+            "p\xC3\xA4ssw\xC3\xB6rd \xE5\xAF\x86 \xF0\x9F\x98\x80"};
+}
+
 // SQL Server's protocol, through FreeTDS on the loopback TDS server: the login dialog of the
 // start without a file, SysObjects for the catalogue, the export of a bracketed name.
 
@@ -297,6 +309,35 @@ TEST(SqlServerAppTest, TheExportReadsEveryRowInTheServersOrder) {
     EXPECT_EQ(nRows, 900);
     EXPECT_TRUE(bBigExact) << "a BIGINT past 2^53 lost digits";
     server.Execute("DROP TABLE [Order Lines]");
+}
+
+TEST(SqlServerAppTest, AnyPasswordLogsInThroughTheDialogAndThroughOdbc) {
+    CTdsTestServer& server = SharedTdsServer();
+    const std::string original = server.Password();
+    CreateStaff(server);
+    for (const std::string& password : HardPasswords()) {
+        SCOPED_TRACE("password [" + password + "]");
+        server.ChangePassword(password);
+        ModalDriver driver;
+        driver.Then(LogIn(server, password));
+        driver.Then(Reject());  // the Open Table dialog: logged in
+        int nExitCode = -1;
+        EXPECT_TRUE(App().InitInstance(CommandLine{}, &nExitCode));
+        EXPECT_EQ(driver.Pending(), 0);
+        EXPECT_EQ(driver.Unexpected(), 0) << "the login was refused";
+        App().ExitInstance();
+
+        std::string connectionString = server.ConnectionStringWithoutPassword();
+        AppendConnectionAttribute(connectionString, "PWD", password);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunExportCommand({"--odbc", connectionString, "--table", "Staff", "--data-field",
+                                    "Id", "--order-by", "Id", "--columns", "Id"},
+                                   out, err),
+                  0)
+            << err.str();
+    }
+    server.ChangePassword(original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStartUpTest,

@@ -133,7 +133,7 @@ TEST(ConnectionStringTest, TheLoginAttributesAreQuotedTheSameWay) {
     AppendConnectionAttribute(text, "UID", "sa");
     AppendConnectionAttribute(text, "PWD", "p;w}d ");
     EXPECT_EQ(text, "driver={SQL Server};server=S;Port=1433;database=D" + kSession +
-                        ";UID=sa;PWD={p;w}}d }");
+                        ";UID=sa;PWD={p;w}}d };");
 }
 
 TEST(ConnectionStringTest, TheLoginIsTakenOutOfAStringGivenWhole) {

@@ -151,5 +151,35 @@ TEST_F(SqlServerSessionTest, ALostConnectionIsAnErrorAndTheServerTakesLoginsAgai
     EXPECT_TRUE(again.IsOpen());
 }
 
+// Every printable ASCII character, in one password.
+std::string PrintableAscii() {
+    std::string text;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        text += c;
+    }
+    return text;
+}
+
+TEST(SqlServerPasswordTest, AnyPasswordTheServerAcceptsLogsIn) {
+    CTdsTestServer& server = SharedTdsServer();
+    const std::string original = server.Password();
+    const std::vector<std::string> passwords = {
+        "S3cret;pw", "Pw;x}y", "{braced}", " lead", "trail ", " both ", "a}b", "a}}b", "x};y",
+        "};", "{", "}", ";", "=", "a=b;c=d", PrintableAscii(), "p\xC3\xA4ssw\xC3\xB6rd",
+        "\xE5\xAF\x86\xE7\xA0\x81", "smile \xF0\x9F\x98\x80"};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE("password [" + password + "]");
+        server.ChangePassword(password);
+        COdbcConnection connection;
+        try {
+            connection.Open(DialogConnectionString(server), server.Login(), password);
+        } catch (const DatabaseError& error) {
+            ADD_FAILURE() << error.Description();
+        }
+        EXPECT_TRUE(connection.IsOpen());
+    }
+    server.ChangePassword(original);
+}
+
 }  // namespace
 }  // namespace rowdeck::test
