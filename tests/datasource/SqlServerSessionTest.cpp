@@ -163,10 +163,25 @@ std::string PrintableAscii() {
 TEST(SqlServerPasswordTest, AnyPasswordTheServerAcceptsLogsIn) {
     CTdsTestServer& server = SharedTdsServer();
     const std::string original = server.Password();
-    const std::vector<std::string> passwords = {
-        "S3cret;pw", "Pw;x}y", "{braced}", " lead", "trail ", " both ", "a}b", "a}}b", "x};y",
-        "};", "{", "}", ";", "=", "a=b;c=d", PrintableAscii(), "p\xC3\xA4ssw\xC3\xB6rd",
-        "\xE5\xAF\x86\xE7\xA0\x81", "smile \xF0\x9F\x98\x80"};
+    const std::vector<std::string> passwords = {"S3cret;pw",
+                                                "Pw;x}y",
+                                                "{braced}",
+                                                " lead",
+                                                "trail ",
+                                                " both ",
+                                                "a}b",
+                                                "a}}b",
+                                                "x};y",
+                                                "};",
+                                                "{",
+                                                "}",
+                                                ";",
+                                                "=",
+                                                "a=b;c=d",
+                                                PrintableAscii(),
+                                                "p\xC3\xA4ssw\xC3\xB6rd",
+                                                "\xE5\xAF\x86\xE7\xA0\x81",
+                                                "smile \xF0\x9F\x98\x80"};
     for (const std::string& password : passwords) {
         SCOPED_TRACE("password [" + password + "]");
         server.ChangePassword(password);
