@@ -49,6 +49,15 @@ bool CWorkerTableDoc::DoMoveNext() {
     return bRow;
 }
 
+int CWorkerTableDoc::DoReadPage(const std::string& query, const QueryParameters* pParameters,
+                                int rowCount, const std::vector<std::string>& fields,
+                                std::vector<Variant>& values) {
+    int nRows = 0;
+    RunQueryStep(
+        [&] { nRows = m_pTarget->ReadPage(query, pParameters, rowCount, fields, values); });
+    return nRows;
+}
+
 bool CWorkerTableDoc::ReadTableNames(std::vector<std::string>& names) {
     bool bRead = false;
     RunQueryStep([&] { bRead = m_pTarget->ReadTableNames(names); });

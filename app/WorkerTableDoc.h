@@ -42,6 +42,9 @@ class CWorkerTableDoc : public CForwardingTableDoc {
                 int rowCount) override;
     bool DoMoveNext() override;
     void DoClose() override;
+    // The whole page in one task: the rows cross to the window thread once.
+    int DoReadPage(const std::string& query, const QueryParameters* pParameters, int rowCount,
+                   const std::vector<std::string>& fields, std::vector<Variant>& values) override;
 
   private:
     void RunQueryStep(const std::function<void()>& step);

@@ -81,6 +81,47 @@ bool CTableDoc::MoveNext() {
     return true;
 }
 
+int CTableDoc::ReadPage(const std::string& query, const QueryParameters* pParameters, int rowCount,
+                        const std::vector<std::string>& fields, std::vector<Variant>& values) {
+    if (m_state != CursorState::Closed) {
+        CloseQuery();
+    }
+    return DoReadPage(query, pParameters, rowCount, fields, values);
+}
+
+int CTableDoc::DoReadPage(const std::string& query, const QueryParameters* pParameters,
+                          int rowCount, const std::vector<std::string>& fields,
+                          std::vector<Variant>& values) {
+    int nRows = 0;
+    try {
+        Open(query, pParameters, rowCount);
+        std::vector<int> numbers;
+        if (!IsEOF()) {
+            for (const std::string& field : fields) {
+                numbers.push_back(GetFieldIndex(field));
+            }
+        }
+        std::size_t nNext = 0;
+        for (; !IsEOF() && (rowCount <= 0 || nRows < rowCount); MoveNext(), ++nRows) {
+            if (values.size() < nNext + numbers.size()) {
+                values.resize(nNext + numbers.size());
+            }
+            for (const int nField : numbers) {
+                ReadFieldValue(nField, values[nNext++]);
+            }
+        }
+    } catch (...) {
+        try {
+            CloseQuery();
+        } catch (...) {
+            // Already unwinding from the error that matters.
+        }
+        throw;
+    }
+    CloseQuery();
+    return nRows;
+}
+
 int CTableDoc::DoGetFieldIndex(const std::string& fieldName) {
     DoGetFieldValue(fieldName);  // an unknown name fails here
     const auto found = std::find(m_fieldNames.begin(), m_fieldNames.end(), fieldName);

@@ -108,6 +108,16 @@ class CTableDoc {
     bool IsEOF() const;
     // True while a row is current after the move, false at the end.
     bool MoveNext();
+    // Runs query as OpenBoundQuery does with *pParameters (OpenQuery without),
+    // reads the named fields of up to rowCount rows into values, row after
+    // row (fields.size() values a row), and closes the query; returns the
+    // number of rows read. values grows as needed and never shrinks, so its
+    // Variants keep their storage from one page to the next. An unknown
+    // field fails as GetFieldIndex does; a failure closes the query and
+    // propagates. One call for a whole page: a source that runs elsewhere
+    // (on a worker thread) hands the page over once.
+    int ReadPage(const std::string& query, const QueryParameters* pParameters, int rowCount,
+                 const std::vector<std::string>& fields, std::vector<Variant>& values);
     // The cursor calls other than the opens and CloseQuery that came while
     // no query was open; a reader that keeps the order above makes none.
     int GetCallsWithoutQuery() const { return m_nCallsWithoutQuery; }
@@ -180,6 +190,11 @@ class CTableDoc {
     virtual bool DoMoveNext() = 0;
     virtual void DoClose() = 0;
     virtual Variant DoGetFieldValue(const std::string& fieldName) = 0;
+    // ReadPage once the open query is closed; this default reads the page
+    // through the cursor calls above.
+    virtual int DoReadPage(const std::string& query, const QueryParameters* pParameters,
+                           int rowCount, const std::vector<std::string>& fields,
+                           std::vector<Variant>& values);
     // These defaults keep the names they were asked and read by name.
     virtual int DoGetFieldIndex(const std::string& fieldName);
     virtual void DoReadFieldValue(int nField, Variant& value);

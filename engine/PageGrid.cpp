@@ -12,7 +12,6 @@
 #include "core/Error.h"
 #include "core/SqlFragment.h"
 #include "core/Text.h"
-#include "engine/QueryCloser.h"
 #include "engine/WaitCursor.h"
 
 namespace rowdeck {
@@ -269,48 +268,44 @@ const KeyFacts& CPageGrid::FactsOfKey() {
     return *facts;
 }
 
-// The open result's numbers of the display columns, the data field and the
-// sort alias, in that order, asked once per query on its first row.
-void CPageGrid::FindFields(CTableDoc& document, const std::string& strSortAlias,
-                           const std::string& strDataColumn) {
-    m_fieldNumbers.clear();
-    for (const ColumnEntry& column : m_columns) {
-        m_fieldNumbers.push_back(document.GetFieldIndex(column.strField));
+// The fields a page reads of each row: the display columns, the data field
+// unless a display column shows it (its cell's value serves), and the sort
+// alias last.
+void CPageGrid::ChoosePageFields() {
+    const std::string& strDataColumn = m_query.DataColumn();
+    m_pageFields.clear();
+    m_nDataCell = -1;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        m_pageFields.push_back(m_columns[i].strField);
+        if (m_nDataCell < 0 && EqualsIgnoringCase(m_columns[i].strField, strDataColumn)) {
+            m_nDataCell = static_cast<std::ptrdiff_t>(i);
+        }
     }
-    const int nDataField = document.GetFieldIndex(strDataColumn);
-    m_fieldNumbers.push_back(nDataField);
-    m_fieldNumbers.push_back(document.GetFieldIndex(strSortAlias));
-    m_cellValues.resize(m_columns.size());
-    // The data field is usually shown too: its cell's value serves.
-    const auto shown = std::find(m_fieldNumbers.begin(), m_fieldNumbers.end() - 2, nDataField);
-    m_nDataCell = shown != m_fieldNumbers.end() - 2 ? shown - m_fieldNumbers.begin() : -1;
+    if (m_nDataCell < 0) {
+        m_pageFields.push_back(strDataColumn);
+    }
+    m_pageFields.push_back(m_query.SortAlias());
 }
 
-// Reads the current row into row, whose texts and key keep their storage
-// from the row it held before; each column's value is read into a Variant of
-// its own, which keeps its storage from the row before.
-void CPageGrid::ReadRow(CTableDoc& document, CTableRow& row) {
+// Makes row of one row's values as ChoosePageFields ordered them; its texts
+// and key keep their storage from the row it held before.
+void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row) const {
     const std::size_t nColumns = m_columns.size();
     row.listTexts.resize(nColumns);
     row.nullCells.resize(nColumns);
     for (std::size_t i = 0; i < nColumns; ++i) {
-        Variant& value = m_cellValues[i];
-        document.ReadFieldValue(m_fieldNumbers[i], value);
-        m_columns[i].format.FormatInto(value, row.listTexts[i]);
-        row.nullCells[i] = value.IsEmpty();
-    }
-    if (m_nDataCell < 0) {
-        document.ReadFieldValue(m_fieldNumbers[nColumns], m_dataValue);
+        m_columns[i].format.FormatInto(pValues[i], row.listTexts[i]);
+        row.nullCells[i] = pValues[i].IsEmpty();
     }
     const Variant& dataValue =
-        m_nDataCell < 0 ? m_dataValue : m_cellValues[static_cast<std::size_t>(m_nDataCell)];
+        pValues[m_nDataCell < 0 ? nColumns : static_cast<std::size_t>(m_nDataCell)];
     try {
         row.nData = dataValue.ToI4();
     } catch (const ConversionError& error) {
         throw ConversionError(error.Description(),
                               "Error changing type of field value:", "Format is %d");
     }
-    document.ReadFieldValue(m_fieldNumbers[nColumns + 1], row.varKey);
+    row.varKey = pValues[m_pageFields.size() - 1];
 }
 
 void CPageGrid::ClearRows() {
@@ -368,27 +363,20 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
     CTableDoc& document = Document();
     std::int32_t nRead = 0;
     try {
-        QueryCloser closer(document);
-        if (pParameters != nullptr) {
-            document.OpenBoundQuery(strText, *pParameters, nRowCount);
-        } else {
-            document.OpenQuery(strText, nRowCount);
-        }
-        if (!document.IsEOF()) {
-            FindFields(document, m_query.SortAlias(), m_query.DataColumn());
-        }
-        while (nRead < nRowCount && !document.IsEOF()) {
+        // The page comes whole (no query stays open), then becomes rows here.
+        ChoosePageFields();
+        const int nRows =
+            document.ReadPage(strText, pParameters, nRowCount, m_pageFields, m_pageValues);
+        const std::size_t nFields = m_pageFields.size();
+        for (; nRead < nRows; ++nRead) {
             CTableRow row = TakeSpareRow();
-            ReadRow(document, row);
+            ReadRow(&m_pageValues[static_cast<std::size_t>(nRead) * nFields], row);
             if (placement == Placement::Tail) {
                 m_rows.push_back(std::move(row));
             } else {
                 m_rows.push_front(std::move(row));
             }
-            ++nRead;
-            document.MoveNext();
         }
-        closer.Close();
     } catch (Error& error) {
         // The user sees what ran: the query as its readable text.
         error.SetSql(readable());

@@ -255,9 +255,8 @@ class CPageGrid {
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
     // m_keys[nData] = varKey, in a spare entry where there is one.
     void SetKey(std::int32_t nData, const Variant& varKey);
-    void FindFields(CTableDoc& document, const std::string& strSortAlias,
-                    const std::string& strDataColumn);
-    void ReadRow(CTableDoc& document, CTableRow& row);
+    void ChoosePageFields();
+    void ReadRow(const Variant* pValues, CTableRow& row) const;
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();
@@ -290,11 +289,10 @@ class CPageGrid {
     CTableDoc* m_pDocument;
     PageGridHooks m_hooks;
     std::vector<CTableRow> m_spareRows;  // emptied from the page buffer, storage kept
-    // The open query's field numbers (FindFields) and the buffers ReadRow
-    // reads each display column and the data field into.
-    std::vector<int> m_fieldNumbers;
-    std::vector<Variant> m_cellValues;
-    Variant m_dataValue;
+    // The fields a page reads (ChoosePageFields) and the page's values, row
+    // after row, their storage kept from page to page.
+    std::vector<std::string> m_pageFields;
+    std::vector<Variant> m_pageValues;
     std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
     QueryParameters m_queryParameters;  // LoadQuery's, storage kept
     // Entries taken out of m_keys, for SetKey to fill again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "app/BackgroundRunner.h"
@@ -20,8 +22,10 @@
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "app/WorkerTableDoc.h"
+#include "datasource/ForwardingTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "dialogs/ConnectingDlg.h"
+#include "engine/MemoryListControl.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/app/TestDatabase.h"
@@ -186,6 +190,58 @@ TEST_F(BackgroundWorkTest, AQueryThatOutlastsTheTimeOutIsReportedAndThePageStays
     EXPECT_EQ(Shown(), shown);
     m_pFrame->RunCommand(ID_HEAD);
     EXPECT_EQ(Shown().front(), 1);
+}
+
+// A data source that notes how many of its cursor steps ran on the window thread.
+class CThreadWatcher : public CForwardingTableDoc {
+  public:
+    explicit CThreadWatcher(std::unique_ptr<CTableDoc> pInner)
+        : CForwardingTableDoc(*pInner), m_pInner(std::move(pInner)) {}
+    std::atomic<int> nSteps{0};
+    std::atomic<int> nOnWindowThread{0};
+
+  protected:
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        Note();
+        return CForwardingTableDoc::DoOpen(query, pParameters, rowCount);
+    }
+    bool DoMoveNext() override {
+        Note();
+        return CForwardingTableDoc::DoMoveNext();
+    }
+    void DoReadFieldValue(int nField, Variant& value) override {
+        Note();
+        CForwardingTableDoc::DoReadFieldValue(nField, value);
+    }
+
+  private:
+    void Note() {
+        ++nSteps;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++nOnWindowThread;
+        }
+    }
+    std::unique_ptr<CTableDoc> m_pInner;
+};
+
+// The worker reads a whole page and hands it over once: no row is read on
+// the window thread.
+TEST(WorkerTableDocTest, APageIsReadWhollyOnTheWorker) {
+    auto pWatcher =
+        std::make_unique<CThreadWatcher>(std::make_unique<CSQLiteTableDoc>(TestDatabase::Path()));
+    CThreadWatcher& watcher = *pWatcher;
+    CWorkerTableDoc document(App().GetRunner(), std::move(pWatcher));
+    MemoryListControl list(10);
+    CSQLPageGrid grid(&list, &document);
+    ASSERT_TRUE(grid.AddColumn("Name", "%s", "Name", 0, 100));
+    ASSERT_TRUE(grid.Open("People", "ID", "ID", "%d", "", "", 0, false));
+    grid.MoveNextPage();
+    grid.MoveNextPage();
+    EXPECT_EQ(list.GetItemCount(), 10);
+    EXPECT_EQ(list.GetItemData(0), 11);
+    EXPECT_GT(watcher.nSteps, 30);
+    EXPECT_EQ(watcher.nOnWindowThread, 0);
 }
 
 }  // namespace
