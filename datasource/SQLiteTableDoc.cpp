@@ -194,6 +194,11 @@ int BindValue(sqlite3_stmt* pStatement, int nIndex, const Variant& value) {
             return sqlite3_bind_double(pStatement, nIndex, value.ToR8());
         case VariantType::Bytes: {
             const std::vector<std::uint8_t>& bytes = value.GetBytes();
+            // SQLite binds a blob without a data pointer as NULL: x'' is a
+            // zero blob of no bytes.
+            if (bytes.empty()) {
+                return sqlite3_bind_zeroblob(pStatement, nIndex, 0);
+            }
             return sqlite3_bind_blob64(pStatement, nIndex, bytes.data(), bytes.size(),
                                        SQLITE_TRANSIENT);
         }

@@ -186,18 +186,17 @@ bool CPageGrid::SetSort(const std::string& strOrderBy, const std::string& strOrd
     m_query.SetSettings(std::move(settings));
     ReleasePreparedStatements();
 
-    // The current row read again, to learn its sort key under the new clause.
-    // Without it the page starts again at the head: the keys on screen belong
-    // to the previous sort and must not serve the next move.
-    const int nCurrent = GetCurrentItem();
-    if (nCurrent != -1 &&
+    // The page starts again at its first row, in the new order: the row is
+    // read again to learn whether its key under the new clause is NULL (the
+    // walk compares with the key the server reads). Without it the page
+    // starts again at the head: the keys on screen belong to the previous
+    // sort and must not serve the next move.
+    if (m_pList->GetItemCount() > 0 &&
         LoadRows(Placement::Tail,
-                 m_query.ComposeQuery("ASC", "", Variant(), "=", DataOfItem(nCurrent), ""), 1,
-                 true)) {
+                 m_query.ComposeQuery("ASC", "", Variant(), "=", DataOfItem(0), ""), 1, true)) {
         const CTableRow row = m_rows.front();
-        if (!GotoItem(row.varKey, row.nData)) {
-            MoveHead();
-        }
+        WaitCursor waitCursor(m_hooks);
+        ShowFrom(row.varKey, row.nData, StartRow::Required);
     } else {
         MoveHead();
     }
@@ -263,7 +262,7 @@ const KeyFacts& CPageGrid::FactsOfKey() {
     std::optional<KeyFacts>& facts = m_query.GetAnswers().keyFacts;
     if (!facts) {
         const ViewSettings& settings = m_query.GetSettings();
-        facts = Document().DescribeKey(settings.strTable, settings.strOrderBy);
+        facts = Document().DescribeKey(settings.strTable, m_query.KeyExpression());
     }
     return *facts;
 }
@@ -343,8 +342,7 @@ bool CPageGrid::LoadQuery(Placement placement, const QueryKind& kind, const Vari
                           std::int32_t nDataValue, std::int32_t nRowCount) {
     PagingQueryBuilder::KindParameters(kind, varKeyValue, nDataValue, m_queryParameters);
     const auto readable = [&] {
-        return m_query.BuildQuery(kind.strDirection, kind.strKeyOperator, varKeyValue,
-                                  kind.strDataOperator, nDataValue, "");
+        return m_query.ComposeKind(kind, varKeyValue, nDataValue).strReadable;
     };
     return Load(placement, m_query.KindText(kind), &m_queryParameters, readable, nRowCount, false);
 }
@@ -489,62 +487,143 @@ Variant CPageGrid::KeyOfItem(int nItem) const {
 // ---- Navigation ----
 
 // The browse order has two parts: the rows whose key is NULL, by data value,
-// then the others by key and data value. Every query below covers one part,
-// so the DBMS's own place for NULL in an ORDER BY never matters, and every
-// comparison of keys is the server's: a run of equal keys is continued with
-// "=" on the key, never by comparing two keys here; only where the server
-// keeps the key unique (a unique index of exactly the key column) is there no
-// run to continue, and only where it keeps the key column NOT NULL is the
-// first part known to be empty, its queries left out.
+// and the others by key and data value; the NULL part comes first in an
+// ascending order and last in a descending one. Every query below covers one
+// part, so the DBMS's own place for NULL in an ORDER BY never matters, and
+// every comparison of keys is the server's: a run of equal keys is continued
+// with "=" on the key, never by comparing two keys here; only where the
+// server keeps the key unique (a unique index of exactly the key column) is
+// there no run to continue, and only where it keeps the key column NOT NULL
+// is the NULL part known to be empty, its queries left out.
+//
+// A query that continues from a row compares with that row's own key, which
+// the server reads through the row's data field: no driver or client
+// conversion of the key (digits cut, a NUL, a guessed type, an infinite or
+// BC date) can change the comparison. The copy of the key that came with
+// the row serves where the server read none.
 
-bool CPageGrid::LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData) {
-    const char* pDirection = direction == Direction::Forward ? "ASC" : "DESC";
-    const Placement placement = direction == Direction::Forward ? Placement::Tail : Placement::Head;
-    if (varKey.IsEmpty() && KeyIsNotNull()) {
-        return false;  // no row has a NULL key
-    }
-    return LoadQuery(placement, {pDirection, varKey.IsEmpty() ? "IS NULL" : "=", "="}, varKey,
-                     nData, 1);
-}
-
-int CPageGrid::LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData,
-                          int nRows) {
+// The walk's queries in browse order, nearest row first. The first of them
+// reaches the start row's place: the start row itself and the rest of its
+// run (under a unique key: every key from the start row's on).
+std::vector<CPageGrid::QueryKind> CPageGrid::ChainKinds(Direction direction, bool bNullKey,
+                                                        bool bAnchored) {
     const bool bForward = direction == Direction::Forward;
     const char* pDirection = bForward ? "ASC" : "DESC";
-    const Placement placement = bForward ? Placement::Tail : Placement::Head;
-    const bool bNullKey = varKey.IsEmpty();
-
-    // The rest of the start row's run of equal keys, then the keys beyond it.
-    // Under a key the server keeps unique no other row has the start row's
-    // key, so only NULL keys, which may repeat, have a run to continue; under
-    // a key the server keeps NOT NULL no row has a NULL key to continue.
+    const char* pFromStart = bForward ? ">=" : "<=";
+    // Forward in an ascending order (backward in a descending one) the walk
+    // leaves the NULL part for the keys.
+    const bool bTowardKeys = bForward != m_query.IsDescending();
     std::vector<QueryKind> kinds;
-    if (bNullKey ? !KeyIsNotNull() : !KeyIsUnique()) {
-        kinds.push_back({pDirection, bNullKey ? "IS NULL" : "=", bForward ? ">" : "<"});
-    }
-    if (bForward) {
-        kinds.push_back({pDirection, bNullKey ? "IS NOT NULL" : ">", ""});
-    } else if (!bNullKey) {
-        kinds.push_back({pDirection, "<", ""});
+    if (bNullKey) {
         if (!KeyIsNotNull()) {
-            kinds.push_back({pDirection, "IS NULL", ""});
+            kinds.push_back({pDirection, "IS NULL", pFromStart});
         }
+        if (bTowardKeys) {
+            kinds.push_back({pDirection, "IS NOT NULL", ""});
+        }
+        return kinds;
     }
-    const std::size_t nBefore = m_rows.size();
-    for (const QueryKind& kind : kinds) {
-        const int nLoaded = static_cast<int>(m_rows.size() - nBefore);
+    if (KeyIsUnique()) {
+        kinds.push_back({pDirection, pFromStart, "", bAnchored});
+    } else {
+        kinds.push_back({pDirection, "=", pFromStart, bAnchored});
+        kinds.push_back({pDirection, bForward ? ">" : "<", "", bAnchored});
+    }
+    if (!bTowardKeys && !KeyIsNotNull()) {
+        kinds.push_back({pDirection, "IS NULL", ""});
+    }
+    return kinds;
+}
+
+CPageGrid::ChainResult CPageGrid::LoadChain(Direction direction, const Variant& varKey,
+                                            std::int32_t nData, int nRows, StartRow startRow) {
+    if (!varKey.IsEmpty()) {
+        const ChainResult result =
+            LoadChainOnce(direction, false, varKey, nData, nRows, startRow, true);
+        // The server read no key through the data field: the anchor row and
+        // the rows after its place fail the filter, or the row is gone
+        // (deleted, or its key changed to NULL, by another session). Only in
+        // the latter case the copy of its key tells the place; a walk that
+        // needs the row itself has nothing to go on.
+        if (result.bKeyRead || startRow == StartRow::Required || RowExists(nData)) {
+            return result;
+        }
+        return LoadChainOnce(direction, false, varKey, nData, nRows, startRow, false);
+    }
+    // A key that came as NULL: the NULL part, unless the start row is not in
+    // it. A driver may read a key of another type than the one it guessed
+    // for the column as NULL: the server's key then, where it has one.
+    ChainResult result = LoadChainOnce(direction, true, varKey, nData, nRows, startRow, false);
+    if (result.bStartFound) {
+        return result;
+    }
+    const ChainResult anchored =
+        LoadChainOnce(direction, false, varKey, nData, nRows, startRow, true);
+    if (anchored.bKeyRead || startRow == StartRow::Required) {
+        return anchored;
+    }
+    return LoadChainOnce(direction, true, varKey, nData, nRows, startRow, false);
+}
+
+CPageGrid::ChainResult CPageGrid::LoadChainOnce(Direction direction, bool bNullKey,
+                                                const Variant& varKey, std::int32_t nData,
+                                                int nRows, StartRow startRow, bool bAnchored) {
+    const bool bForward = direction == Direction::Forward;
+    const Placement placement = bForward ? Placement::Tail : Placement::Head;
+    const bool bWithStart = startRow != StartRow::Excluded;
+    const std::vector<QueryKind> kinds = ChainKinds(direction, bNullKey, bAnchored);
+    ClearRows();
+    ChainResult result;
+    // The first query asks for one row more where the start row is not
+    // wanted: it is there to tell that the anchor row is.
+    const bool bFirstHasStart = !kinds.empty() && kinds.front().strKeyOperator != "IS NOT NULL";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const int nLoaded = static_cast<int>(m_rows.size());
+        const int nExtra = i == 0 && bFirstHasStart && !bWithStart ? 1 : 0;
         if (nLoaded >= nRows) {
             break;
         }
-        LoadQuery(placement, kind, varKey, nData, nRows - nLoaded);
+        const bool bFound = LoadQuery(placement, kinds[i], varKey, nData, nRows - nLoaded + nExtra);
+        result.bKeyRead = result.bKeyRead || (bFound && kinds[i].bAnchored);
+        if (i == 0 && bFound && bFirstHasStart) {
+            CTableRow& nearest = bForward ? m_rows.front() : m_rows.back();
+            result.bStartFound = nearest.nData == nData;
+            if (result.bStartFound && !bWithStart) {
+                m_spareRows.push_back(std::move(nearest));
+                bForward ? m_rows.pop_front() : m_rows.pop_back();
+            }
+        }
+        if (startRow == StartRow::Required && !result.bStartFound) {
+            break;  // the walk is for nothing without its start row
+        }
+        // The start row missing, the extra row is one too many.
+        while (static_cast<int>(m_rows.size()) > nRows) {
+            m_spareRows.push_back(std::move(bForward ? m_rows.back() : m_rows.front()));
+            bForward ? m_rows.pop_back() : m_rows.pop_front();
+        }
     }
-    return static_cast<int>(m_rows.size() - nBefore);
+    return result;
+}
+
+// Whether the row with the data value nData is in the table, its key not
+// NULL, whether or not it passes the filter; the page buffer is left as it is.
+bool CPageGrid::RowExists(std::int32_t nData) {
+    const CPagingQuery query = m_query.ComposeRowWithKey(nData);
+    const std::size_t nBefore = m_rows.size();
+    LoadRows(Placement::Tail, query, 1, false);
+    const bool bExists = m_rows.size() > nBefore;
+    while (m_rows.size() > nBefore) {
+        m_spareRows.push_back(std::move(m_rows.back()));
+        m_rows.pop_back();
+    }
+    return bExists;
 }
 
 int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
     const bool bForward = direction == Direction::Forward;
     const std::string strDirection = bForward ? "ASC" : "DESC";
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
+    const bool bNullPartFirst = bForward != m_query.IsDescending();
     ClearRows();
     const char* parts[] = {"IS NULL", "IS NOT NULL"};
     for (int i = 0; i < 2; ++i) {
@@ -552,7 +631,7 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
         if (nLoaded >= nRows) {
             break;
         }
-        const char* pPart = parts[bForward ? i : 1 - i];
+        const char* pPart = parts[bNullPartFirst ? i : 1 - i];
         if (pPart == parts[0] && KeyIsNotNull()) {
             continue;  // no row has a NULL key
         }
@@ -562,42 +641,15 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
 }
 
 // Fills the page buffer with nLength rows next to the start row, in screen
-// order: forward the rows after it, backward the rows before it (and the start
-// row itself unless it is excluded). The page is complete when it holds
-// exactly nLength rows.
+// order: forward the rows after it, backward the rows before it, with the
+// start row itself unless it is excluded. The page is complete when it
+// holds exactly nLength rows.
 CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& varStartKey,
                                           std::int32_t nStartData, int nLength, StartRow startRow) {
     assert(nLength > 0);
-    ClearRows();
-    if (startRow == StartRow::Included && direction == Direction::Forward &&
-        !varStartKey.IsEmpty() && KeyIsUnique()) {
-        return WalkFromUniqueKey(varStartKey, nStartData, nLength);
-    }
-    int nFound = 0;
-    if (startRow != StartRow::Excluded) {
-        const bool bStartFound = LoadRowItself(direction, varStartKey, nStartData);
-        if (!bStartFound && startRow == StartRow::Required) {
-            return WalkResult::StartMissing;
-        }
-        // Counted even when missing: the page then comes out one row short.
-        nFound = 1;
-    }
-    if (nFound < nLength) {
-        LoadBeyond(direction, varStartKey, nStartData, nLength - nFound);
-    }
-    return m_rows.size() == static_cast<std::size_t>(nLength) ? WalkResult::Complete
-                                                              : WalkResult::Short;
-}
-
-// Under a unique key the start row is the only one with its key, so the row
-// itself and the rows after it are one query on the key alone, ">=". Where
-// the first row it gives is another, the start row is missing, and the page
-// comes out short, as the walk that asks for the row itself has it.
-CPageGrid::WalkResult CPageGrid::WalkFromUniqueKey(const Variant& varStartKey,
-                                                   std::int32_t nStartData, int nLength) {
-    LoadQuery(Placement::Tail, {"ASC", ">=", ""}, varStartKey, 0, nLength);
-    if (m_rows.empty() || m_rows.front().nData != nStartData) {
-        return WalkResult::Short;
+    const ChainResult chain = LoadChain(direction, varStartKey, nStartData, nLength, startRow);
+    if (startRow == StartRow::Required && !chain.bStartFound) {
+        return WalkResult::StartMissing;
     }
     return m_rows.size() == static_cast<std::size_t>(nLength) ? WalkResult::Complete
                                                               : WalkResult::Short;
@@ -681,8 +733,8 @@ void CPageGrid::MoveNextItem() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    ClearRows();
-    if (LoadBeyond(Direction::Forward, KeyOfItem(nItems - 1), DataOfItem(nItems - 1), 1) > 0) {
+    if (WalkPage(Direction::Forward, KeyOfItem(nItems - 1), DataOfItem(nItems - 1), 1,
+                 StartRow::Excluded) == WalkResult::Complete) {
         ShiftRowsUp(m_rows.back());
     }
 }
@@ -701,8 +753,8 @@ void CPageGrid::MovePrevItem() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
-    ClearRows();
-    if (LoadBeyond(Direction::Backward, KeyOfItem(0), DataOfItem(0), 1) > 0) {
+    if (WalkPage(Direction::Backward, KeyOfItem(0), DataOfItem(0), 1, StartRow::Excluded) ==
+        WalkResult::Complete) {
         ShiftRowsDown(m_rows.front());
     }
 }
@@ -745,14 +797,27 @@ void CPageGrid::Refresh() {
         return;
     }
     WaitCursor waitCursor(m_hooks);
+    ShowFrom(KeyOfItem(0), DataOfItem(0), StartRow::Included);
+}
+
+// The page from the row (varKey, nData) on, that row first (or where it
+// was, when it is gone or fails the filter), the current index kept; the
+// last page where too few rows follow, the first where the start row is
+// required and missing.
+void CPageGrid::ShowFrom(const Variant& varKey, std::int32_t nData, StartRow startRow) {
     const int nCurrent = GetCurrentItem();
     const int nFit = m_pList->GetCountPerPage();
     if (nFit <= 0) {
+        // No row fits: nothing to read, but keys of another sort must go.
+        if (startRow == StartRow::Required) {
+            MoveHead();
+        }
         return;
     }
-    const WalkResult result =
-        WalkPage(Direction::Forward, KeyOfItem(0), DataOfItem(0), nFit, StartRow::Included);
-    if (result != WalkResult::Complete) {
+    const WalkResult result = WalkPage(Direction::Forward, varKey, nData, nFit, startRow);
+    if (result == WalkResult::StartMissing) {
+        MoveHead();
+    } else if (result != WalkResult::Complete) {
         MoveTail();
     } else if (FillList() && nCurrent != -1) {
         SetCurrentItem(nCurrent);

@@ -41,9 +41,11 @@ enum : int {
 };
 
 // Browses one table of a CTableDoc a page at a time with keyset paging: every
-// page is read by a fresh query that continues from the sort key and data
-// value of a row on screen. Rows are in ascending order of the ORDER BY
-// expression, ties ascending by the data field.
+// page is read by a fresh query that continues from a row on screen,
+// comparing with that row's own key, which the server reads by the row's
+// data field. Rows are in ascending order of the ORDER BY expression, ties
+// ascending by the data field; an ORDER BY clause that ends in DESC browses
+// the exact reverse.
 //
 // The view reaches its list only through m_pList, its data source only
 // through the attached CTableDoc and the window layer only through the hooks.
@@ -94,14 +96,16 @@ class CPageGrid {
     // Removes the iterator bar, all items and all columns; the settings stay.
     void Close();
     bool IsOpen() const { return m_bOpen; }
-    // Changes the sort and shows the current row at the bottom under it. False
+    // Changes the sort and keeps the place: the page starts at its first row,
+    // in the new order (the last page where too few rows follow it). False
     // (nothing stored) when closed or the clause or format is empty after
     // trimming. A refused clause or hints (FindSqlFragmentFault) throws
     // SqlFragmentError with nothing stored or sent. An error while it loads
     // restores the previous sort before it propagates.
     bool SetSort(const std::string& strOrderBy, const std::string& strOrderByFormat,
                  const std::string& strHints);
-    // Changes the filter (empty: none) and reads the page again. False when
+    // Changes the filter (empty: none) and reads the page again from its
+    // first row's place (see Refresh). False when
     // closed; a refused clause (FindSqlFragmentFault) throws SqlFragmentError
     // with nothing stored or sent. An error while it loads restores the previous filter before it
     // propagates.
@@ -156,11 +160,16 @@ class CPageGrid {
     void MovePrevPage();
     void MoveNextItem();
     void MovePrevItem();
-    // Shows the page that ends with the row (varKey, nData), that row current;
-    // the first page when fewer rows precede it. False when closed, when the
-    // list is empty, or when the row is not found (then nothing changes).
+    // Shows the page that ends with the row whose data field is nData, that
+    // row current; the first page when fewer rows precede it. varKey tells
+    // only whether its key is NULL; the server reads the key itself. False
+    // when closed, when the list is empty, or when the row is not found (then
+    // nothing changes).
     bool GotoItem(const Variant& varKey, std::int32_t nData);
-    // Reads the page again from its first row, keeping the current index.
+    // Reads the page again from the first row at or after its first row's
+    // place (that row itself, or where it was when another session deleted
+    // it or it fails the filter), keeping the current index; the last page
+    // where too few rows follow, an empty list where none is left.
     void Refresh();
 
     // ---- Seek ----
@@ -223,24 +232,36 @@ class CPageGrid {
 
     WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
                         int nLength, StartRow startRow);
-    // WalkPage forward from a start row it includes whose key is unique and not NULL.
-    WalkResult WalkFromUniqueKey(const Variant& varStartKey, std::int32_t nStartData, int nLength);
     using QueryKind = PagingQueryBuilder::QueryKind;
     // LoadRows of the kind's query for at most nRowCount rows, not emptying
     // the buffer first, with the kind's text kept from its first query.
     bool LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
                    std::int32_t nDataValue, std::int32_t nRowCount);
-    // Loads the row (varKey, nData) itself.
-    bool LoadRowItself(Direction direction, const Variant& varKey, std::int32_t nData);
-    // Appends (forward) or prepends (backward) to the page buffer up to nRows
-    // rows that follow or precede (varKey, nData) in browse order; returns how
-    // many came. One query continues the run of equal keys (none where the
-    // key is unique and not NULL), the next ones go beyond it, and each runs
-    // only while rows are missing.
-    int LoadBeyond(Direction direction, const Variant& varKey, std::int32_t nData, int nRows);
+    std::vector<QueryKind> ChainKinds(Direction direction, bool bNullKey, bool bAnchored);
+    struct ChainResult {
+        bool bStartFound = false;  // the start row came, where it is wanted or not
+        bool bKeyRead = false;     // a query compared with the key the server read
+    };
+    // Empties the page buffer and fills it, in screen order, with up to nRows
+    // rows that follow (forward) or precede (backward) the start row (varKey,
+    // nData) in browse order, the start row itself first where startRow
+    // includes it. The queries compare with the start row's own key, read by
+    // the server; the copy varKey is bound only where the server read none
+    // (and never for StartRow::Required).
+    ChainResult LoadChain(Direction direction, const Variant& varKey, std::int32_t nData, int nRows,
+                          StartRow startRow);
+    // One walk of LoadChain: in the NULL part (bNullKey) or among the keys,
+    // compared with the key the server reads (bAnchored) or with varKey. One
+    // query continues the run of equal keys (none where the key is unique and
+    // not NULL), the next ones go beyond it, and each runs only while rows
+    // are missing.
+    ChainResult LoadChainOnce(Direction direction, bool bNullKey, const Variant& varKey,
+                              std::int32_t nData, int nRows, StartRow startRow, bool bAnchored);
+    bool RowExists(std::int32_t nData);
     // Empties the page buffer and fills it with up to nRows rows from the
     // start (forward) or the end (backward) of the browse order.
     int LoadFromEnd(Direction direction, int nRows);
+    void ShowFrom(const Variant& varKey, std::int32_t nData, StartRow startRow);
     // MoveHead and MoveTail once the table is known to be open.
     void ShowEnd(Direction direction);
     // readable gives the query's readable text, for an error.

@@ -48,6 +48,21 @@ char LastChar(const std::string& strText) {
     return strText.empty() ? '\0' : strText.back();
 }
 
+// A direction or comparison of the browse order as it is written under a
+// descending one: every order and every inequality turned round.
+const std::string& Reversed(const std::string& strWord, bool bDescending) {
+    static const std::string kPairs[][2] = {{"ASC", "DESC"}, {"DESC", "ASC"}, {">", "<"},
+                                            {"<", ">"},      {">=", "<="},    {"<=", ">="}};
+    if (bDescending) {
+        for (const auto& pair : kPairs) {
+            if (strWord == pair[0]) {
+                return pair[1];
+            }
+        }
+    }
+    return strWord;
+}
+
 // The conditions joined by " OR ", the whole in parentheses.
 PagingQueryBuilder::Condition AnyOf(const std::vector<PagingQueryBuilder::Condition>& conditions) {
     PagingQueryBuilder::Condition any;
@@ -89,7 +104,15 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     const ViewSettings& settings = m_settings;
     frame.bBuilt = true;
     frame.keyFormat = ValueFormat(settings.strOrderByFormat);
-    frame.strKey = "(" + settings.strOrderBy + ")";
+    const SortClause clause = SplitSortDirection(settings.strOrderBy);
+    frame.strKeyExpression = clause.strExpression;
+    frame.bDescending = clause.bDescending;
+    frame.strKey = "(" + clause.strExpression + ")";
+    // Read without hints (they name the sort's index, which the lookup by
+    // the data field has no use for) and without the filter: the anchor row
+    // has its key whether or not it passes.
+    frame.strAnchorKey = "(SELECT " + frame.strKey + " FROM " + settings.strTable + " WHERE " +
+                         settings.strDataField + " = ";
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
@@ -146,37 +169,56 @@ CPagingQuery PagingQueryBuilder::ComposeQuery(const std::string& strDirection,
                                               const std::string& strDataOperator,
                                               std::int32_t nDataValue,
                                               const std::string& strKeyFunction) const {
-    const std::string& strKey = Frame().strKey;
+    return Compose({strDirection, strKeyOperator, strDataOperator, false}, varKeyValue, nDataValue,
+                   strKeyFunction);
+}
+
+CPagingQuery PagingQueryBuilder::ComposeKind(const QueryKind& kind, const Variant& varKeyValue,
+                                             std::int32_t nDataValue) const {
+    return Compose(kind, varKeyValue, nDataValue, "");
+}
+
+CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& varKeyValue,
+                                         std::int32_t nDataValue,
+                                         const std::string& strKeyFunction) const {
+    const QueryFrame& frame = Frame();
+    const std::string& strKey = frame.strKey;
     const std::string& strDataField = m_settings.strDataField;
     std::vector<Condition> conditions;
     conditions.reserve(2);
-    if (!strKeyOperator.empty()) {
+    if (!kind.strKeyOperator.empty()) {
         const std::string strKeyExpression =
             strKeyFunction.empty() ? strKey : strKeyFunction + "(" + strKey + ")";
+        const std::string& strOperator = Reversed(kind.strKeyOperator, frame.bDescending);
         Condition condition;
-        if (TakesNoValue(strKeyOperator)) {
-            condition.strReadable = strKeyExpression + " " + strKeyOperator;
+        if (TakesNoValue(strOperator)) {
+            condition.strReadable = strKeyExpression + " " + strOperator;
             condition.strMarked = condition.strReadable;
+        } else if (kind.bAnchored) {
+            const std::string strCompared = strKeyExpression + " " + strOperator + " ";
+            condition.strReadable =
+                strCompared + frame.strAnchorKey + std::to_string(nDataValue) + ")";
+            condition.strMarked = strCompared + frame.strAnchorKey + "?)";
+            condition.parameters.push_back(Variant::FromI4(nDataValue));
         } else {
             // A LIKE pattern is already text, written as it is bound.
-            condition.strReadable =
-                strKeyExpression + " " + strKeyOperator + " " +
-                (strKeyOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
-                                          : KeyLiteral(varKeyValue));
-            condition.strMarked = strKeyExpression + " " + strKeyOperator + " ?";
+            condition.strReadable = strKeyExpression + " " + strOperator + " " +
+                                    (strOperator == "LIKE" ? QuoteSqlLiteral(varKeyValue.ToText())
+                                                           : KeyLiteral(varKeyValue));
+            condition.strMarked = strKeyExpression + " " + strOperator + " ?";
             condition.parameters.push_back(varKeyValue);
         }
         conditions.push_back(std::move(condition));
     }
-    if (!strDataOperator.empty()) {
+    if (!kind.strDataOperator.empty()) {
+        const std::string& strOperator = Reversed(kind.strDataOperator, frame.bDescending);
         Condition condition;
-        condition.strReadable =
-            strDataField + " " + strDataOperator + " " + std::to_string(nDataValue);
-        condition.strMarked = strDataField + " " + strDataOperator + " ?";
+        condition.strReadable = strDataField + " " + strOperator + " " + std::to_string(nDataValue);
+        condition.strMarked = strDataField + " " + strOperator + " ?";
         condition.parameters.push_back(Variant::FromI4(nDataValue));
         conditions.push_back(std::move(condition));
     }
-    return ComposeFrom(strDirection, conditions);
+    return ComposeFrom(kind.strDirection, conditions);
 }
 
 CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
@@ -196,9 +238,9 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
         readable.push_back(frame.strFilter);
         marked.push_back(frame.strFilter);
     }
-    const std::string_view order[] = {" ORDER BY ", frame.strKey, " ",
-                                      strDirection, ", ",         m_settings.strDataField,
-                                      " ",          strDirection};
+    const std::string& strOrder = Reversed(strDirection, frame.bDescending);
+    const std::string_view order[] = {
+        " ORDER BY ", frame.strKey, " ", strOrder, ", ", m_settings.strDataField, " ", strOrder};
     query.strReadable = JoinQuery(frame.strHead, readable, order);
     query.strText = JoinQuery(frame.strHead, marked, order);
     return query;
@@ -210,15 +252,13 @@ const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
     for (const QueryFrame::KnownKind& known : frame.kindTexts) {
         if (known.kind.strDirection == kind.strDirection &&
             known.kind.strKeyOperator == kind.strKeyOperator &&
-            known.kind.strDataOperator == kind.strDataOperator) {
+            known.kind.strDataOperator == kind.strDataOperator &&
+            known.kind.bAnchored == kind.bAnchored) {
             return known.strText;
         }
     }
     // The values stand as markers: any serve to compose the text.
-    frame.kindTexts.push_back(QueryFrame::KnownKind{
-        kind,
-        ComposeQuery(kind.strDirection, kind.strKeyOperator, Variant(), kind.strDataOperator, 0, "")
-            .strText});
+    frame.kindTexts.push_back(QueryFrame::KnownKind{kind, ComposeKind(kind, Variant(), 0).strText});
     return frame.kindTexts.back().strText;
 }
 
@@ -226,7 +266,7 @@ void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& va
                                         std::int32_t nDataValue, QueryParameters& parameters) {
     parameters.clear();
     if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
-        parameters.push_back(varKeyValue);
+        parameters.push_back(kind.bAnchored ? Variant::FromI4(nDataValue) : varKeyValue);
     }
     if (!kind.strDataOperator.empty()) {
         parameters.push_back(Variant::FromI4(nDataValue));
@@ -269,16 +309,24 @@ CPagingQuery PagingQueryBuilder::ComposeRangeSeek(const std::vector<KeyRange>& r
     return ComposeFrom("ASC", {AnyOf(inRanges), LikeCondition(varPattern)});
 }
 
+CPagingQuery PagingQueryBuilder::ComposeRowWithKey(std::int32_t nDataValue) const {
+    Condition row;
+    row.strReadable = m_settings.strDataField + " = " + std::to_string(nDataValue);
+    row.strMarked = m_settings.strDataField + " = ?";
+    row.parameters.push_back(Variant::FromI4(nDataValue));
+    const Condition hasKey{Frame().strKey + " IS NOT NULL", Frame().strKey + " IS NOT NULL", {}};
+    return ComposeFrom("ASC", {row, hasKey}, false);
+}
+
+// The data field identifies each row: no copy of a key, which the driver may
+// have read in another shape than the server keeps it, is compared.
 CPagingQuery PagingQueryBuilder::ComposeOneOf(const std::deque<CTableRow>& rows) const {
-    const std::string& strKey = Frame().strKey;
     const std::string& strDataField = m_settings.strDataField;
     std::vector<Condition> each;
     for (const CTableRow& row : rows) {
         Condition condition;
-        condition.strReadable = "(" + strKey + " = " + QuoteSqlLiteral(row.varKey.ToText()) +
-                                " AND " + strDataField + " = " + std::to_string(row.nData) + ")";
-        condition.strMarked = "(" + strKey + " = ? AND " + strDataField + " = ?)";
-        condition.parameters.push_back(row.varKey);
+        condition.strReadable = strDataField + " = " + std::to_string(row.nData);
+        condition.strMarked = strDataField + " = ?";
         condition.parameters.push_back(Variant::FromI4(row.nData));
         each.push_back(std::move(condition));
     }

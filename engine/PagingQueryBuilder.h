@@ -26,11 +26,15 @@ namespace rowdeck {
 class PagingQueryBuilder {
   public:
     // What a paging query's text depends on besides the settings (no key
-    // function): the direction and the operators.
+    // function): the direction and the operators, in terms of the browse
+    // order ("ASC" and ">" lead towards its end), and whether the key is
+    // compared with the anchor row's own key, which the server reads through
+    // the row's data field, instead of a bound copy of it.
     struct QueryKind {
         std::string strDirection;
         std::string strKeyOperator;
         std::string strDataOperator;
+        bool bAnchored = false;
     };
     // One condition of a query: as it is read, as it runs, and its values.
     struct Condition {
@@ -55,6 +59,14 @@ class PagingQueryBuilder {
     void ForgetAnswers() { m_answers = Answers(); }
     Answers& GetAnswers() { return m_answers; }
 
+    // The ORDER BY clause without the ASC or DESC that may end it: the sort
+    // key, as the queries write it inside parentheses.
+    const std::string& KeyExpression() const { return Frame().strKeyExpression; }
+    // True when the ORDER BY clause ends in DESC: the browse order is the
+    // exact reverse of the ascending one, and every direction and comparison
+    // the engine asks for (in terms of the browse order) is written reversed.
+    bool IsDescending() const { return Frame().bDescending; }
+
     // The readable text of one paging query (the row limit is not part of
     // it): the values written as literals under the ORDER BY format.
     // strKeyOperator empty: no key condition ("IS NULL" and "IS NOT NULL" take
@@ -75,9 +87,14 @@ class PagingQueryBuilder {
 
     // The executed text of a kind of query, composed once per settings.
     const std::string& KindText(const QueryKind& kind) const;
-    // The values a kind's text takes, into parameters (emptied first).
+    // The values a kind's text takes, into parameters (emptied first): the
+    // key value (the data value where the kind reads the anchor row's key),
+    // then the data value.
     static void KindParameters(const QueryKind& kind, const Variant& varKeyValue,
                                std::int32_t nDataValue, QueryParameters& parameters);
+    // The query of a kind with its values, as ComposeQuery gives it.
+    CPagingQuery ComposeKind(const QueryKind& kind, const Variant& varKeyValue,
+                             std::int32_t nDataValue) const;
 
     // (K) >= low AND (K) < high, in parentheses.
     Condition RangeCondition(const KeyRange& range) const;
@@ -87,7 +104,10 @@ class PagingQueryBuilder {
     // held to the ranges that can hold a match.
     CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
                                   const Variant& varPattern) const;
-    // The query for exactly the given rows (by key and data field), ascending.
+    // The query for the row whose data field holds nData, if its key is not
+    // NULL, the filter aside.
+    CPagingQuery ComposeRowWithKey(std::int32_t nDataValue) const;
+    // The query for exactly the given rows (by their data field), in browse order.
     CPagingQuery ComposeOneOf(const std::deque<CTableRow>& rows) const;
 
     // The names the sort column and the data field come back under.
@@ -99,7 +119,12 @@ class PagingQueryBuilder {
     struct QueryFrame {
         bool bBuilt = false;
         ValueFormat keyFormat;
-        std::string strKey;         // "(" + the ORDER BY clause + ")"
+        std::string strKeyExpression;  // the ORDER BY clause without its direction
+        bool bDescending = false;      // the clause ends in DESC
+        std::string strKey;            // "(" + the key expression + ")"
+        // The anchor row's own key up to the data value:
+        // "(SELECT (K) FROM T WHERE F = ".
+        std::string strAnchorKey;
         std::string strHead;        // SELECT *, key AS alias FROM table [hints]
         std::string strFilter;      // the WHERE clause as one condition; empty without
         std::string strSortAlias;   // the name the sort column comes back under
@@ -113,6 +138,8 @@ class PagingQueryBuilder {
     };
     const QueryFrame& Frame() const;
     void Forget();
+    CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int32_t nDataValue,
+                         const std::string& strKeyFunction) const;
     std::string KeyLiteral(const Variant& varKeyValue) const;
 
     ViewSettings m_settings;

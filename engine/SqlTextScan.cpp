@@ -103,4 +103,34 @@ std::string CloseLineComment(const std::string& strText) {
     return EndsInLineComment(strText) ? strText + "\n" : strText;
 }
 
+SortClause SplitSortDirection(const std::string& strClause) {
+    SortClause clause{strClause, false};
+    if (EndsInLineComment(strClause)) {
+        return clause;
+    }
+    std::size_t nEnd = strClause.size();
+    while (nEnd > 0 && std::isspace(static_cast<unsigned char>(strClause[nEnd - 1])) != 0) {
+        --nEnd;
+    }
+    std::size_t nWord = nEnd;
+    while (nWord > 0 && IsIdentifierChar(strClause[nWord - 1])) {
+        --nWord;
+    }
+    std::string strWord = strClause.substr(nWord, nEnd - nWord);
+    for (char& c : strWord) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    // The word stands after a blank, with an expression before it.
+    std::size_t nBefore = nWord;
+    while (nBefore > 0 && std::isspace(static_cast<unsigned char>(strClause[nBefore - 1])) != 0) {
+        --nBefore;
+    }
+    if ((strWord != "ASC" && strWord != "DESC") || nBefore == nWord || nBefore == 0) {
+        return clause;
+    }
+    clause.strExpression = strClause.substr(0, nBefore);
+    clause.bDescending = strWord == "DESC";
+    return clause;
+}
+
 }  // namespace rowdeck

@@ -19,4 +19,13 @@ bool EndsInLineComment(const std::string& strText);
 // when it ends in a line comment, otherwise unchanged.
 std::string CloseLineComment(const std::string& strText);
 
+// An ORDER BY clause split into its expression and the direction word that
+// may end it (ASC or DESC, in any case, after a blank, outside quotes and
+// comments).
+struct SortClause {
+    std::string strExpression;
+    bool bDescending = false;
+};
+SortClause SplitSortDirection(const std::string& strClause);
+
 }  // namespace rowdeck

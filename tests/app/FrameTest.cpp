@@ -287,8 +287,9 @@ TEST_F(FrameTest, SetSortAndSetFilterThroughTheirDialogs) {
         Accept()(dialog);
     });
     m_pFrame->RunCommand(ID_CALL_SETSORT);
-    EXPECT_EQ(LastShown(), 3) << "the current row stays, at the bottom";
-    EXPECT_EQ(FirstShown(), 12);
+    // The place stays: no row follows row 1 under the new order, so the last page.
+    EXPECT_EQ(FirstShown(), 10);
+    EXPECT_EQ(LastShown(), 1);
     driver.Then([](QWidget& dialog) {
         SetEdit(dialog, "whereEdit", "ID % 2 = 0");
         Accept()(dialog);
@@ -297,7 +298,7 @@ TEST_F(FrameTest, SetSortAndSetFilterThroughTheirDialogs) {
     std::string strWhere;
     View().GetFilter(strWhere);
     EXPECT_EQ(strWhere, "ID % 2 = 0");
-    // Fewer than a page of even IDs follow row 12: the last page of the table.
+    // Fewer than a page of even IDs follow row 10: the last page of the table.
     EXPECT_EQ(Shown(), (std::vector<int>{20, 18, 16, 14, 12, 10, 8, 6, 4, 2}));
     EXPECT_EQ(driver.Pending(), 0);
 }

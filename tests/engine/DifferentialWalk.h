@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ struct DifferentialTable {
     bool bUniqueKey = false;
     // K is declared NOT NULL (see NotNullKeys); no key in rows is NULL.
     bool bNotNullKey = false;
+    // The ORDER BY clause of the walk: the column K, or an expression of it.
+    std::string strOrderBy = "K";
+    // The seeks are checked; false where K mixes numbers and texts, whose
+    // text seek the page's keys do not tell apart from one over texts alone.
+    bool bSeeks = true;
+    // The driver reads some keys as NULL (a type it guessed from the first
+    // row): a move from such a row asks the NULL part before the keys.
+    bool bKeysReadAsNull = false;
 };
 
 // The declaration of the column K of table, as SQL.
@@ -142,6 +151,33 @@ struct OrderedRow {
     Variant varKey;
 };
 
+// What walks from end to end of a table went wrong: rows that no walk showed,
+// steps that showed another row than the order's next, walks that stopped
+// (or went on past the table's size) before the far end, and walks that an
+// error ended.
+struct WalkFigures {
+    int nUnreachable = 0;
+    int nOutOfOrder = 0;
+    int nStuck = 0;
+    int nFatal = 0;
+    bool operator==(const WalkFigures& other) const {
+        return nUnreachable == other.nUnreachable && nOutOfOrder == other.nOutOfOrder &&
+               nStuck == other.nStuck && nFatal == other.nFatal;
+    }
+    WalkFigures& operator+=(const WalkFigures& other) {
+        nUnreachable += other.nUnreachable;
+        nOutOfOrder += other.nOutOfOrder;
+        nStuck += other.nStuck;
+        nFatal += other.nFatal;
+        return *this;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const WalkFigures& figures) {
+    return out << figures.nUnreachable << " unreachable / " << figures.nOutOfOrder
+               << " out of order / " << figures.nStuck << " stuck / " << figures.nFatal << " fatal";
+}
+
 // The view over one table through one data source, and the moves checked
 // against the order the data source itself gives.
 class DifferentialWalk {
@@ -173,15 +209,47 @@ class DifferentialWalk {
     bool Open() {
         m_grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
         m_grid.AddColumn("K", "%s", "K", LVCFMT_LEFT, 60);
-        const bool bOpened =
-            m_grid.Open(m_table.strName, "Id", "K", m_table.strFormat, "", "", 0, false);
+        const bool bOpened = m_grid.Open(m_table.strName, "Id", m_table.strOrderBy,
+                                         m_table.strFormat, "", "", 0, false);
         m_doc.TakeQueries();
         return bOpened;
     }
 
+    // The four walks from one end to the other (Page Down, Page Up, Down,
+    // Up), told in figures.
+    WalkFigures Figures() {
+        WalkFigures figures;
+        if (!m_grid.IsOpen() && !Open()) {
+            ++figures.nFatal;
+            return figures;
+        }
+        std::set<std::int32_t> shown;
+        for (const bool bPages : {true, false}) {
+            for (const bool bForward : {true, false}) {
+                IdList walked;
+                try {
+                    const bool bEnded =
+                        bPages ? WalkPages(bForward, walked) : WalkItems(bForward, walked);
+                    figures.nStuck += bEnded ? 0 : 1;
+                } catch (const std::exception&) {
+                    ++figures.nFatal;
+                }
+                shown.insert(walked.begin(), walked.end());
+                const IdList expected = bForward ? m_ids : IdList(m_ids.rbegin(), m_ids.rend());
+                for (std::size_t i = 0; i < walked.size() && i < expected.size(); ++i) {
+                    figures.nOutOfOrder += walked[i] != expected[i] ? 1 : 0;
+                }
+            }
+        }
+        for (const std::int32_t nId : m_ids) {
+            figures.nUnreachable += shown.count(nId) == 0 ? 1 : 0;
+        }
+        return figures;
+    }
+
     // Every check of the walk, each under its own trace.
     void RunAll() {
-        ASSERT_TRUE(Open());
+        ASSERT_TRUE(m_grid.IsOpen() || Open());
         {
             SCOPED_TRACE("pages");
             ExpectPages(true);
@@ -196,7 +264,7 @@ class DifferentialWalk {
             SCOPED_TRACE("from every row");
             ExpectFromEveryRow();
         }
-        {
+        if (m_table.bSeeks) {
             SCOPED_TRACE("seek");
             ExpectSeeks();
         }
@@ -217,8 +285,9 @@ class DifferentialWalk {
     void ExpectRunQueriesAsTheKeyIs() {
         bool bRunQueries = false;
         for (const std::string& strText : m_doc.MarkedTexts()) {
-            bRunQueries = bRunQueries || strText.find("(K) = ? AND Id > ?") != std::string::npos ||
-                          strText.find("(K) = ? AND Id < ?") != std::string::npos;
+            const std::string strKey = "(" + m_table.strOrderBy + ")";
+            const std::string strRun = strKey + " = (SELECT " + strKey + " FROM ";
+            bRunQueries = bRunQueries || strText.find(strRun) != std::string::npos;
         }
         EXPECT_GT(m_doc.KeyQuestions(), 0);
         EXPECT_EQ(bRunQueries, !m_table.bUniqueKey);
@@ -230,7 +299,8 @@ class DifferentialWalk {
     void ExpectNullPartQueriesAsTheKeyIs() {
         bool bNullPartQueries = false;
         for (const std::string& strText : m_doc.MarkedTexts()) {
-            bNullPartQueries = bNullPartQueries || strText.find("(K) IS NULL") != std::string::npos;
+            bNullPartQueries = bNullPartQueries || strText.find("(" + m_table.strOrderBy +
+                                                                ") IS NULL") != std::string::npos;
         }
         EXPECT_EQ(bNullPartQueries, !m_table.bNotNullKey);
     }
@@ -239,10 +309,12 @@ class DifferentialWalk {
     // then by key and Id, under the filter strWhere when given.
     std::vector<OrderedRow> ReadOrder(const std::string& strWhere) {
         const std::string strAnd = strWhere.empty() ? "" : " AND (" + strWhere + ")";
-        std::vector<OrderedRow> order = Select("SELECT Id, K FROM " + m_table.strName +
-                                               " WHERE K IS NULL" + strAnd + " ORDER BY Id");
-        for (OrderedRow& row : Select("SELECT Id, K FROM " + m_table.strName +
-                                      " WHERE K IS NOT NULL" + strAnd + " ORDER BY K, Id")) {
+        const std::string strKey = "(" + m_table.strOrderBy + ")";
+        const std::string strSelect = "SELECT Id, " + strKey + " AS K FROM " + m_table.strName;
+        std::vector<OrderedRow> order =
+            Select(strSelect + " WHERE " + strKey + " IS NULL" + strAnd + " ORDER BY Id");
+        for (OrderedRow& row : Select(strSelect + " WHERE " + strKey + " IS NOT NULL" + strAnd +
+                                      " ORDER BY " + strKey + ", Id")) {
             order.push_back(std::move(row));
         }
         return order;
@@ -260,6 +332,59 @@ class DifferentialWalk {
         m_pSource->CloseQuery();
         return rows;
     }
+
+    // The rows a walk of Down (Up) presses shows, first to last, into walked;
+    // true when it reached the far end of the order and stopped there.
+    bool WalkItems(bool bForward, IdList& walked) {
+        bForward ? m_grid.MoveHead() : m_grid.MoveTail();
+        if (Current() == -1) {
+            return m_ids.empty();
+        }
+        walked.push_back(m_list.GetItemData(Current()));
+        for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
+            bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
+            const std::int32_t nId = m_list.GetItemData(Current());
+            if (nId == walked.back()) {
+                return walked.back() == (bForward ? m_ids.back() : m_ids.front());
+            }
+            walked.push_back(nId);
+        }
+        return false;
+    }
+
+    // The same for Page Down (Page Up) presses: each page's rows that the
+    // page before did not show, in the order of the walk.
+    bool WalkPages(bool bForward, IdList& walked) {
+        bForward ? m_grid.MoveHead() : m_grid.MoveTail();
+        IdList page = Page();
+        if (page.empty()) {
+            return m_ids.empty();
+        }
+        const auto append = [&](const IdList& ids, const IdList& before) {
+            std::vector<std::int32_t> inWalkOrder =
+                bForward ? ids : IdList(ids.rbegin(), ids.rend());
+            for (const std::int32_t nId : inWalkOrder) {
+                if (std::find(before.begin(), before.end(), nId) == before.end()) {
+                    walked.push_back(nId);
+                }
+            }
+        };
+        append(page, {});
+        for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
+            m_grid.SetCurrentItem(bForward ? m_list.GetItemCount() - 1 : 0);
+            bForward ? m_grid.MoveNextPage() : m_grid.MovePrevPage();
+            const IdList next = Page();
+            if (next == page) {
+                return next == (bForward ? TailPage() : HeadPage());
+            }
+            append(next, page);
+            page = next;
+        }
+        return false;
+    }
+
+    // The queries a move may run beyond those of the walk it makes.
+    std::size_t ExtraQueries() const { return m_table.bKeysReadAsNull ? 2u : 0u; }
 
     IdList Page() const {
         IdList page;
@@ -302,7 +427,7 @@ class DifferentialWalk {
             const bool bFellBack = bForward ? nFirst + m_nPage >= Size() : nFirst == 0;
             EXPECT_EQ(Page(), Slice(m_ids, std::max(nFirst, 0), m_nPage)) << "from " << nFirst;
             EXPECT_EQ(Current(), bForward ? static_cast<int>(Page().size()) - 1 : 0);
-            EXPECT_LE(nQueries, (bForward ? 2u : 3u) + (bFellBack ? 2u : 0u));
+            EXPECT_LE(nQueries, (bForward ? 2u : 3u) + (bFellBack ? 2u : 0u) + ExtraQueries());
             if (bAtEnd) {
                 break;
             }
@@ -321,7 +446,7 @@ class DifferentialWalk {
         for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
             m_doc.TakeQueries();
             bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
-            EXPECT_LE(m_doc.TakeQueries().size(), bForward ? 2u : 3u);
+            EXPECT_LE(m_doc.TakeQueries().size(), (bForward ? 2u : 3u) + ExtraQueries());
             const std::int32_t nId = m_list.GetItemData(Current());
             if (nId == visited.back()) {
                 break;
@@ -332,8 +457,8 @@ class DifferentialWalk {
     }
 
     // GotoItem on each row shows the page that ends with it (the head page
-    // near the start); from there Page Down, Down, Up, Page Up, Refresh and
-    // SetSort each land where the order says.
+    // near the start); from there Page Down, Down, Up, Page Up, Refresh,
+    // SetSort and SetFilter each land where the order says.
     void ExpectFromEveryRow() {
         for (int i = 0; i < Size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(m_ids[i]) + " at " + std::to_string(i));
@@ -364,25 +489,39 @@ class DifferentialWalk {
             m_grid.Refresh();
             EXPECT_EQ(Page(), Slice(m_ids, nFirst, m_nPage)) << "Refresh";
 
-            ExpectSetSortKeepsRow(i);
-            ExpectSetFilterReadsFromTheTop(i);
+            ExpectSetSortKeepsThePlace(i);
+            ExpectSetFilterKeepsThePlace(i);
         }
     }
 
-    // SetFilter reads the page again from its top row: the filtered rows from
-    // that row on, or the filtered tail when it fails the filter or too few
-    // follow it; no filter again shows every row.
-    void ExpectSetFilterReadsFromTheTop(int i) {
+    // The page a change that keeps the place shows in order: the rows from
+    // the one at nAt on, or the last page where too few follow (nAt past the
+    // end: none follows).
+    IdList PageFrom(const IdList& order, int nAt) const {
+        const int nSize = static_cast<int>(order.size());
+        return nAt + m_nPage <= nSize ? Slice(order, nAt, m_nPage)
+                                      : Slice(order, nSize - m_nPage, m_nPage);
+    }
+
+    // Where in the filtered order the first row at or after nTop's place is.
+    int FilteredPlace(std::int32_t nTop) const {
+        auto at = std::find(m_ids.begin(), m_ids.end(), nTop);
+        for (; at != m_ids.end(); ++at) {
+            const auto found = std::find(m_filtered.begin(), m_filtered.end(), *at);
+            if (found != m_filtered.end()) {
+                return static_cast<int>(found - m_filtered.begin());
+            }
+        }
+        return static_cast<int>(m_filtered.size());
+    }
+
+    // SetFilter keeps the place: the filtered rows from the first one at or
+    // after the top row's place; no filter again shows every row.
+    void ExpectSetFilterKeepsThePlace(int i) {
         GotoRow(i);
         const std::int32_t nTop = Page().front();
         ASSERT_TRUE(m_grid.SetFilter(kFilter));
-        const int nSize = static_cast<int>(m_filtered.size());
-        const int nAt = static_cast<int>(std::find(m_filtered.begin(), m_filtered.end(), nTop) -
-                                         m_filtered.begin());
-        const bool bComplete = nAt < nSize && nAt + m_nPage <= nSize;
-        EXPECT_EQ(Page(), bComplete ? Slice(m_filtered, nAt, m_nPage)
-                                    : Slice(m_filtered, nSize - m_nPage, m_nPage))
-            << "SetFilter";
+        EXPECT_EQ(Page(), PageFrom(m_filtered, FilteredPlace(nTop))) << "SetFilter";
         ASSERT_TRUE(m_grid.SetFilter(""));
         EXPECT_EQ(static_cast<int>(Page().size()), std::min(m_nPage, Size())) << "no filter";
     }
@@ -397,20 +536,21 @@ class DifferentialWalk {
         return bFound && !::testing::Test::HasFatalFailure();
     }
 
-    // Under the sort by Id the current row stays current at the bottom of its
-    // page; back under K it is found again by its key under K.
-    void ExpectSetSortKeepsRow(int i) {
+    // SetSort keeps the place: under the sort by Id the page starts at the
+    // top row, and back under K at the top row of the page by Id.
+    void ExpectSetSortKeepsThePlace(int i) {
         GotoRow(i);
+        const std::int32_t nTop = Page().front();
         ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
         IdList byId = m_ids;
         std::sort(byId.begin(), byId.end());
-        const int nAt =
-            static_cast<int>(std::find(byId.begin(), byId.end(), m_ids[i]) - byId.begin());
-        EXPECT_EQ(Page(), Slice(byId, nAt < m_nPage ? 0 : nAt - m_nPage + 1, m_nPage))
-            << "SetSort by Id";
-        EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "SetSort by Id";
-        ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
-        EXPECT_EQ(m_list.GetItemData(Current()), m_ids[i]) << "SetSort back to K";
+        const auto placeIn = [](const IdList& order, std::int32_t nId) {
+            return static_cast<int>(std::find(order.begin(), order.end(), nId) - order.begin());
+        };
+        EXPECT_EQ(Page(), PageFrom(byId, placeIn(byId, nTop))) << "SetSort by Id";
+        const std::int32_t nTopById = Page().front();
+        ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
+        EXPECT_EQ(Page(), PageFrom(m_ids, placeIn(m_ids, nTopById))) << "SetSort back";
     }
 
     // SeekItem with each row's key, and with prefixes and spellings of it,
@@ -427,7 +567,7 @@ class DifferentialWalk {
             SCOPED_TRACE(use == IndexUse::Search ? "through the probes" : "as planned");
             m_doc.ForceIndexUse(use);
             // The view asks once per settings: a new sort asks again.
-            ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+            ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
             int nProbedSeeks = 0;
             for (const OrderedRow& row : m_order) {
                 if (row.varKey.IsEmpty()) {
@@ -444,7 +584,7 @@ class DifferentialWalk {
                 }
             }
             m_doc.ForceIndexUse(IndexUse::Unknown);
-            ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+            ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
             // Keys that all read back as texts open the probes to their seeks.
             const bool bTextKeys =
                 std::all_of(m_order.begin(), m_order.end(), [](const OrderedRow& row) {
@@ -482,12 +622,13 @@ class DifferentialWalk {
         m_doc.TakeQueries();
         const bool bFound = m_grid.SeekItem(value, found);
         const std::size_t nQueries = m_doc.TakeQueries().size();
+        const std::string strKey = "(" + m_table.strOrderBy + ")";
+        const std::string strSelect = "SELECT Id, " + strKey + " AS K FROM " + m_table.strName;
+        const std::string strOrder = " ORDER BY " + strKey + ", Id";
         const std::vector<OrderedRow> matches =
-            bText ? Select("SELECT Id, K FROM " + m_table.strName +
-                               " WHERE LTRIM(K) LIKE ? ORDER BY K, Id",
+            bText ? Select(strSelect + " WHERE LTRIM(" + strKey + ") LIKE ?" + strOrder,
                            {Variant::FromText(value.ToText() + "%")})
-                  : Select("SELECT Id, K FROM " + m_table.strName + " WHERE K = ? ORDER BY K, Id",
-                           {value});
+                  : Select(strSelect + " WHERE " + strKey + " = ?" + strOrder, {value});
         EXPECT_EQ(bFound, !matches.empty());
         if (bFound && !matches.empty()) {
             EXPECT_EQ(found.nData, matches.front().nId);
@@ -533,25 +674,18 @@ class DifferentialWalk {
         return texts;
     }
 
-    // SetFilter reads the page again from its first row (the filtered tail
-    // when that row fails the filter); the pages under the filter are the
-    // filtered order. A filter that no row passes empties the list, and the
-    // moves after it neither fail nor bring back rows of the old page.
+    // SetFilter from the head keeps the place (the first filtered row at or
+    // after the head's); the pages under the filter are the filtered order. A filter that no row
+    // passes empties the list, and the moves after it neither fail nor bring back rows of the old
+    // page.
     void ExpectFilter() {
         const std::string strFilter = kFilter;
         const IdList& ids = m_filtered;
         m_grid.MoveHead();
         const IdList before = Page();
         ASSERT_TRUE(m_grid.SetFilter(strFilter));
-        const int nFilteredSize = static_cast<int>(ids.size());
-        if (!before.empty() && before.front() % 2 == 0) {
-            const int nAt =
-                static_cast<int>(std::find(ids.begin(), ids.end(), before.front()) - ids.begin());
-            const bool bComplete = nAt + m_nPage <= nFilteredSize;
-            EXPECT_EQ(Page(), bComplete ? Slice(ids, nAt, m_nPage)
-                                        : Slice(ids, nFilteredSize - m_nPage, m_nPage));
-        } else {
-            EXPECT_EQ(Page(), Slice(ids, nFilteredSize - m_nPage, m_nPage));
+        if (!before.empty()) {
+            EXPECT_EQ(Page(), PageFrom(ids, FilteredPlace(before.front())));
         }
         m_grid.MoveHead();
         IdList seen = Page();
@@ -581,7 +715,7 @@ class DifferentialWalk {
         EXPECT_EQ(m_list.GetItemCount(), 0);
         ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
         EXPECT_EQ(m_list.GetItemCount(), 0);
-        ASSERT_TRUE(m_grid.SetSort("K", m_table.strFormat, ""));
+        ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
         ASSERT_TRUE(m_grid.SetFilter(""));
         EXPECT_EQ(Page(), HeadPage());
     }
@@ -596,5 +730,15 @@ class DifferentialWalk {
     IdList m_ids;
     IdList m_filtered;  // the ids under kFilter, in order
 };
+
+// walk.RunAll(), an error that ends it a failure of the test that names it,
+// so that the tables after it are walked too.
+inline void RunAllReportingErrors(DifferentialWalk& walk) {
+    try {
+        walk.RunAll();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the walk ended with: " << error.what();
+    }
+}
 
 }  // namespace rowdeck

@@ -136,7 +136,58 @@ std::vector<DifferentialTable> Cases() {
     return tables;
 }
 
+// Keys that a driver hands back in another shape than the file keeps them:
+// empty BLOBs, REALs of 17 digits, text with a NUL, a column without a
+// declared type that mixes numbers, text and bytes, and expressions whose
+// first values (the NULL part of the order) are NULL.
+std::vector<DifferentialTable> DriverShapedCases() {
+    std::vector<DifferentialTable> tables;
+    for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("BLOB keys, empty ones among them", "T", "BLOB", "%s",
+                                     {"x''", "x'00'", "x''", "x'01'", "NULL", "x'0001'", "x'ff'"},
+                                     nSeed));
+        tables.push_back(RandomTable("REAL keys of 17 digits", "T", "REAL", "%.2f",
+                                     {"1.0000000000000002", "1.0000000000000004", "1.0",
+                                      "0.30000000000000004", "0.3", "NULL", "-0.5"},
+                                     nSeed));
+        tables.push_back(RandomTable("texts holding a NUL", "T", "TEXT", "%s",
+                                     {"CAST(x'610062' AS TEXT)", "'a'", "CAST(x'6100' AS TEXT)",
+                                      "CAST(x'610063' AS TEXT)", "'ab'", "NULL"},
+                                     nSeed));
+        tables.push_back(RandomTable("no declared type, integers and reals", "T", "", "%.2f",
+                                     {"1", "1.25", "2", "NULL", "0.5", "1.75"}, nSeed));
+        tables.push_back(RandomTable("no declared type, integers, texts and bytes", "T", "", "%s",
+                                     {"1", "'1'", "x'31'", "2", "'a'", "NULL"}, nSeed));
+        tables.back().bSeeks = false;
+        tables.back().bKeysReadAsNull = true;
+        DifferentialTable negated =
+            RandomTable("an expression key, NULL first", "T", "INTEGER", "%d",
+                        {"NULL", "3", "-2", "10", "NULL", "7"}, nSeed);
+        negated.strOrderBy = "-K";
+        tables.push_back(negated);
+        DifferentialTable remainder =
+            RandomTable("a remainder key, NULL first", "T", "INTEGER", "%d",
+                        {"NULL", "3", "-2", "10", "17", "7", "NULL"}, nSeed);
+        remainder.strOrderBy = "K % 7";
+        tables.push_back(remainder);
+    }
+    return tables;
+}
+
 class DifferentialTest : public ::testing::TestWithParam<DifferentialBackend> {};
+
+TEST_P(DifferentialTest, KeysInTheDriversOwnShapesWalkExactly) {
+    for (const DifferentialTable& table : DriverShapedCases()) {
+        WalkFigures figures;
+        for (int nRowsPerPage : {1, 2, 4}) {
+            SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
+            DifferentialWalk walk(GetParam().open(table), table, nRowsPerPage);
+            figures += walk.Figures();
+            RunAllReportingErrors(walk);
+        }
+        EXPECT_EQ(figures, WalkFigures{}) << table.strCase;
+    }
+}
 
 TEST_P(DifferentialTest, EveryMoveFromEveryRowFollowsTheDatabaseOrder) {
     for (const DifferentialTable& table : Cases()) {
@@ -154,11 +205,9 @@ TEST_P(DifferentialTest, EveryMoveFromEveryRowFollowsTheDatabaseOrder) {
 INSTANTIATE_TEST_SUITE_P(
     DataSources, DifferentialTest,
     ::testing::Values(DifferentialBackend{"SQLite", OpenSQLite},
-                      // The SQLite3 ODBC driver moves doubles as
-                      // text of 15 digits and writes every bound
+                      // The SQLite3 ODBC driver writes every bound
                       // timestamp as YYYY-MM-DD HH:MM:SS.fff.
-                      DifferentialBackend{
-                          "ODBC", OpenOdbc, {"doubles of 17 digits", "dates in any text form"}}),
+                      DifferentialBackend{"ODBC", OpenOdbc, {"dates in any text form"}}),
     [](const ::testing::TestParamInfo<DifferentialBackend>& info) { return info.param.strName; });
 
 }  // namespace

@@ -9,6 +9,11 @@ namespace {
 
 using Page = std::vector<std::int32_t>;
 
+// The key of row nId as the server reads it, which the moves compare with.
+std::string OwnKey(int nId) {
+    return "(SELECT (K) FROM T WHERE Id = " + std::to_string(nId) + ")";
+}
+
 std::string SelectT(const std::string& strConditions, const char* pDirection) {
     return "SELECT *, (K) AS 'Sort by (K)' FROM T" +
            (strConditions.empty() ? std::string() : " WHERE " + strConditions) + " ORDER BY (K) " +
@@ -60,9 +65,10 @@ TEST_F(UniqueKeysTest, PageDownWalksToTheEnd) {
     grid.MoveNextPage();
     EXPECT_EQ(m_browser.Page(), Range(11, 20));
     EXPECT_EQ(m_browser.Current(), 9);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 10 AND Id > 10", "ASC"), 10},
-                                        {SelectT("(K) > 10", "ASC"), 10}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(10) + " AND Id >= 10", "ASC"), 11},
+                                  {SelectT("(K) > " + OwnKey(10), "ASC"), 10}}));
 
     for (int nPage = 3; nPage <= 10; ++nPage) {
         grid.MoveNextPage();
@@ -73,10 +79,11 @@ TEST_F(UniqueKeysTest, PageDownWalksToTheEnd) {
     grid.MoveNextPage();
     EXPECT_EQ(m_browser.Page(), Range(91, 100));
     EXPECT_EQ(m_browser.Current(), 9);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 100 AND Id > 100", "ASC"), 10},
-                                        {SelectT("(K) > 100", "ASC"), 10},
-                                        {SelectT("(K) IS NOT NULL", "DESC"), 10}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(100) + " AND Id >= 100", "ASC"), 11},
+                                  {SelectT("(K) > " + OwnKey(100), "ASC"), 10},
+                                  {SelectT("(K) IS NOT NULL", "DESC"), 10}}));
 }
 
 TEST_F(UniqueKeysTest, PageDownWithFewerRowsLeftShowsTheLastPage) {
@@ -101,9 +108,10 @@ TEST_F(UniqueKeysTest, PageUpWalksBackToTheStart) {
     grid.MovePrevPage();
     EXPECT_EQ(m_browser.Page(), Range(81, 90));
     EXPECT_EQ(m_browser.Current(), 0);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 91 AND Id < 91", "DESC"), 10},
-                                        {SelectT("(K) < 91", "DESC"), 10}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(91) + " AND Id <= 91", "DESC"), 11},
+                                  {SelectT("(K) < " + OwnKey(91), "DESC"), 10}}));
     ASSERT_TRUE(grid.GotoItem(Variant::FromI8(14), 14));
     ASSERT_EQ(m_browser.Page(), Range(5, 14));
     grid.MovePrevPage();  // to the first row
@@ -117,23 +125,25 @@ TEST_F(UniqueKeysTest, GotoItem) {
     ASSERT_TRUE(grid.GotoItem(Variant::FromI8(60), 60));
     EXPECT_EQ(m_browser.Page(), Range(51, 60));
     EXPECT_EQ(m_browser.Current(), 9);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 60 AND Id = 60", "DESC"), 1},
-                                        {SelectT("(K) = 60 AND Id < 60", "DESC"), 9},
-                                        {SelectT("(K) < 60", "DESC"), 9}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(60) + " AND Id <= 60", "DESC"), 10},
+                                  {SelectT("(K) < " + OwnKey(60), "DESC"), 9}}));
 
     // Near the start: the first page, that row current.
     EXPECT_TRUE(grid.GotoItem(Variant::FromI8(3), 3));
     EXPECT_EQ(m_browser.Page(), Range(1, 10));
     EXPECT_EQ(m_browser.Current(), 2);
 
-    // A row that does not exist (or another key for it) changes nothing.
+    // A row that does not exist changes nothing.
     for (const Variant& key : {Variant::FromI8(3), Variant::FromI8(4)}) {
         EXPECT_FALSE(grid.GotoItem(key, 500));
     }
-    EXPECT_FALSE(grid.GotoItem(Variant::FromI8(4), 5));
     EXPECT_EQ(m_browser.Page(), Range(1, 10));
     EXPECT_EQ(m_browser.Current(), 2);
+    // The data field identifies the row: its key is the one the server reads.
+    EXPECT_TRUE(grid.GotoItem(Variant::FromI8(4), 15));
+    EXPECT_EQ(m_browser.Page(), Range(6, 15));
 }
 
 TEST_F(UniqueKeysTest, RefreshKeepsTheIndex) {
@@ -146,18 +156,20 @@ TEST_F(UniqueKeysTest, RefreshKeepsTheIndex) {
     EXPECT_EQ(m_browser.Current(), 4);
     const std::string strFilter = " AND (K % 2 = 1 OR K = 22)";
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 21 AND Id = 21" + strFilter, "ASC"), 1},
-                                        {SelectT("(K) = 21 AND Id > 21" + strFilter, "ASC"), 9},
-                                        {SelectT("(K) > 21" + strFilter, "ASC"), 9}}));
+              (std::vector<IssuedQuery>{
+                  {SelectT("(K) = " + OwnKey(21) + " AND Id >= 21" + strFilter, "ASC"), 10},
+                  {SelectT("(K) > " + OwnKey(21) + strFilter, "ASC"), 9}}));
 }
 
+// The filter keeps the place: the page starts at the first row after the one
+// that fails it, the current index kept.
 TEST_F(UniqueKeysTest, RefreshAfterAFilterThatExcludesTheFirstRow) {
     CPageGrid& grid = m_browser.m_grid;
     m_browser.m_list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ASSERT_TRUE(grid.SetFilter("  Id <> 1 "));
     EXPECT_EQ(m_browser.m_grid.Where(), "Id <> 1");
-    EXPECT_EQ(m_browser.Page(), Range(91, 100));
-    EXPECT_EQ(m_browser.Current(), 9);
+    EXPECT_EQ(m_browser.Page(), Range(2, 11));
+    EXPECT_EQ(m_browser.Current(), 3);
 }
 
 // No row passes: the list is emptied (no row stays that fails the filter),
@@ -182,10 +194,10 @@ TEST_F(UniqueKeysTest, FilterThatNoRowPasses) {
     EXPECT_EQ(m_browser.Page(), Range(91, 100));
 }
 
-// The row Refresh starts from no longer passes: even when the rest of the
-// page can be filled, the page is short and the last page is shown instead of
-// a page with a row missing or an empty list.
-TEST(RefreshTest, StartRowGoneFallsBackToTheTail) {
+// The row Refresh starts from no longer passes: the page starts at the first
+// row after its place, a whole page where one follows, the last page where
+// too few rows follow.
+TEST(RefreshTest, StartRowThatFailsTheFilterKeepsThePlace) {
     struct Case {
         int nRowsPerPage;
         const char* pScript;
@@ -205,11 +217,13 @@ TEST(RefreshTest, StartRowGoneFallsBackToTheTail) {
         Browser browser(c.pScript, c.nRowsPerPage);
         ASSERT_TRUE(browser.OpenT("K", "%d"));
         ASSERT_EQ(browser.Page().front(), 1);
+        browser.m_grid.SetCurrentItem(c.nRowsPerPage - 1);
         ASSERT_TRUE(browser.m_grid.SetFilter("Id <> 1"));
-        const std::vector<std::int32_t> page = browser.Page();
-        ASSERT_EQ(page.size(), static_cast<std::size_t>(c.nRowsPerPage));
-        EXPECT_EQ(page.back(), c.nRowsPerPage == 1 ? 3 : 7);
+        EXPECT_EQ(browser.Page(), Range(2, c.nRowsPerPage + 1));
         EXPECT_EQ(browser.Current(), c.nRowsPerPage - 1);
+        // Too few follow: the last page; none pass: the list is emptied.
+        ASSERT_TRUE(browser.m_grid.SetFilter("Id > 5"));
+        EXPECT_EQ(browser.Page(), c.nRowsPerPage == 1 ? Page{} : (Page{6, 7}));
     }
 }
 
@@ -281,16 +295,16 @@ TEST_F(EqualKeysTest, PageDownAcrossARun) {
     EXPECT_EQ(m_browser.Page(), (Page{12, 3}));
     EXPECT_EQ(m_browser.Current(), 1);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 9", "ASC"), 2},
-                                        {SelectT("(K) > 'A'", "ASC"), 1}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(9) + " AND Id >= 9", "ASC"), 3},
+                                        {SelectT("(K) > " + OwnKey(9), "ASC"), 1}}));
     EXPECT_EQ(m_browser.m_grid.GetKeys().size(), 2u);
     EXPECT_EQ(m_browser.m_grid.GetKeys().at(3), Variant::FromText("B"));
 
     grid.MoveNextPage();
     EXPECT_EQ(m_browser.Page(), (Page{3, 40}));
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'B' AND Id > 3", "ASC"), 2},
-                                        {SelectT("(K) > 'B'", "ASC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(3) + " AND Id >= 3", "ASC"), 3},
+                                        {SelectT("(K) > " + OwnKey(3), "ASC"), 1},
                                         {SelectT("(K) IS NOT NULL", "DESC"), 2}}));
 }
 
@@ -305,8 +319,8 @@ TEST_F(EqualKeysTest, PageUpAcrossARun) {
     EXPECT_EQ(m_browser.Page(), (Page{9, 12}));
     EXPECT_EQ(m_browser.Current(), 0);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'B' AND Id < 3", "DESC"), 2},
-                                        {SelectT("(K) < 'B'", "DESC"), 2}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(3) + " AND Id <= 3", "DESC"), 3},
+                                        {SelectT("(K) < " + OwnKey(3), "DESC"), 2}}));
 
     // Within the run of A: one query for the rest of the run, nothing beyond it.
     ASSERT_TRUE(grid.GotoItem(Variant::FromText("B"), 3));
@@ -315,8 +329,9 @@ TEST_F(EqualKeysTest, PageUpAcrossARun) {
     m_browser.m_doc.TakeQueries();
     grid.MovePrevPage();
     EXPECT_EQ(m_browser.Page(), (Page{5, 9}));
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id < 12", "DESC"), 2}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(12) + " AND Id <= 12", "DESC"), 3}}));
 }
 
 TEST_F(EqualKeysTest, ItemMovesThroughARun) {
@@ -325,14 +340,16 @@ TEST_F(EqualKeysTest, ItemMovesThroughARun) {
     m_browser.m_doc.TakeQueries();
     grid.MoveNextItem();  // (A, 12) follows in the run: one query
     EXPECT_EQ(m_browser.Page(), (Page{9, 12}));
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 9", "ASC"), 1}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(9) + " AND Id >= 9", "ASC"), 2}}));
     grid.MoveNextItem();  // the run ends: (B, 40) is dropped, (B, 3) follows
     EXPECT_EQ(m_browser.Page(), (Page{12, 3}));
     EXPECT_EQ(m_browser.Current(), 1);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 'A' AND Id > 12", "ASC"), 1},
-                                        {SelectT("(K) > 'A'", "ASC"), 1}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(12) + " AND Id >= 12", "ASC"), 2},
+                                  {SelectT("(K) > " + OwnKey(12), "ASC"), 1}}));
     grid.MovePrevItem();
     grid.MovePrevItem();
     EXPECT_EQ(m_browser.Page(), (Page{9, 12}));
@@ -364,8 +381,8 @@ TEST_F(ItemMovesTest, DownAtTheEndOfThePageAndOfTheTable) {
     EXPECT_EQ(m_browser.m_grid.GetKeys().size(), 3u);
     EXPECT_EQ(m_browser.m_grid.GetKeys().count(1), 0u);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 3 AND Id > 3", "ASC"), 1},
-                                        {SelectT("(K) > 3", "ASC"), 1}}));
+              (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(3) + " AND Id >= 3", "ASC"), 2},
+                                        {SelectT("(K) > " + OwnKey(3), "ASC"), 1}}));
     grid.MoveNextItem();
     EXPECT_EQ(m_browser.Page(), (Page{3, 4, 5}));
     m_browser.m_doc.TakeQueries();
@@ -381,8 +398,8 @@ TEST_F(ItemMovesTest, UpAtTheStartOfThePageAndOfTheTable) {
     EXPECT_EQ(m_browser.Page(), (Page{1, 2, 3}));
     EXPECT_EQ(m_browser.Current(), 0);
     EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{SelectT("(K) = 1 AND Id < 1", "DESC"), 1},
-                                        {SelectT("(K) < 1", "DESC"), 1},
+              (std::vector<IssuedQuery>{{SelectT("(K) = " + OwnKey(1) + " AND Id <= 1", "DESC"), 2},
+                                        {SelectT("(K) < " + OwnKey(1), "DESC"), 1},
                                         {SelectT("(K) IS NULL", "DESC"), 1}}));
     grid.MoveTail();
     grid.MovePrevItem();
@@ -556,15 +573,106 @@ TEST_F(ConversionTest, SetFilterIsAbandoned) {
 }
 
 TEST_F(ConversionTest, SetSortIsAbandoned) {
-    // Under the new sort the page that ends with row 10 holds row 13, whose
-    // Code cannot be written under "%d".
-    EXPECT_THROW(m_browser.m_grid.SetSort("-K", "%d", "INDEXED BY ixName"), ConversionError);
+    // Under the new sort the page from row 6 on holds row 13, whose Code
+    // cannot be written under "%d".
+    EXPECT_THROW(m_browser.m_grid.SetSort("K % 7", "%d", "INDEXED BY ixName"), ConversionError);
     ExpectUnchanged();
     std::string strOrderBy, strFormat, strHints;
     m_browser.m_grid.GetSort(strOrderBy, strFormat, strHints);
     EXPECT_EQ(strOrderBy, "K");
     EXPECT_EQ(strFormat, "%d");
     EXPECT_EQ(strHints, "");
+}
+
+}  // namespace
+}  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// T with text keys in runs of three, NULL for every seventh row: a bound key
+// copy is told from a bound data value by its type.
+constexpr const char* kTextRuns =
+    "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K TEXT);"
+    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30)"
+    " INSERT INTO T SELECT i, printf('Row%03d', i), CASE WHEN i % 7 = 0 THEN NULL"
+    " ELSE printf('k%02d', i / 3) END FROM s;";
+
+// The values the queries bound that are copies of keys (texts here).
+std::vector<std::string> BoundKeyCopies(RecordingTableDoc& doc) {
+    std::vector<std::string> copies;
+    for (const IssuedQuery& query : doc.TakeQueries()) {
+        for (const Variant& value : query.parameters) {
+            if (value.GetType() == VariantType::Text) {
+                copies.push_back(query.strText);
+            }
+        }
+    }
+    return copies;
+}
+
+// Every move that continues from a row on screen compares with that row's
+// own key, which the server reads by the row's data field: while the row is
+// there no query binds a copy of a key.
+TEST(AnchorTest, NoKeyCopyIsBoundWhileTheAnchorRowExists) {
+    Browser browser(kTextRuns, 4);
+    ASSERT_TRUE(browser.OpenT("K", "%s"));
+    CPageGrid& grid = browser.m_grid;
+    for (int i = 0; i < 10; ++i) {
+        grid.SetCurrentItem(3);
+        grid.MoveNextPage();
+    }
+    for (int i = 0; i < 10; ++i) {
+        grid.SetCurrentItem(0);
+        grid.MovePrevPage();
+    }
+    grid.MoveTail();
+    for (int i = 0; i < 12; ++i) {
+        grid.MovePrevItem();
+    }
+    grid.MoveHead();
+    for (int i = 0; i < 12; ++i) {
+        grid.MoveNextItem();
+    }
+    EXPECT_TRUE(grid.GotoItem(Variant::FromText("k05"), 16));
+    EXPECT_TRUE(grid.GotoItem(Variant(), 14));
+    grid.Refresh();
+    ASSERT_TRUE(grid.SetFilter("Id % 2 = 0"));
+    ASSERT_TRUE(grid.SetSort("Name", "%s", ""));
+    ASSERT_TRUE(grid.SetSort("K", "%s", ""));
+    ASSERT_TRUE(grid.SetFilter(""));
+    EXPECT_EQ(BoundKeyCopies(browser.m_doc), std::vector<std::string>{});
+}
+
+// Where the rows on screen are gone (another session deleted them), the
+// copies of their keys tell the place: Refresh shows the rows that follow,
+// and the moves go on from where the page was.
+TEST(AnchorTest, RowsGoneContinueFromTheirPlace) {
+    Browser browser(
+        "CREATE TABLE T(Id INTEGER PRIMARY KEY, Name TEXT, K TEXT);"
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30)"
+        " INSERT INTO T SELECT i, printf('Row%03d', i), printf('k%02d', i) FROM s;",
+        4);
+    ASSERT_TRUE(browser.OpenT("K", "%s"));
+    CPageGrid& grid = browser.m_grid;
+    ASSERT_TRUE(grid.GotoItem(Variant::FromText("k10"), 10));
+    ASSERT_EQ(browser.Page(), Range(7, 10));
+    browser.m_doc.TakeQueries();
+    browser.m_db.Exec("DELETE FROM T WHERE Id BETWEEN 7 AND 10;");
+    grid.Refresh();
+    EXPECT_EQ(browser.Page(), Range(11, 14));
+    EXPECT_FALSE(BoundKeyCopies(browser.m_doc).empty());  // the anchor row is gone
+
+    browser.m_db.Exec("DELETE FROM T WHERE Id BETWEEN 11 AND 14;");
+    grid.SetCurrentItem(3);
+    grid.MoveNextPage();
+    EXPECT_EQ(browser.Page(), Range(15, 18));
+    browser.m_db.Exec("DELETE FROM T WHERE Id = 15;");
+    grid.SetCurrentItem(0);
+    grid.MovePrevPage();
+    EXPECT_EQ(browser.Page(), Range(3, 6));
+    // A row that is gone is not found.
+    EXPECT_FALSE(grid.GotoItem(Variant::FromText("k12"), 12));
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ TEST(PlanTest, PageMovesOnARunCostAtMostTwoQueries) {
         }
         EXPECT_LE(queries.size(), 2u) << "page " << nPage;
         ASSERT_FALSE(queries.empty());
-        // A run longer than the page is continued by one query for all of it.
-        EXPECT_EQ(queries.front().nRowCount, 4);
+        // A run longer than the page is continued by one query for all of it,
+        // the row it continues from first (it tells that the row is there).
+        EXPECT_EQ(queries.front().nRowCount, 5);
     }
     for (int nPage = 0; nPage < 60; ++nPage) {
         grid.SetCurrentItem(0);
@@ -114,9 +115,9 @@ std::string UniqueWithIndex() {
 
 // Under a key the server keeps unique no run follows a row with a key: each
 // page and row move among the keys is the one query for the keys beyond, as
-// the raw keyset query is, and so is Refresh (the row itself and the rows
-// after it, ">="); GotoItem adds only the row itself. The
-// catalogue is asked once for the settings, again after they change.
+// the raw keyset query is, and so are Refresh and GotoItem (the row itself and
+// the rows beyond it, ">=" or "<="). The catalogue is asked once for the
+// settings, again after they change.
 TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     Browser browser(UniqueWithIndex(), 4);
     ASSERT_TRUE(browser.OpenT("K", "%d"));
@@ -156,7 +157,7 @@ TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     }
     const Variant varKey = keyOf(1);
     const std::int32_t nData = browser.Page()[1];
-    EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 2u);
+    EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 1u);
     EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 1u);
     EXPECT_EQ(browser.m_doc.KeyQuestions(), 1);
     ASSERT_TRUE(grid.SetSort("K", "%d", ""));
@@ -219,15 +220,29 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
     ASSERT_GT(queries.size(), 50u);
     for (const IssuedQuery& query : queries) {
         SCOPED_TRACE(query.strText);
-        const std::vector<std::string> plan = PlanOf(browser, query);
+        std::vector<std::string> plan = PlanOf(browser, query);
+        // The key of the row a move continues from is read by its data field,
+        // the table's key: one search before the query's own.
+        std::string strMarked = query.strMarked;
+        const std::string strOwnKey = "(SELECT (K) FROM T WHERE Id = ?)";
+        const bool bOwnKey = strMarked.find(strOwnKey) != std::string::npos;
+        if (bOwnKey) {
+            strMarked.replace(strMarked.find(strOwnKey), strOwnKey.size(), "?");
+            ASSERT_EQ(plan.size(), 3u);
+            EXPECT_EQ(plan[1].rfind("SCALAR SUBQUERY", 0), 0u) << plan[1];
+            EXPECT_EQ(plan[2], "SEARCH T USING INTEGER PRIMARY KEY (rowid=?)");
+            plan.resize(1);
+        }
         ASSERT_EQ(plan.size(), 1u) << (plan.empty() ? "" : plan.back());
         // The row itself is found by its data field alone where that is the key of the table.
-        const bool bRowItself = query.strMarked.find("Id = ?") != std::string::npos;
+        const bool bRowItself = strMarked.find("Id = ?") != std::string::npos;
         // A data condition must be part of the index search: one that only
         // filters what a search on the key finds reads the rest of the index
         // when no row of the key follows.
-        const bool bDataCondition = query.strMarked.find("Id > ?") != std::string::npos ||
-                                    query.strMarked.find("Id < ?") != std::string::npos;
+        const bool bDataCondition = strMarked.find("Id > ?") != std::string::npos ||
+                                    strMarked.find("Id < ?") != std::string::npos ||
+                                    strMarked.find("Id >= ?") != std::string::npos ||
+                                    strMarked.find("Id <= ?") != std::string::npos;
         const bool bSearchesIndex = plan[0].rfind("SEARCH T USING INDEX ixKId (K", 0) == 0 &&
                                     (plan[0].find("AND Id") != std::string::npos) == bDataCondition;
         EXPECT_TRUE(bSearchesIndex ||
@@ -239,7 +254,7 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
 // Through an index a text seek is one-row probes, each one search of the
 // index for its range (the keys of one spelling up to a letter, or of the
 // whole prefix with LIKE); the first of the rows found is picked by one query
-// for exactly those rows, each found by its key and data field.
+// for exactly those rows, each found by its data field.
 TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
     Browser browser(GroupsWithIndex(), 4);
     ASSERT_TRUE(browser.OpenT("K", "%s"));
@@ -256,7 +271,7 @@ TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
             SCOPED_TRACE(query.strText);
             const std::vector<std::string> plan = PlanOf(browser, query);
             ASSERT_FALSE(plan.empty());
-            if (query.strMarked.find("(K) = ? AND Id = ?") == std::string::npos) {
+            if (query.strMarked.find("Id = ?") == std::string::npos) {
                 EXPECT_EQ(plan,
                           (std::vector<std::string>{"SEARCH T USING INDEX ixK (K>? AND K<?)"}));
                 continue;

@@ -412,8 +412,8 @@ TEST(LoadRowsErrorTest, ErrorCarriesTheReadableQuery) {
         FAIL() << "no DatabaseError";
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.Sql(),
-                  "SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) = 1 AND Id = 1 AND NoSuchColumn "
-                  "= 'it''s' ORDER BY (K) ASC, Id ASC");
+                  "SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) = (SELECT (K) FROM T WHERE Id "
+                  "= 1) AND Id >= 1 AND NoSuchColumn = 'it''s' ORDER BY (K) ASC, Id ASC");
     }
 }
 

@@ -205,62 +205,68 @@ TEST_F(SettingsTest, SetSortWithBlanksChangesNothing) {
     EXPECT_EQ(m_browser.m_doc.QueryCount(), 0u);
 }
 
-// The current row stays on screen, at the bottom of the page under the new order.
-TEST_F(SettingsTest, SetSortKeepsTheCurrentRow) {
+// The page keeps its place: it starts at its first row, in the new order,
+// the current index kept.
+TEST_F(SettingsTest, SetSortKeepsThePlace) {
     ASSERT_TRUE(OpenDefault());
     ASSERT_TRUE(m_grid.GotoItem(Variant::FromI8(12), 12));
     m_browser.m_list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ASSERT_EQ(m_browser.m_list.GetItemData(2), 10);
+    ASSERT_EQ(m_browser.Page().front(), 8);
     m_browser.m_doc.TakeQueries();
     ASSERT_TRUE(m_grid.SetSort(" R ", " %d ", " "));
     EXPECT_EQ(GetSort(m_grid), (Sort{"R", "%d", ""}));
-    // R = 31 - Id: the rows before Id 10 under R are Ids 14..11.
-    EXPECT_EQ(m_browser.Page(), (std::vector<std::int32_t>{14, 13, 12, 11, 10}));
-    EXPECT_EQ(m_browser.Current(), 4);
-    EXPECT_EQ(m_grid.GetKeys().at(10), Variant::FromI8(21));
+    // R = 31 - Id: the rows after Id 8 under R are Ids 7..4.
+    EXPECT_EQ(m_browser.Page(), (std::vector<std::int32_t>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(m_browser.Current(), 2);
+    EXPECT_EQ(m_grid.GetKeys().at(8), Variant::FromI8(23));
     const std::vector<IssuedQuery> queries = m_browser.m_doc.TakeQueries();
     ASSERT_FALSE(queries.empty());
-    EXPECT_EQ(queries[0], (IssuedQuery{"SELECT *, (R) AS 'Sort by (R)' FROM T WHERE Id = 10 AND K "
+    EXPECT_EQ(queries[0], (IssuedQuery{"SELECT *, (R) AS 'Sort by (R)' FROM T WHERE Id = 8 AND K "
                                        "> 0 ORDER BY (R) ASC, Id ASC",
                                        1}));
     // The next move uses the new order.
+    m_grid.SetCurrentItem(4);
     m_grid.MoveNextItem();
-    EXPECT_EQ(m_browser.Page(), (std::vector<std::int32_t>{13, 12, 11, 10, 9}));
+    EXPECT_EQ(m_browser.Page(), (std::vector<std::int32_t>{7, 6, 5, 4, 3}));
 }
 
-// Without a current row the keys on screen belong to the old sort and must
-// not serve the next move: the page starts again at the head of the new one.
-TEST_F(SettingsTest, SetSortWithoutACurrentRowShowsTheHead) {
+// Without a current row the place is kept all the same; the keys on screen
+// belong to the old sort and do not serve the walk: the first row is read
+// again under the new one, and the server compares with its own key.
+TEST_F(SettingsTest, SetSortWithoutACurrentRowKeepsThePlace) {
     ASSERT_TRUE(OpenDefault());
-    m_grid.SetSort("R", "%d", "");
+    m_grid.SetSort("R", "%d", "");  // only row 1 is at or after row 1: the last page
+    ASSERT_EQ(m_browser.Page(), (std::vector<std::int32_t>{5, 4, 3, 2, 1}));
     m_browser.m_list.SetItemState(m_grid.GetCurrentItem(), 0, LVIS_SELECTED | LVIS_FOCUSED);
     ASSERT_EQ(m_grid.GetCurrentItem(), -1);
     m_browser.m_doc.TakeQueries();
     ASSERT_TRUE(m_grid.SetSort("K", "%d", "INDEXED BY ixK"));
     EXPECT_EQ(GetSort(m_grid), (Sort{"K", "%d", "INDEXED BY ixK"}));
-    EXPECT_EQ(m_browser.Page(), Range(1, 5));
-    EXPECT_EQ(m_browser.Current(), 0);
-    EXPECT_EQ(
-        m_browser.m_doc.TakeQueries(),
-        (std::vector<IssuedQuery>{
-            {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) IS NULL AND K > 0 "
-             "ORDER BY (K) ASC, Id ASC",
-             5},
-            {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) IS NOT NULL AND "
-             "K > 0 ORDER BY (K) ASC, Id ASC",
-             5}}));
+    EXPECT_EQ(m_browser.Page(), Range(5, 9));
+    EXPECT_EQ(m_browser.Current(), -1);
+    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
+              (std::vector<IssuedQuery>{
+                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE Id = 5 AND K > 0 "
+                   "ORDER BY (K) ASC, Id ASC",
+                   1},
+                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) = (SELECT (K) "
+                   "FROM T WHERE Id = 5) AND Id >= 5 AND K > 0 ORDER BY (K) ASC, Id ASC",
+                   5},
+                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) > (SELECT (K) "
+                   "FROM T WHERE Id = 5) AND K > 0 ORDER BY (K) ASC, Id ASC",
+                   4}}));
     m_grid.MoveNextItem();
     m_grid.SetCurrentItem(4);
     m_grid.MoveNextItem();
-    EXPECT_EQ(m_browser.Page(), Range(2, 6));
+    EXPECT_EQ(m_browser.Page(), Range(6, 10));
 }
 
 TEST_F(SettingsTest, SetFilterWithBlanksRemovesTheFilter) {
     ASSERT_TRUE(OpenDefault());
     for (const char* pWhere : {"", "  \t "}) {
         m_grid.MoveHead();
-        ASSERT_TRUE(m_grid.SetFilter("K > 3"));  // excludes row 1: the last page
-        EXPECT_EQ(m_browser.Page(), Range(26, 30));
+        ASSERT_TRUE(m_grid.SetFilter("K > 3"));  // excludes row 1: the rows after its place
+        EXPECT_EQ(m_browser.Page(), Range(4, 8));
         m_grid.MoveHead();
         EXPECT_EQ(m_browser.Page(), Range(4, 8));
         ASSERT_TRUE(m_grid.SetFilter(pWhere));

@@ -188,11 +188,54 @@ std::vector<DifferentialTable> SqlServerCases() {
     return tables;
 }
 
+// Keys that ODBC hands back in another shape than PostgreSQL keeps them:
+// infinite and BC dates and timestamps, times with six digits of fraction.
+std::vector<DifferentialTable> PostgresDriverShapedCases() {
+    std::vector<DifferentialTable> tables;
+    for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(
+            RandomTable("timestamptz with infinities", "T", "TIMESTAMPTZ", "%s",
+                        {"'-infinity'", "'infinity'", "'2024-03-01 10:00:00.25+00'",
+                         "'2024-03-01 10:00:00+00'", "NULL", "'1999-12-31 23:59:59+00'"},
+                        nSeed));
+        tables.push_back(RandomTable("dates with infinities and BC", "T", "DATE", "%s",
+                                     {"'infinity'", "'-infinity'", "'0044-03-15 BC'",
+                                      "'0001-01-01'", "'0001-01-01 BC'", "'2024-02-29'", "NULL"},
+                                     nSeed));
+        tables.push_back(RandomTable("times with fractions", "T", "TIME(6)", "%s",
+                                     {"'10:00:00.123456'", "'10:00:00.5'", "'10:00:00'",
+                                      "'23:59:59.999999'", "'00:00:00'", "NULL"},
+                                     nSeed));
+    }
+    // PostgreSQL has no LTRIM of a date or time, which the text seek of a
+    // "%s" format asks for.
+    for (DifferentialTable& table : tables) {
+        table.bSeeks = false;
+    }
+    return tables;
+}
+
+// The same for MariaDB: BIT(8), whose values the driver reads as bytes.
+std::vector<DifferentialTable> MariaDbDriverShapedCases() {
+    std::vector<DifferentialTable> tables;
+    for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("BIT(8) keys", "T", "BIT(8)", "%d",
+                                     {"b'1'", "b'10000000'", "b'0'", "b'11111111'", "NULL"},
+                                     nSeed));
+        tables.back().bSeeks = false;
+    }
+    return tables;
+}
+
 struct ServerCase {
     const char* pName;
     std::function<CTestDatabaseServer&()> server;
     std::function<std::vector<DifferentialTable>()> cases;
 };
+
+inline void PrintTo(const ServerCase& serverCase, std::ostream* pOut) {
+    *pOut << serverCase.pName;
+}
 
 class ServerDifferentialTest : public ::testing::TestWithParam<ServerCase> {};
 
@@ -206,6 +249,29 @@ TEST_P(ServerDifferentialTest, EveryMoveFromEveryRowFollowsTheServersOrder) {
         }
     }
 }
+
+class ServerDriverShapedTest : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(ServerDriverShapedTest, KeysInTheDriversOwnShapesWalkExactly) {
+    CTestDatabaseServer& server = GetParam().server();
+    for (const DifferentialTable& table : GetParam().cases()) {
+        WalkFigures figures;
+        for (int nRowsPerPage : {1, 2, 4}) {
+            SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
+            DifferentialWalk walk(OpenOn(server, table), table, nRowsPerPage);
+            figures += walk.Figures();
+            RunAllReportingErrors(walk);
+        }
+        EXPECT_EQ(figures, WalkFigures{}) << table.strCase;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerDriverShapedTest,
+                         ::testing::Values(ServerCase{"PostgreSQL", test::SharedPostgresServer,
+                                                      PostgresDriverShapedCases},
+                                           ServerCase{"MariaDB", test::SharedMariaDbServer,
+                                                      MariaDbDriverShapedCases}),
+                         [](const auto& info) { return std::string(info.param.pName); });
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerDifferentialTest,
