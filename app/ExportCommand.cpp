@@ -21,9 +21,30 @@ namespace rowdeck {
 
 namespace {
 
+#ifndef ROWDECK_VERSION
+#define ROWDECK_VERSION "0.0.0"
+#endif
+
 constexpr const char* kUsage =
     "usage: rowdeck export FILE|--odbc \"CONNECTION STRING\" --table T --data-field F\n"
     "                      --order-by EXPR [--where W] [--columns A,B,...] [--output OUT.csv]";
+
+constexpr const char* kHelp =
+    "Writes every row of a table's view (its WHERE clause, in its ORDER BY order) as CSV,\n"
+    "page by page, without a window.\n"
+    "\n"
+    "  FILE                  the SQLite database to read (opened read-only)\n"
+    "  --odbc STRING         read this ODBC data source instead (a DSN or a DSN-less string)\n"
+    "  --table T             the table, by its name\n"
+    "  --data-field F        the integer column that identifies a row, by its name\n"
+    "  --order-by EXPR       the sort, as SQL\n"
+    "  --where W             the filter, as SQL\n"
+    "  --columns A,B,...     the columns to write (default: every column of the table)\n"
+    "  --output OUT.csv      the file to write, complete or not at all (default: standard "
+    "output)\n"
+    "  --help, --version     this text, the version\n"
+    "\n"
+    "Any error ends with exit code 1 and a message on standard error.";
 
 const char* const kOptions[] = {"table",   "data-field", "order-by", "where",
                                 "columns", "output",     "odbc"};
@@ -31,6 +52,8 @@ const char* const kOptions[] = {"table",   "data-field", "order-by", "where",
 struct ExportArguments {
     std::string strFile;
     std::map<std::string, std::string> options;
+    bool bHelp = false;     // --help or -h: the help text, nothing else
+    bool bVersion = false;  // --version: the version, nothing else
 };
 
 bool IsOption(const std::string& strName) {
@@ -48,6 +71,15 @@ ExportArguments Parse(const std::vector<std::string>& arguments) {
     ExportArguments parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& strArgument = arguments[i];
+        // The two options without a value, wherever they stand.
+        if (strArgument == "--help" || strArgument == "-h") {
+            parsed.bHelp = true;
+            continue;
+        }
+        if (strArgument == "--version") {
+            parsed.bVersion = true;
+            continue;
+        }
         if (strArgument.rfind("--", 0) != 0) {
             if (!parsed.strFile.empty()) {
                 throw std::invalid_argument("more than one FILE: " + strArgument);
@@ -70,6 +102,9 @@ ExportArguments Parse(const std::vector<std::string>& arguments) {
             throw std::invalid_argument("unknown option --" + strName);
         }
         parsed.options[strName] = strValue;
+    }
+    if (parsed.bHelp || parsed.bVersion) {
+        return parsed;
     }
     const bool bOdbc = parsed.options.count("odbc") != 0;
     if (parsed.strFile.empty() && !bOdbc) {
@@ -103,6 +138,25 @@ std::vector<std::string> SplitColumns(const std::string& strColumns) {
     }
 }
 
+// The catalogue lists no fields of strTable: says whether the table is
+// missing (naming one the catalogue spells otherwise, such as a name the DBMS
+// folded to lower case) or only has no fields it lists.
+[[noreturn]] void ThrowNoFields(CTableDoc& document, const std::string& strTable) {
+    std::string strOtherSpelling;
+    for (const std::string& strName : CCatalogue(document).TableNames()) {
+        if (strName == strTable) {
+            throw std::runtime_error("table " + strTable +
+                                     " has no fields in the catalogue; name them with --columns");
+        }
+        if (strOtherSpelling.empty() && EqualsIgnoringCase(strName, strTable)) {
+            strOtherSpelling = strName;
+        }
+    }
+    throw std::runtime_error(
+        "there is no table " + strTable + " in the database" +
+        (strOtherSpelling.empty() ? std::string() : " (it has " + strOtherSpelling + ")"));
+}
+
 // --table and --data-field are names, written in the data source's
 // identifier quotes where they need them, as the Open Table dialog writes
 // them; --columns are names of result columns. Only --where and --order-by
@@ -120,8 +174,7 @@ ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
     settings.fields =
         strColumns.empty() ? CCatalogue(document).FieldNames(strTable) : SplitColumns(strColumns);
     if (settings.fields.empty()) {
-        throw std::invalid_argument("table " + strTable +
-                                    " has no fields in the catalogue; name them with --columns");
+        ThrowNoFields(document, strTable);
     }
     return settings;
 }
@@ -166,6 +219,14 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                      std::ostream& err) {
     try {
         ExportArguments parsed = Parse(arguments);
+        if (parsed.bHelp) {
+            out << kUsage << "\n\n" << kHelp << "\n";
+            return 0;
+        }
+        if (parsed.bVersion) {
+            out << "Rowdeck " << ROWDECK_VERSION << "\n";
+            return 0;
+        }
         COdbcConnection connection;
         std::unique_ptr<CTableDoc> pDocument = OpenDocument(parsed, connection);
         CTableDoc& document = *pDocument;

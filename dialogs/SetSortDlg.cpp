@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Text.h"
 #include "dialogs/DialogParts.h"
+#include "dialogs/FormatSpec.h"
 #include "engine/PageGrid.h"
+#include "errors/ui/ErrorDlg.h"
 
 namespace rowdeck {
 
@@ -33,8 +36,32 @@ CSetSortDlg::CSetSortDlg(const CPageGrid& view, QWidget* pParent) : QDialog(pPar
     m_pOrderBy->setFocus();
 }
 
+// SetSort refuses an empty clause or format by its result alone; the dialog
+// says why and stays, where the call would change nothing without a word.
+bool CSetSortDlg::AcceptRequired() {
+    std::string strOrderBy = m_pOrderBy->text().toStdString();
+    TrimRight(strOrderBy);
+    if (TrimBlanks(strOrderBy).empty()) {
+        CErrorDlg::Show(
+            "", "Fill ORDER BY clause: the rows always need an order (the data field, for one)",
+            "");
+        m_pOrderBy->setFocus();
+        return false;
+    }
+    std::string strFormat = m_pOrderByFormat->text().toStdString();
+    if (!IsValidFormatSpec(strFormat)) {
+        CErrorDlg::Show("",
+                        "Bad ORDER BY format: it must start with % and end with its conversion, "
+                        "such as %d, %.17g or %s",
+                        "");
+        m_pOrderByFormat->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void CSetSortDlg::accept() {
-    if (!AcceptSqlFragment(m_pOrderBy, "ORDER BY clause") ||
+    if (!AcceptRequired() || !AcceptSqlFragment(m_pOrderBy, "ORDER BY clause") ||
         !AcceptSqlFragment(m_pHints, "Optimizer hints")) {
         return;
     }

@@ -12,8 +12,9 @@ namespace rowdeck {
 
 class CPageGrid;
 
-// Refuses, with a message, an ORDER BY clause or hints that could end the
-// query or start another one; SetSort decides the rest.
+// Refuses, with a message, an empty ORDER BY clause, a bad ORDER BY format,
+// and an ORDER BY clause or hints that could end the query or start another
+// one; SetSort decides the rest.
 //
 //     CSetSortDlg dialog(view);
 //     if (dialog.exec() == QDialog::Accepted)
@@ -33,6 +34,10 @@ class CSetSortDlg : public QDialog {
     void accept() override;
 
   private:
+    // False, after saying why, when the clause is empty or the format fails
+    // IsValidFormatSpec.
+    bool AcceptRequired();
+
     std::string m_strOrderBy;
     std::string m_strOrderByFormat;
     std::string m_strHints;

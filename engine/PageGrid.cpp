@@ -301,8 +301,12 @@ void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row) const {
     try {
         row.nData = dataValue.ToI4();
     } catch (const ConversionError& error) {
-        throw ConversionError(error.Description(),
-                              "Error changing type of field value:", "Format is %d");
+        // The conversion's own words ("Type mismatch") would not say that
+        // the data field is the setting at fault.
+        throw ConversionError("The data field " + m_query.GetSettings().strDataField +
+                                  " must be an integer column that identifies a row",
+                              error.Description() + ": error changing type of field value",
+                              "Format is %d");
     }
     row.varKey = pValues[m_pageFields.size() - 1];
 }

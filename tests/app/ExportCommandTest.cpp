@@ -127,6 +127,28 @@ TEST(ExportCommandTest, WritesEveryRowAndEveryFieldToTheOutputFile) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"people.csv"});
 }
 
+// --help and --version answer on standard output and exit with 0, wherever they stand.
+TEST(ExportCommandTest, HelpAndVersionExitWithZero) {
+    for (const QStringList& arguments :
+         {QStringList{"export", "--help"}, QStringList{"export", "-h"},
+          QStringList{"export", "x.db", "--table", "T", "--help"}}) {
+        QProcess process;
+        process.start(ROWDECK_EXECUTABLE, arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        const QString strOut = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(arguments.join(' '));
+        EXPECT_TRUE(strOut.startsWith("usage: rowdeck export FILE")) << qPrintable(strOut);
+        EXPECT_TRUE(strOut.contains("--data-field F        the integer column"))
+            << qPrintable(strOut);
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+    }
+    QProcess version;
+    version.start(ROWDECK_EXECUTABLE, {"export", "--version"});
+    ASSERT_TRUE(version.waitForFinished(20000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(version.readAllStandardOutput(), "Rowdeck 0.1.0\n");
+}
+
 // Every refusal ends with exit code 1 and a message; a file already under the output name stays
 // as it was and nothing else is left in its folder.
 TEST(ExportCommandTest, RefusalsExitWithOneAndLeaveTheOutputAlone) {
@@ -139,7 +161,10 @@ TEST(ExportCommandTest, RefusalsExitWithOneAndLeaveTheOutputAlone) {
         {{"--table", "People", "--data-field", "ID"}, "--order-by is required"},
         {{"--table", "People", "--data-field", "ID", "--order-by", "ID", "--colour", "red"},
          "unknown option --colour"},
-        {{"--table", "NoSuchTable", "--data-field", "ID", "--order-by", "ID"}, "NoSuchTable"},
+        {{"--table", "NoSuchTable", "--data-field", "ID", "--order-by", "ID"},
+         "there is no table NoSuchTable in the database"},
+        {{"--table", "People", "--data-field", "Name", "--order-by", "ID"},
+         "The data field Name must be an integer column that identifies a row"},
         {{"--table", "People", "--data-field", "ID", "--order-by", "ID", "--columns", "ID,Nope"},
          "Nope"},
         {{"--table", "People", "--data-field", "ID", "--order-by", "ID; DROP TABLE People"},

@@ -154,6 +154,38 @@ TEST_F(CallDialogsTest, SetSortHandsBackTheTextsAsTyped) {
     EXPECT_EQ(dialog.GetHints(), "");
 }
 
+// What SetSort would refuse without a word is refused by the dialog, saying why.
+TEST_F(CallDialogsTest, SetSortSaysWhyItRefusesAnEmptyClauseOrABadFormat) {
+    const struct {
+        const char* pszField;
+        QString strTyped;
+        std::string strMessage;
+    } cases[] = {
+        {"orderByEdit", "  ",
+         "Fill ORDER BY clause: the rows always need an order (the data field, for one)"},
+        {"orderByFormatEdit", "",
+         "Bad ORDER BY format: it must start with % and end with its conversion, such as %d, "
+         "%.17g or %s"},
+        {"orderByFormatEdit", "%5",
+         "Bad ORDER BY format: it must start with % and end with its conversion, such as %d, "
+         "%.17g or %s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszField + (" \"" + c.strTyped.toStdString() + '"'));
+        CSetSortDlg dialog(*m_pView);
+        ShowAndActivate(&dialog);
+        auto* pField = Child<QLineEdit>(&dialog, c.pszField);
+        pField->setText(c.strTyped);
+        ShownError shown;
+        CloseNextError(&shown);
+        Child<QPushButton>(&dialog, "okButton")->click();
+        EXPECT_EQ(shown.strMessage2, c.strMessage);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), pField);
+        dialog.reject();
+    }
+}
+
 TEST_F(CallDialogsTest, SetFilterIsPresetWithTheViewsFilter) {
     struct Case {
         std::string strFilter;

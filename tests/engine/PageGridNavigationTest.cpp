@@ -503,6 +503,21 @@ constexpr const char* kCodes =
     " INSERT INTO T SELECT i, printf('Row%03d', i), i, CASE WHEN i IN (13, 18) THEN 'x' ELSE i END"
     " FROM s;";
 
+// A data field that holds text says that it must be an integer, not only "Type mismatch".
+TEST(DataFieldConversionTest, ATextDataFieldIsNamedAsTheSettingAtFault) {
+    Browser browser(kCodes, 5);
+    browser.AddColumns({{"Id", "%d"}});
+    try {
+        browser.m_grid.Open("T", "Name", "K", "%d", "", "", 0, false);
+        FAIL() << "no ConversionError";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.Description(),
+                  "The data field Name must be an integer column that identifies a row");
+        EXPECT_EQ(error.ErrorMessage(), "Type mismatch: error changing type of field value");
+        EXPECT_EQ(error.Source(), "Format is %d");
+    }
+}
+
 class ConversionTest : public ::testing::Test {
   protected:
     ConversionTest() : m_browser(kCodes, 5) {
