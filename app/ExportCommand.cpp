@@ -159,13 +159,14 @@ std::vector<std::string> SplitColumns(const std::string& strColumns) {
 
 // --table and --data-field are names, written in the data source's
 // identifier quotes where they need them, as the Open Table dialog writes
-// them; --columns are names of result columns. Only --where and --order-by
-// are SQL, and the view checks them as it checks what is typed in a dialog.
+// them (a --table that already reads as a quoted or schema-qualified name,
+// "[Order Details]", stands as written); --columns are names of result columns. Only --where and
+// --order-by are SQL, and the view checks them as it checks what is typed in a dialog.
 ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
     const IdentifierQuotes quotes = document.GetIdentifierQuotes();
     const std::string& strTable = parsed.options["table"];
     ExportSettings settings;
-    settings.strTable = QuoteIdentifierIfNeeded(strTable, quotes.strOpen, quotes.strClose);
+    settings.strTable = CCatalogue::AsSqlName(strTable, quotes);
     settings.strDataField =
         QuoteIdentifierIfNeeded(parsed.options["data-field"], quotes.strOpen, quotes.strClose);
     settings.strOrderBy = parsed.options["order-by"];

@@ -13,27 +13,67 @@ namespace {
 // and read-only, one row per fetch.
 constexpr int kNoRowLimit = 0;
 
+// SQL Server's identifier quotes.
+const IdentifierQuotes kBrackets = {"[", "]"};
+
 }  // namespace
 
 std::string CCatalogue::FieldsQuery(const std::string& strTable) {
-    return "SELECT Columns.Name FROM SysColumns Columns, SysObjects Objects WHERE Objects.Name = " +
-           QuoteSqlLiteral(strTable) + " AND Columns.Id = Objects.Id";
+    // OBJECT_ID resolves the schema as the server does (the default one for
+    // a name of one part) and reads brackets; N keeps text beyond the code page.
+    return "SELECT Name FROM SysColumns WHERE Id = OBJECT_ID(N" +
+           QuoteSqlLiteral(AsSqlName(strTable, kBrackets)) + ") ORDER BY ColId";
 }
 
 std::string CCatalogue::SampleRowQuery(const std::string& strTable,
                                        const IdentifierQuotes& quotes) {
-    return "SELECT * FROM " + QuoteIdentifier(strTable, quotes.strOpen, quotes.strClose);
+    return "SELECT * FROM " + AsSqlName(strTable, quotes);
+}
+
+std::string CCatalogue::AsSqlName(const std::string& text, const IdentifierQuotes& quotes) {
+    if (SplitQualifiedName(text)) {
+        return std::string(TrimBlanks(text));
+    }
+    return QuoteIdentifier(text, quotes.strOpen, quotes.strClose);
+}
+
+std::string CCatalogue::UnqualifiedName(const std::string& text) {
+    const std::optional<std::vector<NamePart>> parts = SplitQualifiedName(text);
+    return parts ? parts->back().strName : text;
 }
 
 std::vector<std::string> CCatalogue::TableNames() const {
     std::vector<std::string> names;
-    return m_pDataSource->ReadTableNames(names) ? names : ReadNames(kTablesQuery);
+    return m_pDataSource->ReadTableNames(names) ? names : ReadSqlServerTables();
 }
 
 std::vector<std::string> CCatalogue::FieldNames(const std::string& strTable) const {
     std::vector<std::string> names;
-    return m_pDataSource->ReadFieldNames(strTable, names) ? names
-                                                          : ReadNames(FieldsQuery(strTable));
+    return m_pDataSource->ReadFieldNames(UnqualifiedName(strTable), names)
+               ? names
+               : ReadNames(FieldsQuery(strTable));
+}
+
+std::vector<std::string> CCatalogue::ReadSqlServerTables() const {
+    std::vector<std::string> names;
+    std::vector<std::string> otherSchemas;
+    m_pDataSource->OpenQuery(kTablesQuery, kNoRowLimit);
+    while (!m_pDataSource->IsEOF()) {
+        const std::string schema = m_pDataSource->GetFieldValue("SchemaName").ToText();
+        const std::string name = QuoteIdentifierIfNeeded(
+            m_pDataSource->GetFieldValue("Name").ToText(), kBrackets.strOpen, kBrackets.strClose);
+        if (schema == m_pDataSource->GetFieldValue("DefaultSchema").ToText()) {
+            names.push_back(name);
+        } else {
+            otherSchemas.push_back(
+                QuoteIdentifierIfNeeded(schema, kBrackets.strOpen, kBrackets.strClose) + "." +
+                name);
+        }
+        m_pDataSource->MoveNext();
+    }
+    m_pDataSource->CloseQuery();
+    names.insert(names.end(), otherSchemas.begin(), otherSchemas.end());
+    return names;
 }
 
 std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,

@@ -9,45 +9,63 @@
 
 namespace rowdeck {
 
-// Asks a data source for its user tables and for the fields of one table.
-// A data source with a catalogue of its own answers through CTableDoc's
-// ReadTableNames and ReadFieldNames (ODBC's SQLTables and SQLColumns for a
-// DBMS other than SQL Server); otherwise the questions are these queries on
-// SQL Server's system tables SysObjects and SysColumns, which CSQLiteTableDoc
-// answers through the TEMP views of kSQLiteViews, defined here beside them.
+// Asks a data source for its user tables and views and for the fields of
+// one of them. A data source with a catalogue of its own answers through
+// CTableDoc's ReadTableNames and ReadFieldNames (CSQLiteTableDoc; ODBC's
+// SQLTables and SQLColumns for a DBMS other than SQL Server), with the names
+// as the DBMS spells them; otherwise (SQL Server) the questions are these
+// queries on its system tables SysObjects and SysColumns, whose names come
+// back as SQL: schema-qualified where the schema is not the login's default
+// one, in brackets where a part is not a plain identifier.
 class CCatalogue {
   public:
-    // The user tables, ordered by name.
+    // The tables and views of every schema the login may see, by schema and name.
     static constexpr const char* kTablesQuery =
-        "SELECT Name FROM SysObjects WHERE Type = 'U' AND SysStat & 0xf = 3 ORDER BY Name";
-    // SQL Server's two system tables as views over SQLite's schema: user
-    // tables get Type 'U' and SysStat 3, Id is the schema row's rowid;
-    // SysColumns lists each table's columns in their declared order.
+        "SELECT SCHEMA_NAME(Uid) AS SchemaName, Name, SCHEMA_NAME() AS DefaultSchema"
+        " FROM SysObjects WHERE Type IN ('U', 'V') AND OBJECTPROPERTY(Id, 'IsMSShipped') = 0"
+        " ORDER BY SchemaName, Name";
+    // SQL Server's two system tables as views over SQLite's schema, for SQL
+    // typed against them: tables get Type 'U' and SysStat 3, views 'V' and 2,
+    // Id is the schema row's rowid; SysColumns lists each one's columns in
+    // their declared order (ColId).
     static constexpr const char* kSQLiteViews =
         "CREATE TEMP VIEW SysObjects(Name, Type, SysStat, Id) AS"
-        " SELECT name, 'U', 3, rowid FROM main.sqlite_schema"
-        " WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';"
-        "CREATE TEMP VIEW SysColumns(Name, Id) AS"
-        " SELECT info.name, schema.rowid FROM main.sqlite_schema AS schema,"
-        " pragma_table_info(schema.name, 'main') AS info WHERE schema.type = 'table';";
+        " SELECT name, CASE type WHEN 'view' THEN 'V' ELSE 'U' END,"
+        " CASE type WHEN 'view' THEN 2 ELSE 3 END, rowid FROM main.sqlite_schema"
+        " WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';"
+        "CREATE TEMP VIEW SysColumns(Name, Id, ColId) AS"
+        " SELECT info.name, schema.rowid, info.cid + 1 FROM main.sqlite_schema AS schema,"
+        " pragma_table_info(schema.name, 'main') AS info"
+        " WHERE schema.type IN ('table', 'view');";
 
-    // The fields of strTable in catalogue order; the name is sent as an SQL
-    // string literal, so any text is safe.
+    // The fields of strTable (SQL, or a name: see AsSqlName) in column order;
+    // the name is sent as a string literal to OBJECT_ID, so any text is safe.
     static std::string FieldsQuery(const std::string& strTable);
-    // The first row of strTable, for the types of its values; the name is
-    // written between the data source's identifier quotes, a closing quote
-    // inside it doubled.
+    // The first row of strTable (see AsSqlName), for the types of its values.
     static std::string SampleRowQuery(const std::string& strTable,
                                       const IdentifierQuotes& quotes = {"\"", "\""});
+
+    // text as SQL for a table: text itself when it reads as a name of
+    // parts joined by '.', each plain or quoted ("T", "[Order Details]",
+    // "sales.Orders"); any other text is one name, written between quotes
+    // with a closing quote inside doubled.
+    static std::string AsSqlName(const std::string& text, const IdentifierQuotes& quotes);
+    // The table's own name in text: the last part, unquoted, when text reads
+    // as a name of parts; otherwise text as it stands.
+    static std::string UnqualifiedName(const std::string& text);
 
     // dataSource must outlive the catalogue; no query may be open on it
     // while a question runs.
     explicit CCatalogue(CTableDoc& dataSource) : m_pDataSource(&dataSource) {}
 
-    // The user tables' names, ordered by name. A failure of the data source
-    // goes to its caller as the data source reports it (see CTableDoc).
+    // The tables' and views' names, ordered by name (on SQL Server those of
+    // the default schema first, then the others by schema). A failure of the
+    // data source goes to its caller as the data source reports it (see
+    // CTableDoc).
     std::vector<std::string> TableNames() const;
-    // strTable's field names in catalogue order; empty for an unknown table.
+    // strTable's field names in column order; empty for an unknown table.
+    // strTable is a name TableNames gave, or SQL for one (a quoted name is
+    // looked up by the name inside the quotes).
     std::vector<std::string> FieldNames(const std::string& strTable) const;
     // The values of fields in the first row of strTable, one per field:
     // empty variants when the table has no row or the data source refuses
@@ -58,6 +76,8 @@ class CCatalogue {
   private:
     // The values of column Name of the rows of strQuery, in the order they come.
     std::vector<std::string> ReadNames(const std::string& strQuery) const;
+    // The rows of kTablesQuery as SQL names.
+    std::vector<std::string> ReadSqlServerTables() const;
 
     CTableDoc* m_pDataSource;
 };

@@ -530,6 +530,37 @@ KeyFacts CSQLiteTableDoc::DescribeKey(const std::string& strTable, const std::st
     return DescribeSqliteKey(m_pImpl->pDb.get(), strTable, strKey);
 }
 
+namespace {
+
+// The first column of every row of the open query, as text.
+std::vector<std::string> ReadFirstColumn(CTableDoc& doc) {
+    std::vector<std::string> values;
+    while (!doc.IsEOF()) {
+        values.push_back(doc.GetFieldValue("name").ToText());
+        doc.MoveNext();
+    }
+    doc.CloseQuery();
+    return values;
+}
+
+}  // namespace
+
+bool CSQLiteTableDoc::ReadTableNames(std::vector<std::string>& names) {
+    OpenQuery(
+        "SELECT name FROM main.sqlite_schema WHERE type IN ('table', 'view')"
+        " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+        0);
+    names = ReadFirstColumn(*this);
+    return true;
+}
+
+bool CSQLiteTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
+    OpenBoundQuery("SELECT name FROM pragma_table_info(?, 'main') ORDER BY cid",
+                   {Variant::FromText(strTable)}, 0);
+    names = ReadFirstColumn(*this);
+    return true;
+}
+
 void CSQLiteTableDoc::Cancel() noexcept {
     m_pImpl->bCancelled = true;
     sqlite3_interrupt(m_pImpl->pDb.get());

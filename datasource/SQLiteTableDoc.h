@@ -11,8 +11,9 @@
 namespace rowdeck {
 
 // Runs query texts on one SQLite file, which it opens read-only and never
-// writes. Creates the TEMP views of CCatalogue::kSQLiteViews so the
-// catalogue queries written for SQL Server run unchanged. Every SQLite failure raises DatabaseError
+// writes. Answers the catalogue from its schema (tables and views), and
+// creates the TEMP views of CCatalogue::kSQLiteViews for SQL written against
+// SQL Server's system tables. Every SQLite failure raises DatabaseError
 // with sqlite3_errmsg, sqlite3_errstr and "SQLite" as its three texts.
 class CSQLiteTableDoc : public CTableDoc {
   public:
@@ -41,6 +42,10 @@ class CSQLiteTableDoc : public CTableDoc {
                              int rowCount) override;
     // From the table's pragmas (see DescribeSqliteKey).
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
+    // The tables and views of the main schema, ordered by name, and the
+    // columns of one of them (strTable as its name) in their declared order.
+    bool ReadTableNames(std::vector<std::string>& names) override;
+    bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     // SQLite has no table hints of SQL Server's form: the Open Table dialog
     // starts with none.
     std::string GetDefaultHints() const override { return std::string(); }

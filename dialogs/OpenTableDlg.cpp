@@ -289,8 +289,9 @@ void COpenTableDlg::OnSelectTable() {
     std::vector<std::string> fields =
         ReadNames([&](const CCatalogue& catalogue) { return catalogue.FieldNames(strTable); });
     // The view writes the table as it is handed on, as SQL: a name that is
-    // not a plain identifier goes in the data source's quotes.
-    m_setup.strTable = QuoteName(strTable);
+    // not already SQL for a name (SQL Server's schema-qualified or bracketed
+    // entries) goes in the data source's quotes.
+    m_setup.strTable = CCatalogue::AsSqlName(strTable, m_pDataSource->GetIdentifierQuotes());
     m_pFields->clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));

@@ -400,5 +400,35 @@ TEST(ExportNamesTest, NamesOnTheCommandLineAreNamesNotSql) {
     }
 }
 
+// A table named as SQL ("Order Details" in quotes) and a view find their fields in the catalogue
+// without --columns, as the plain name does.
+TEST(ExportNamesTest, AQuotedNameAndAViewFindTheirFieldsInTheCatalogue) {
+    QTemporaryDir folder;
+    const std::string strPath = folder.filePath("views.db").toStdString();
+    sqlite3* pDatabase = nullptr;
+    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDatabase,
+                           "CREATE TABLE \"Order Details\" (Id INTEGER PRIMARY KEY, Name TEXT);"
+                           "INSERT INTO \"Order Details\" VALUES (2, 'b'), (1, 'a');"
+                           "CREATE VIEW V AS SELECT Name, Id FROM \"Order Details\";",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDatabase);
+    const QString strDatabase = QString::fromStdString(strPath);
+    struct Case {
+        const char* pTable;
+        const char* pExpected;
+    };
+    const Case cases[] = {{"\"Order Details\"", "Id,Name\r\n1,a\r\n2,b\r\n"},
+                          {"Order Details", "Id,Name\r\n1,a\r\n2,b\r\n"},
+                          {"V", "Name,Id\r\na,1\r\nb,2\r\n"}};
+    for (const Case& c : cases) {
+        const Result result = RunExportOf(
+            strDatabase, {"--table", c.pTable, "--data-field", "Id", "--order-by", "Id"});
+        EXPECT_EQ(result.nExitCode, 0) << c.pTable << ": " << result.err.data();
+        EXPECT_EQ(result.out, c.pExpected) << c.pTable;
+    }
+}
+
 }  // namespace
 }  // namespace rowdeck::test

@@ -277,7 +277,7 @@ TEST(SqlServerAppTest, TheExportReadsEveryRowInTheServersOrder) {
     server.Execute("INSERT INTO [Order Lines] VALUES " + values);
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table", "Order Lines",
+    ASSERT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table", "[Order Lines]",
                                 "--columns", "Id,Big,K", "--data-field", "Id", "--order-by", "K"},
                                out, err),
               0)

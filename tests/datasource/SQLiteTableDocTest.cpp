@@ -87,15 +87,18 @@ class SQLiteTableDocTest : public ::testing::Test {
     std::unique_ptr<CSQLiteTableDoc> m_pDoc;
 };
 
-TEST_F(SQLiteTableDocTest, CatalogueQueriesListUserTablesAndTheirColumns) {
+TEST_F(SQLiteTableDocTest, CatalogueListsTablesAndViewsAndTheirColumns) {
     const CCatalogue catalogue(Doc());
     EXPECT_EQ(catalogue.TableNames(),
-              (std::vector<std::string>{"Big", "Employees", "Empty", "O'Brien"}));
+              (std::vector<std::string>{"Big", "Employees", "Empty", "NotATable", "O'Brien"}));
     EXPECT_EQ(catalogue.FieldNames("Employees"),
               (std::vector<std::string>{"EmployeeID", "Name", "Salary", "Photo", "Dept"}));
     EXPECT_EQ(catalogue.FieldNames("O'Brien"), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_TRUE(catalogue.FieldNames("").empty());
-    EXPECT_TRUE(catalogue.FieldNames("NotATable").empty());
+    EXPECT_EQ(catalogue.FieldNames("NotATable"), (std::vector<std::string>{"1"}));
+    // SQL for a name is looked up by the name inside its quotes.
+    EXPECT_EQ(catalogue.FieldNames("\"O'Brien\""), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(catalogue.FieldNames("main.Employees").size(), 5u);
 }
 
 // The first row's values tell the fields' types; a table without rows, or one the data source
@@ -114,7 +117,7 @@ TEST_F(SQLiteTableDocTest, CatalogueSampleRowGivesTheFirstRowsValues) {
     EXPECT_EQ(CCatalogue::SampleRowQuery("a\"b"), "SELECT * FROM \"a\"\"b\"");
     EXPECT_EQ(CCatalogue::SampleRowQuery("a]b[", {"[", "]"}), "SELECT * FROM [a]]b[]");
     EXPECT_EQ(CCatalogue::SampleRowQuery("a`b", {"`", "`"}), "SELECT * FROM `a``b`");
-    EXPECT_EQ(catalogue.TableNames().size(), 4u) << "the data source still answers";
+    EXPECT_EQ(catalogue.TableNames().size(), 5u) << "the data source still answers";
 }
 
 TEST_F(SQLiteTableDocTest, EmptyResult) {

@@ -3,6 +3,7 @@
 // connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -103,13 +104,42 @@ TEST_F(SqlServerSessionTest, ValuesKeepSqlServersTypes) {
     m_pDoc->CloseQuery();
 }
 
-TEST_F(SqlServerSessionTest, TheCatalogueComesFromSysObjectsAndSysColumns) {
-    Server().Execute("DROP TABLE IF EXISTS Listed");
+TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) {
+    static bool bSchemaMade = false;
+    if (!bSchemaMade) {
+        Server().Execute("CREATE SCHEMA sales");
+        bSchemaMade = true;
+    }
+    for (const char* pszDrop :
+         {"DROP VIEW IF EXISTS ListedView", "DROP TABLE IF EXISTS Listed",
+          "DROP TABLE IF EXISTS sales.Listed", "DROP TABLE IF EXISTS [Order Details]",
+          "DROP TABLE IF EXISTS sales.[Odd Name]"}) {
+        Server().Execute(pszDrop);
+    }
     Server().Execute("CREATE TABLE Listed (Zeta INT, Alpha NVARCHAR(5), Mid INT)");
+    Server().Execute("CREATE TABLE sales.Listed (Other INT, Alpha INT)");
+    Server().Execute("CREATE TABLE [Order Details] (B INT, A INT)");
+    Server().Execute("CREATE TABLE sales.[Odd Name] (X INT)");
+    Server().Execute("CREATE VIEW ListedView AS SELECT Mid, Zeta FROM Listed");
     const CCatalogue catalogue(*m_pDoc);
     const std::vector<std::string> tables = catalogue.TableNames();
-    EXPECT_NE(std::find(tables.begin(), tables.end(), "Listed"), tables.end());
-    EXPECT_EQ(catalogue.FieldNames("Listed"), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+    auto at = [&tables](const std::string& name) {
+        return std::find(tables.begin(), tables.end(), name) - tables.begin();
+    };
+    for (const char* pszName :
+         {"Listed", "ListedView", "[Order Details]", "sales.Listed", "sales.[Odd Name]"}) {
+        EXPECT_LT(at(pszName), static_cast<long>(tables.size())) << pszName << " is not listed";
+    }
+    EXPECT_LT(at("[Order Details]"), at("sales.Listed")) << "the default schema comes first";
+    const std::vector<std::string> listed = {"Zeta", "Alpha", "Mid"};
+    EXPECT_EQ(catalogue.FieldNames("Listed"), listed);
+    EXPECT_EQ(catalogue.FieldNames("dbo.Listed"), listed);
+    EXPECT_EQ(catalogue.FieldNames("sales.Listed"), (std::vector<std::string>{"Other", "Alpha"}));
+    EXPECT_EQ(catalogue.FieldNames("[Order Details]"), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(catalogue.FieldNames("Order Details"), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(catalogue.FieldNames("sales.[Odd Name]"), (std::vector<std::string>{"X"}));
+    EXPECT_EQ(catalogue.FieldNames("ListedView"), (std::vector<std::string>{"Mid", "Zeta"}));
+    EXPECT_TRUE(catalogue.FieldNames("NoSuchTable").empty());
 }
 
 TEST_F(SqlServerSessionTest, AnErrorOfTheServerCarriesItsNumber) {
