@@ -177,9 +177,10 @@ class OpenTableDlgTest : public ::testing::Test {
     std::unique_ptr<COpenTableDlg> m_pDialog;
 };
 
-TEST_F(OpenTableDlgTest, OpensWithTheTablesInNameOrderAndOnlyThemEnabled) {
+TEST_F(OpenTableDlgTest, OpensWithTheTablesAndViewsInNameOrderAndOnlyThemEnabled) {
     EXPECT_EQ(m_pDialog->windowTitle(), "Open Table");
-    EXPECT_EQ(Texts("tablesList"), (std::vector<std::string>{"Depts", "Employees", "O'Brien"}));
+    EXPECT_EQ(Texts("tablesList"),
+              (std::vector<std::string>{"Depts", "Employees", "O'Brien", "Rich"}));
     EXPECT_EQ(Get<QListWidget>("tablesList")->currentRow(), 0);
     EXPECT_EQ(Focus(), Get("tablesList"));
 
