@@ -20,12 +20,13 @@ declare -A allowed=(
   [dialogs]='^(core/|errors/|datasource/|engine/|res/|dialogs/)'
   [view]='^(core/|errors/|engine/|res/|view/)'
   [app]='^(core/|errors/|datasource/|engine/|res/|dialogs/|view/|app/)'
-  [bench]='^(core/|errors/|datasource/|engine/|view/|bench/|tests/common/)'
+  [bench]='^(core/|errors/|datasource/|engine/|view/|app/|bench/|tests/common/)'
   [fuzz]='^(core/|errors/|datasource/|engine/|dialogs/(FormatSpec|SeekValue|ColumnDescriptor)\.h$|fuzz/)'
   [tests]='.'
 )
 # Folders where Qt headers may appear; everything else builds without a window system. (bench/
-# holds the list's key benchmark too; the engine benchmark links no Qt, which its target keeps.)
+# holds the list's key benchmark and the window's export benchmark too; the engine benchmark
+# links no Qt, which its target keeps.)
 qt_folders='^(res|errors/ui|dialogs|view|app|tests|bench)$'
 # Folders where the ODBC headers may appear (test fixtures talk to their servers directly).
 odbc_folders='^(datasource|tests)$'
