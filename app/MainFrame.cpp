@@ -26,6 +26,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "engine/FormatPresets.h"
+#include "engine/SqlTextScan.h"
 #include "errors/CommandGuard.h"
 #include "errors/ReportError.h"
 #include "res/StringTable.h"
@@ -357,21 +358,29 @@ void CMainFrame::UpdateCommandUI() {
     UpdateStatusPanes();
 }
 
-// The arrow stands on the column whose field is the whole ORDER BY clause.
-void CMainFrame::UpdateSortIndicator() {
-    QHeaderView* pHeader = m_pList->header();
+// The column whose field is the whole ORDER BY clause (its direction aside),
+// or -1; bDescending tells whether the clause ends in DESC.
+int CMainFrame::SortedColumn(bool& bDescending) const {
     std::string strOrderBy, strFormat, strHints;
     m_pView->GetSort(strOrderBy, strFormat, strHints);
+    const SortClause clause = SplitSortDirection(strOrderBy);
+    bDescending = clause.bDescending;
     const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
-    int nSorted = -1;
     for (std::size_t j = 0; m_pView->IsOpen() && j < columns.size(); ++j) {
-        if (EqualsIgnoringCase(columns[j].strField, UnquoteIdentifier(strOrderBy))) {
-            nSorted = static_cast<int>(j);
-            break;
+        if (EqualsIgnoringCase(columns[j].strField, UnquoteIdentifier(clause.strExpression))) {
+            return static_cast<int>(j);
         }
     }
+    return -1;
+}
+
+// The arrow stands on the column of the sort and points its way.
+void CMainFrame::UpdateSortIndicator() {
+    QHeaderView* pHeader = m_pList->header();
+    bool bDescending = false;
+    const int nSorted = SortedColumn(bDescending);
     pHeader->setSortIndicatorShown(nSorted >= 0);
-    pHeader->setSortIndicator(nSorted, Qt::AscendingOrder);
+    pHeader->setSortIndicator(nSorted, bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CMainFrame::UpdateStatusPanes() {
@@ -462,9 +471,13 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
         QuoteIdentifierIfNeeded(column.strField, quotes.strOpen, quotes.strClose);
     // Hints name an index of the old sort; the new one goes without them.
     const std::string strFormat = SortFormatForColumn(column.strFormat);
+    // A second click on the sorted column reverses its order.
+    bool bDescending = false;
+    const bool bReverse = SortedColumn(bDescending) == nColumn && !bDescending;
+    const std::string strOrderBy = bReverse ? strField + " DESC" : strField;
     RunWork(ID_CALL_SETSORT, [&] {
         try {
-            m_pView->SetSort(strField, strFormat, std::string());
+            m_pView->SetSort(strOrderBy, strFormat, std::string());
         } catch (const ConnectionLostError&) {
             throw;
         } catch (const DatabaseError& error) {

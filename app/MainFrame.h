@@ -135,6 +135,7 @@ class CMainFrame : public QMainWindow {
     QAction* MakeAction(int nCommand, const char* pszText);
     QMenu* AddMenu(const char* pszTitle);
     void UpdateSortIndicator();
+    int SortedColumn(bool& bDescending) const;
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);
     void CreatePlaceBar();

@@ -233,6 +233,22 @@ TEST_F(CopySortScrollTest, HeaderClickSortsByTheColumnWithTheIndicator) {
     EXPECT_EQ(FirstShown(), 1);
     EXPECT_EQ(List().header()->sortIndicatorSection(), 0);
     EXPECT_EQ(List().header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // A second click reverses the order, a third turns it back.
+    ClickHeader(0);
+    View().GetSort(strOrderBy, strFormat, strHints);
+    EXPECT_EQ(strOrderBy, "ID DESC");
+    EXPECT_EQ(List().header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(List().header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    View().MoveHead();
+    const int nLast = FirstShown();
+    EXPECT_GT(nLast, 1);
+    View().MoveTail();
+    EXPECT_EQ(LastShown(), 1);
+    ClickHeader(0);
+    View().GetSort(strOrderBy, strFormat, strHints);
+    EXPECT_EQ(strOrderBy, "ID");
+    EXPECT_EQ(List().header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(CopySortScrollTest, HeaderClickQuotesAFieldThatIsNoPlainName) {

@@ -50,6 +50,8 @@ struct DifferentialTable {
     bool bNotNullKey = false;
     // The ORDER BY clause of the walk: the column K, or an expression of it.
     std::string strOrderBy = "K";
+    // The view sorts by strOrderBy DESC: the exact reverse order.
+    bool bDescending = false;
     // The seeks are checked; false where K mixes numbers and texts, whose
     // text seek the page's keys do not tell apart from one over texts alone.
     bool bSeeks = true;
@@ -67,6 +69,13 @@ inline std::string KeyColumnSql(const DifferentialTable& table) {
 inline DifferentialTable NotNullKeys(DifferentialTable table) {
     table.strCase += ", K NOT NULL";
     table.bNotNullKey = true;
+    return table;
+}
+
+// table browsed the other way round, under a case name of its own.
+inline DifferentialTable Descending(DifferentialTable table) {
+    table.strCase += ", DESC";
+    table.bDescending = true;
     return table;
 }
 
@@ -209,8 +218,8 @@ class DifferentialWalk {
     bool Open() {
         m_grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
         m_grid.AddColumn("K", "%s", "K", LVCFMT_LEFT, 60);
-        const bool bOpened = m_grid.Open(m_table.strName, "Id", m_table.strOrderBy,
-                                         m_table.strFormat, "", "", 0, false);
+        const bool bOpened =
+            m_grid.Open(m_table.strName, "Id", GridOrderBy(), m_table.strFormat, "", "", 0, false);
         m_doc.TakeQueries();
         return bOpened;
     }
@@ -305,8 +314,14 @@ class DifferentialWalk {
         EXPECT_EQ(bNullPartQueries, !m_table.bNotNullKey);
     }
 
+    // The ORDER BY clause the view is given.
+    std::string GridOrderBy() const {
+        return m_table.strOrderBy + (m_table.bDescending ? " DESC" : "");
+    }
+
     // The rows in the order the data source gives: NULL keys first by Id,
-    // then by key and Id, under the filter strWhere when given.
+    // then by key and Id, under the filter strWhere when given; all of it the
+    // other way round under DESC.
     std::vector<OrderedRow> ReadOrder(const std::string& strWhere) {
         const std::string strAnd = strWhere.empty() ? "" : " AND (" + strWhere + ")";
         const std::string strKey = "(" + m_table.strOrderBy + ")";
@@ -316,6 +331,9 @@ class DifferentialWalk {
         for (OrderedRow& row : Select(strSelect + " WHERE " + strKey + " IS NOT NULL" + strAnd +
                                       " ORDER BY " + strKey + ", Id")) {
             order.push_back(std::move(row));
+        }
+        if (m_table.bDescending) {
+            std::reverse(order.begin(), order.end());
         }
         return order;
     }
@@ -383,6 +401,11 @@ class DifferentialWalk {
         return false;
     }
 
+    // The queries of a move: the rest of the run, the keys beyond it, and
+    // the NULL part where the walk goes towards it.
+    std::size_t MoveQueries(bool bForward) const {
+        return bForward != m_table.bDescending ? 2u : 3u;
+    }
     // The queries a move may run beyond those of the walk it makes.
     std::size_t ExtraQueries() const { return m_table.bKeysReadAsNull ? 2u : 0u; }
 
@@ -427,7 +450,7 @@ class DifferentialWalk {
             const bool bFellBack = bForward ? nFirst + m_nPage >= Size() : nFirst == 0;
             EXPECT_EQ(Page(), Slice(m_ids, std::max(nFirst, 0), m_nPage)) << "from " << nFirst;
             EXPECT_EQ(Current(), bForward ? static_cast<int>(Page().size()) - 1 : 0);
-            EXPECT_LE(nQueries, (bForward ? 2u : 3u) + (bFellBack ? 2u : 0u) + ExtraQueries());
+            EXPECT_LE(nQueries, MoveQueries(bForward) + (bFellBack ? 2u : 0u) + ExtraQueries());
             if (bAtEnd) {
                 break;
             }
@@ -446,7 +469,7 @@ class DifferentialWalk {
         for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
             m_doc.TakeQueries();
             bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
-            EXPECT_LE(m_doc.TakeQueries().size(), (bForward ? 2u : 3u) + ExtraQueries());
+            EXPECT_LE(m_doc.TakeQueries().size(), MoveQueries(bForward) + ExtraQueries());
             const std::int32_t nId = m_list.GetItemData(Current());
             if (nId == visited.back()) {
                 break;
@@ -549,7 +572,7 @@ class DifferentialWalk {
         };
         EXPECT_EQ(Page(), PageFrom(byId, placeIn(byId, nTop))) << "SetSort by Id";
         const std::int32_t nTopById = Page().front();
-        ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
+        ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
         EXPECT_EQ(Page(), PageFrom(m_ids, placeIn(m_ids, nTopById))) << "SetSort back";
     }
 
@@ -567,7 +590,7 @@ class DifferentialWalk {
             SCOPED_TRACE(use == IndexUse::Search ? "through the probes" : "as planned");
             m_doc.ForceIndexUse(use);
             // The view asks once per settings: a new sort asks again.
-            ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
+            ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
             int nProbedSeeks = 0;
             for (const OrderedRow& row : m_order) {
                 if (row.varKey.IsEmpty()) {
@@ -584,7 +607,7 @@ class DifferentialWalk {
                 }
             }
             m_doc.ForceIndexUse(IndexUse::Unknown);
-            ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
+            ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
             // Keys that all read back as texts open the probes to their seeks.
             const bool bTextKeys =
                 std::all_of(m_order.begin(), m_order.end(), [](const OrderedRow& row) {
@@ -624,7 +647,8 @@ class DifferentialWalk {
         const std::size_t nQueries = m_doc.TakeQueries().size();
         const std::string strKey = "(" + m_table.strOrderBy + ")";
         const std::string strSelect = "SELECT Id, " + strKey + " AS K FROM " + m_table.strName;
-        const std::string strOrder = " ORDER BY " + strKey + ", Id";
+        const std::string strDirection = m_table.bDescending ? " DESC" : "";
+        const std::string strOrder = " ORDER BY " + strKey + strDirection + ", Id" + strDirection;
         const std::vector<OrderedRow> matches =
             bText ? Select(strSelect + " WHERE LTRIM(" + strKey + ") LIKE ?" + strOrder,
                            {Variant::FromText(value.ToText() + "%")})
@@ -715,7 +739,7 @@ class DifferentialWalk {
         EXPECT_EQ(m_list.GetItemCount(), 0);
         ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
         EXPECT_EQ(m_list.GetItemCount(), 0);
-        ASSERT_TRUE(m_grid.SetSort(m_table.strOrderBy, m_table.strFormat, ""));
+        ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
         ASSERT_TRUE(m_grid.SetFilter(""));
         EXPECT_EQ(Page(), HeadPage());
     }

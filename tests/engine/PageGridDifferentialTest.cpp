@@ -133,6 +133,11 @@ std::vector<DifferentialTable> Cases() {
         tables.push_back(NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
                                                  {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed)));
     }
+    // The same orders the other way round.
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{12}, std::size_t{15}}) {
+        tables.push_back(Descending(tables[i]));
+    }
     return tables;
 }
 
@@ -171,6 +176,8 @@ std::vector<DifferentialTable> DriverShapedCases() {
         remainder.strOrderBy = "K % 7";
         tables.push_back(remainder);
     }
+    tables.push_back(Descending(tables[1]));
+    tables.push_back(Descending(tables[5]));
     return tables;
 }
 

@@ -29,6 +29,48 @@ class QueryGrid : public CPageGrid {
     MemoryListControl m_list;
 };
 
+// An ORDER BY clause may end in ASC or DESC (any case, after a blank): the
+// key is the expression before it, and under DESC every direction and
+// inequality of the browse order is written reversed.
+TEST(DirectionTest, DescReversesTheQueriesOfTheBrowseOrder) {
+    struct Case {
+        const char* pOrderBy;
+        const char* pExpected;
+    };
+    const Case cases[] = {
+        {"Name DESC",
+         "SELECT *, (Name) AS 'Sort by (Name)' FROM T WHERE (Name) < 'x' AND Id <= 3 ORDER BY "
+         "(Name) DESC, Id DESC"},
+        {"Name  desc ",
+         "SELECT *, (Name) AS 'Sort by (Name)' FROM T WHERE (Name) < 'x' AND Id <= 3 ORDER BY "
+         "(Name) DESC, Id DESC"},
+        {"Name ASC",
+         "SELECT *, (Name) AS 'Sort by (Name)' FROM T WHERE (Name) > 'x' AND Id >= 3 ORDER BY "
+         "(Name) ASC, Id ASC"},
+        {"a + b DESC",
+         "SELECT *, (a + b) AS 'Sort by (a + b)' FROM T WHERE (a + b) < 'x' AND Id <= 3 ORDER "
+         "BY (a + b) DESC, Id DESC"},
+        // No direction word: quoted, in a comment, glued to the name, alone.
+        {"\"Name DESC\"",
+         "SELECT *, (\"Name DESC\") AS 'Sort by (\"Name DESC\")' FROM T WHERE (\"Name DESC\") > "
+         "'x' AND Id >= 3 ORDER BY (\"Name DESC\") ASC, Id ASC"},
+        {"NameDESC",
+         "SELECT *, (NameDESC) AS 'Sort by (NameDESC)' FROM T WHERE (NameDESC) > 'x' AND Id >= 3 "
+         "ORDER BY (NameDESC) ASC, Id ASC"},
+        {"DESC",
+         "SELECT *, (DESC) AS 'Sort by (DESC)' FROM T WHERE (DESC) > 'x' AND Id >= 3 ORDER BY "
+         "(DESC) ASC, Id ASC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pOrderBy);
+        QueryGrid grid;
+        grid.Set("T", "Id", c.pOrderBy, "%s", "", "");
+        EXPECT_EQ(
+            grid.GetQueryBuilder().BuildQuery("ASC", ">", Variant::FromText("x"), ">=", 3, ""),
+            c.pExpected);
+    }
+}
+
 struct QueryCase {
     const char* pName;
     const char* pDirection;

@@ -114,6 +114,10 @@ std::vector<DifferentialTable> PostgresCases() {
             tables.push_back(std::move(table));
         }
     }
+    // The same orders the other way round.
+    tables.push_back(Descending(tables[0]));
+    tables.push_back(Descending(tables[3]));
+    tables.push_back(Descending(tables[4]));
     return tables;
 }
 
@@ -158,6 +162,10 @@ std::vector<DifferentialTable> MariaDbCases() {
             tables.push_back(std::move(table));
         }
     }
+    // The same orders the other way round.
+    tables.push_back(Descending(tables[0]));
+    tables.push_back(Descending(tables[3]));
+    tables.push_back(Descending(tables[4]));
     return tables;
 }
 
@@ -185,6 +193,10 @@ std::vector<DifferentialTable> SqlServerCases() {
         nSeed));
     tables.push_back(RandomTable("a table name that needs brackets", "[Order \"Items\" [1]]]",
                                  "INT", "%d", {"1", "2", "NULL", "2", "-5"}, nSeed));
+    // The same orders the other way round.
+    tables.push_back(Descending(tables[0]));
+    tables.push_back(Descending(tables[1]));
+    tables.push_back(Descending(tables[3]));
     return tables;
 }
 

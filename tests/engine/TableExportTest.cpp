@@ -158,6 +158,20 @@ TEST_F(TableExportTest, FilterHeadingsAndAShortView) {
               "plain 4,4\r\n");
 }
 
+// An ORDER BY clause that ends in DESC writes the exact reverse order.
+TEST_F(TableExportTest, DescWritesTheReverseOrder) {
+    CSQLiteTableDoc document(s_pDatabase->Path());
+    ExportSettings settings = Settings();
+    settings.strWhere = "ID <= 7";
+    settings.strOrderBy = "Score DESC";
+    settings.fields = {"ID"};
+    CTableExport exporter(document, settings, 3);
+    std::ostringstream out;
+    ASSERT_TRUE(exporter.Write(out));
+    // Score is NULL for ID 5: the NULL part comes last.
+    EXPECT_EQ(out.str(), "ID\r\n7\r\n6\r\n4\r\n3\r\n2\r\n1\r\n5\r\n");
+}
+
 TEST_F(TableExportTest, StopsWhenProgressSaysSoAndRefusesAnIncompleteView) {
     CSQLiteTableDoc document(s_pDatabase->Path());
     CTableExport exporter(document, Settings(), 100);
