@@ -29,6 +29,7 @@ constexpr int kGoalPageQueries = 2;          // queries of one page move
 constexpr double kGoalOdbcRatio = 2.0;       // a move over ODBC / the same move on SQLite
 constexpr double kGoalKeyPressUs = 50000.0;  // a key press on the page of the 5 MB cell
 constexpr double kGoalBigOpenUs = 500000.0;  // opening the two-row table with it over ODBC
+constexpr double kGoalFrameUs = 16700.0;     // key press to painted page: one 60 Hz frame
 
 const char* const kGoalMoves[] = {"MoveHead",     "MoveTail",     "MoveNextPage",
                                   "MovePrevPage", "MoveNextItem", "MovePrevItem",
@@ -392,7 +393,47 @@ void Report::WriteGoals(std::ostream& out) const {
     WriteGoalSingles(out);
     WriteGoalQueryCounts(out);
     WriteGoalOdbc(out);
+    WriteGoalKeyPresses(out);
     WriteGoalBigCell(out);
+}
+
+void Report::WriteGoalKeyPresses(std::ostream& out) const {
+    if (m_keyPresses.empty()) {
+        return;
+    }
+    out << "\n### Key press to painted page on the Qt list (goal " << Duration(kGoalFrameUs)
+        << ", one 60 Hz frame)\n\n"
+        << "`rowdeck_view_bench --keys`: the list of the window (40 rows, seven columns, offscreen)"
+        << " over the SQLite source, unique text, index; from the key event to the list painted"
+        << " where it changed, each press showing another page than the one before. Seek: the"
+        << " SeekItem command's two calls (the seek, then the page ending with the row found)"
+        << " for the key of a row at the end, from the head.\n\n| key |";
+    for (const KeyPressFigures& keys : m_keyPresses) {
+        out << " " << Rows(keys.nRows) << " |";
+    }
+    out << "\n|---|";
+    for (std::size_t i = 0; i < m_keyPresses.size(); ++i) {
+        out << "---|";
+    }
+    out << "\n";
+    const std::pair<const char*, double KeyPressFigures::*> kKeys[] = {
+        {"Page Down", &KeyPressFigures::dPageDownUs},
+        {"End", &KeyPressFigures::dEndUs},
+        {"Home", &KeyPressFigures::dHomeUs},
+        {"Down on the last row", &KeyPressFigures::dDownUs},
+        {"Seek", &KeyPressFigures::dSeekUs}};
+    for (const auto& key : kKeys) {
+        out << "| " << key.first << " |";
+        for (const KeyPressFigures& keys : m_keyPresses) {
+            const double dUs = keys.*key.second;
+            if (dUs < 0.0) {
+                out << " not measured: " << keys.strNote << " |";
+            } else {
+                out << " " << Duration(dUs) << Mark(dUs <= kGoalFrameUs) << " |";
+            }
+        }
+        out << "\n";
+    }
 }
 
 namespace {

@@ -17,6 +17,16 @@ namespace rowdeck {
 // the peak memory of the walks, with the times the ratios come from.
 class Report {
   public:
+    // Key press to painted page on the Qt list (rowdeck_view_bench --keys), in microseconds.
+    struct KeyPressFigures {
+        std::int64_t nRows = 0;
+        double dPageDownUs = -1.0;  // < 0: not measured (strNote says why)
+        double dEndUs = -1.0;
+        double dHomeUs = -1.0;
+        double dDownUs = -1.0;
+        double dSeekUs = -1.0;
+        std::string strNote;
+    };
     struct TableBuild {
         std::int64_t nRows = 0;
         double dSeconds = 0.0;  // 0: reused from the cache
@@ -31,6 +41,7 @@ class Report {
         m_bigCell = bigCell;
         m_bHasBigCell = true;
     }
+    void AddKeyPresses(const KeyPressFigures& keys) { m_keyPresses.push_back(keys); }
     void SetRunSeconds(double dSeconds) { m_dRunSeconds = dSeconds; }
     void SetBudgetSeconds(double dSeconds) { m_dBudgetSeconds = dSeconds; }
 
@@ -45,6 +56,7 @@ class Report {
     void WriteGoalQueryCounts(std::ostream& out) const;
     void WriteGoalOdbc(std::ostream& out) const;
     void WriteGoalBigCell(std::ostream& out) const;
+    void WriteGoalKeyPresses(std::ostream& out) const;
     const MoveFigures* FindFigures(std::int64_t nRows, const std::string& strLabel,
                                    BenchSource source) const;
     // The figures of the SQLite source with an index, in the order of the goal tables.
@@ -63,6 +75,7 @@ class Report {
     std::vector<MoveFigures> m_figures;
     std::vector<WalkFigures> m_walks;
     BigCellFigures m_bigCell;
+    std::vector<KeyPressFigures> m_keyPresses;
     bool m_bHasBigCell = false;
     double m_dRunSeconds = 0.0;
     double m_dBudgetSeconds = 0.0;

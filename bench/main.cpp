@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::int64_t kSmallRows = 100000;
 constexpr std::int64_t kLargeRows = 10000000;
+constexpr std::int64_t kMediumRows = 1000000;  // key presses on the Qt list only
 
 struct CommandLine {
     bool bQuick = false;
@@ -118,9 +119,12 @@ MoveBench::Options OdbcPlan(const CommandLine& line) {
 
 // The key presses on the Qt list come from rowdeck_view_bench, built next to
 // this program when the window layer is part of the build.
+std::filesystem::path ViewBenchProgram() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "rowdeck_view_bench";
+}
+
 void MeasureViewKeys(const std::string& strBigCellPath, double dBudget, BigCellFigures& figures) {
-    const std::filesystem::path program =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "rowdeck_view_bench";
+    const std::filesystem::path program = ViewBenchProgram();
     if (!std::filesystem::exists(program)) {
         figures.strViewNote = "rowdeck_view_bench was not built (the build has no window layer)";
         return;
@@ -132,6 +136,27 @@ void MeasureViewKeys(const std::string& strBigCellPath, double dBudget, BigCellF
         figures.dViewDownUs = -1.0;
         figures.strViewNote = "rowdeck_view_bench printed no figures";
     }
+}
+
+// Key press to painted page on the table of nRows rows.
+Report::KeyPressFigures MeasureKeyPresses(const std::string& strPath, std::int64_t nRows,
+                                          double dBudget) {
+    Report::KeyPressFigures keys;
+    keys.nRows = nRows;
+    const std::filesystem::path program = ViewBenchProgram();
+    if (!std::filesystem::exists(program)) {
+        keys.strNote = "rowdeck_view_bench was not built";
+        return keys;
+    }
+    std::istringstream fields(
+        RunChildProcess({program.string(), "--keys", strPath, std::to_string(dBudget)}));
+    fields >> keys.dPageDownUs >> keys.dEndUs >> keys.dHomeUs >> keys.dDownUs >> keys.dSeekUs;
+    if (!fields) {
+        keys = Report::KeyPressFigures();
+        keys.nRows = nRows;
+        keys.strNote = "rowdeck_view_bench printed no figures";
+    }
+    return keys;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -186,6 +211,19 @@ int Run(const CommandLine& line) {
         MeasureViewKeys(strBigCellPath, dBudget, bigCell);
         report.SetBigCell(bigCell);
         std::cerr << "bench: the 5 MB cell: " << SecondsSince(start) << " s" << std::endl;
+    }
+    {
+        auto start = std::chrono::steady_clock::now();
+        const std::vector<std::int64_t> keySizes =
+            line.bQuick ? std::vector<std::int64_t>{kSmallRows}
+                        : std::vector<std::int64_t>{kMediumRows, kLargeRows};
+        for (std::int64_t nRows : keySizes) {
+            TableBuilder::EnsureBuilt(line.strCacheDir, nRows);
+            report.AddKeyPresses(MeasureKeyPresses(BenchTable::FileName(line.strCacheDir, nRows),
+                                                   nRows, line.bQuick ? 0.2 : 0.5));
+        }
+        std::cerr << "bench: key presses on the Qt list: " << SecondsSince(start) << " s"
+                  << std::endl;
     }
     for (std::int64_t nRows : sizes) {
         auto start = std::chrono::steady_clock::now();

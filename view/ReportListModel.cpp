@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include <QColor>
-#include <QFont>
+#include <QFontMetrics>
 #include <QSize>
+#include <QTransform>
 
 #include "core/Text.h"
 #include "engine/ListControl.h"
@@ -41,8 +42,7 @@ QVariant CReportListModel::data(const QModelIndex& index, int nRole) const {
             }
             return QVariant();
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(
-                m_columns[static_cast<std::size_t>(index.column())].alignment);
+            return QVariant::fromValue(AlignmentAt(index.column()));
         case Qt::SizeHintRole:
             return QSize(-1, m_nRowHeight);
         default:
@@ -94,6 +94,45 @@ void CReportListModel::SetRowHeight(int nHeight) {
     m_nRowHeight = nHeight;
 }
 
+const QStaticText& CReportListModel::LaidOutText(int nItem, int nColumn, const QFont& font,
+                                                 int nWidth) const {
+    if (!(font == m_layoutFont)) {
+        m_layoutFont = font;
+        m_nullFont = font;
+        m_nullFont.setItalic(true);
+        ++m_nFontGeneration;
+    }
+    const Item& item = m_items[static_cast<std::size_t>(nItem)];
+    const std::size_t nCell = static_cast<std::size_t>(nColumn);
+    if (item.layouts.size() != item.texts.size()) {
+        item.layouts.resize(item.texts.size());
+    }
+    Layout& layout = item.layouts[nCell];
+    if (layout.nWidth == nWidth && layout.nFontGeneration == m_nFontGeneration) {
+        return layout.text;
+    }
+    const bool bNull = item.nulls[nCell];
+    const QFont& cellFont = bNull ? m_nullFont : m_layoutFont;
+    const QString strShown = bNull ? QString::fromLatin1(kNullText) : ShownText(item.texts[nCell]);
+    // Most texts fit: laid out once, and only one that does not is cut and laid out again.
+    layout.text.setTextFormat(Qt::PlainText);
+    layout.text.setText(strShown);
+    layout.text.prepare(QTransform(), cellFont);
+    if (layout.text.size().width() > nWidth) {
+        layout.text.setText(QFontMetrics(cellFont).elidedText(strShown, Qt::ElideRight, nWidth));
+        layout.text.prepare(QTransform(), cellFont);
+    }
+    layout.nWidth = nWidth;
+    layout.nFontGeneration = m_nFontGeneration;
+    return layout.text;
+}
+
+void CReportListModel::ForgetLayout(Item& item, int nColumn) {
+    if (static_cast<std::size_t>(nColumn) < item.layouts.size()) {
+        item.layouts[static_cast<std::size_t>(nColumn)].nWidth = -1;
+    }
+}
+
 void CReportListModel::InsertColumn(int nColumn, const std::string& strHeading, int nAlignment) {
     TellChangedRows();  // the rows gathered are told under their indexes of now
     beginInsertColumns(QModelIndex(), nColumn, nColumn);
@@ -102,6 +141,7 @@ void CReportListModel::InsertColumn(int nColumn, const std::string& strHeading, 
     for (Item& item : m_items) {
         item.texts.insert(item.texts.begin() + nColumn, std::string());
         item.nulls.insert(item.nulls.begin() + nColumn, false);
+        item.layouts.clear();
     }
     endInsertColumns();
 }
@@ -113,6 +153,7 @@ void CReportListModel::RemoveColumn(int nColumn) {
     for (Item& item : m_items) {
         item.texts.erase(item.texts.begin() + nColumn);
         item.nulls.erase(item.nulls.begin() + nColumn);
+        item.layouts.clear();
     }
     endRemoveColumns();
 }
@@ -145,7 +186,9 @@ void CReportListModel::RemoveAllItems() {
 }
 
 void CReportListModel::SetItemText(int nItem, int nColumn, const std::string& strText) {
-    m_items[static_cast<std::size_t>(nItem)].texts[static_cast<std::size_t>(nColumn)] = strText;
+    Item& item = m_items[static_cast<std::size_t>(nItem)];
+    item.texts[static_cast<std::size_t>(nColumn)] = strText;
+    ForgetLayout(item, nColumn);
     const QModelIndex cell = index(nItem, nColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
@@ -155,11 +198,12 @@ const std::string& CReportListModel::GetItemText(int nItem, int nColumn) const {
 }
 
 void CReportListModel::SetItemNull(int nItem, int nColumn, bool bNull) {
-    std::vector<bool>& nulls = m_items[static_cast<std::size_t>(nItem)].nulls;
-    if (nulls[static_cast<std::size_t>(nColumn)] == bNull) {
+    Item& item = m_items[static_cast<std::size_t>(nItem)];
+    if (item.nulls[static_cast<std::size_t>(nColumn)] == bNull) {
         return;
     }
-    nulls[static_cast<std::size_t>(nColumn)] = bNull;
+    item.nulls[static_cast<std::size_t>(nColumn)] = bNull;
+    ForgetLayout(item, nColumn);
     const QModelIndex cell = index(nItem, nColumn);
     emit dataChanged(cell, cell);
 }
@@ -187,6 +231,7 @@ void CReportListModel::SetItemRow(int nItem, const std::vector<std::string>& tex
         if (item.texts[j] != texts[j] || item.nulls[j] != bNull) {
             AssignChars(item.texts[j], texts[j]);
             item.nulls[j] = bNull;
+            ForgetLayout(item, static_cast<int>(j));
             bChanged = true;
         }
     }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QStaticText>
 
 namespace rowdeck {
 
@@ -40,6 +42,11 @@ class CReportListModel : public QAbstractTableModel {
 
     void SetRowHeight(int nHeight);
 
+    // The cell's shown text laid out under font (italic for NULL) for nWidth pixels, cut off
+    // with an ellipsis when it is wider. Kept with the cell until its text, its NULL mark,
+    // the width or the font changes, so a repaint or a row moved in place lays out nothing.
+    const QStaticText& LaidOutText(int nItem, int nColumn, const QFont& font, int nWidth) const;
+
     // nColumn and nItem must be in range (0..count for the inserts).
     void InsertColumn(int nColumn, const std::string& strHeading, int nAlignment);
     void RemoveColumn(int nColumn);
@@ -64,6 +71,9 @@ class CReportListModel : public QAbstractTableModel {
     // Both must be items; one dataChanged covers the rows that moved.
     void MoveItem(int nFrom, int nTo);
     std::int32_t GetItemData(int nItem) const;
+    Qt::Alignment AlignmentAt(int nColumn) const {
+        return m_columns[static_cast<std::size_t>(nColumn)].alignment;
+    }
     int FindItemByData(std::int32_t nData, int nStart) const;
 
     bool IsItem(int nItem) const { return nItem >= 0 && nItem < static_cast<int>(m_items.size()); }
@@ -76,15 +86,23 @@ class CReportListModel : public QAbstractTableModel {
         QString strHeading;
         Qt::Alignment alignment;
     };
+    struct Layout {
+        QStaticText text;
+        int nWidth = -1;  // -1: not laid out since the cell changed
+        unsigned nFontGeneration = 0;
+    };
     struct Item {
         std::vector<std::string> texts;  // one per column
         std::vector<bool> nulls;         // one per column: SQL NULL
         std::int32_t nData = 0;
+        mutable std::vector<Layout> layouts;  // one per column, made when first painted
     };
 
     static Qt::Alignment AlignmentOf(int nAlignment);
     // Emits the dataChanged gathered since BeginUpdate.
     void TellChangedRows();
+    // Forgets the layout of one cell of item.
+    static void ForgetLayout(Item& item, int nColumn);
 
     std::vector<Column> m_columns;
     std::vector<Item> m_items;
@@ -92,6 +110,9 @@ class CReportListModel : public QAbstractTableModel {
     int m_nUpdateDepth = 0;
     int m_nFirstChanged = -1;  // the rows changed since BeginUpdate; -1: none
     int m_nLastChanged = -1;
+    mutable QFont m_layoutFont;  // the font the layouts were made under, and its italic
+    mutable QFont m_nullFont;
+    mutable unsigned m_nFontGeneration = 1;
 };
 
 }  // namespace rowdeck

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -20,6 +21,7 @@
 #include "engine/DelimitedText.h"
 #include "engine/PageGrid.h"
 #include "view/ListHeader.h"
+#include "view/ReportCellDelegate.h"
 #include "view/ReportListModel.h"
 
 namespace rowdeck {
@@ -39,6 +41,7 @@ CReportListView::CReportListView(QWidget* pParent)
     m_pModel->SetRowHeight(m_nRowHeight);
     setHeader(new CListHeader(this));
     setModel(m_pModel);
+    setItemDelegate(new CReportCellDelegate(*m_pModel, this));
     SetUpPresentation();
     KeepScrollBarAtRest();
 }
@@ -259,8 +262,53 @@ bool CReportListView::MoveItem(int nFrom, int nTo) {
     if (!m_pModel->IsItem(nFrom) || !m_pModel->IsItem(nTo)) {
         return false;
     }
+    const int nLast = GetItemCount() - 1;
+    const bool bScroll = nLast > 0 && std::min(nFrom, nTo) == 0 && std::max(nFrom, nTo) == nLast &&
+                         viewport()->isVisible();
+    m_bMovingPainted = bScroll;
     m_pModel->MoveItem(nFrom, nTo);
+    m_bMovingPainted = false;
+    if (bScroll) {
+        ScrollPaintedRows(nFrom, nTo);
+    }
     return true;
+}
+
+// The rows that leave their place keep their look but the selected and the current row,
+// which stay at their indexes: the rows next to them now show what they showed, and the row
+// under the mouse may be drawn hovered. The arriving row is exposed by the scroll and is
+// written next.
+void CReportListView::ScrollPaintedRows(int nFrom, int nTo) {
+    const int nStep = nFrom < nTo ? -m_nRowHeight : m_nRowHeight;
+    const QRect rows(0, 0, viewport()->width(), GetItemCount() * m_nRowHeight);
+    viewport()->scroll(0, nStep, rows);
+    const auto repaintRow = [&](int nItem) {
+        if (m_pModel->IsItem(nItem)) {
+            viewport()->update(0, nItem * m_nRowHeight, viewport()->width(), m_nRowHeight);
+        }
+    };
+    std::vector<int> marked;
+    if (currentIndex().isValid()) {
+        marked.push_back(currentIndex().row());
+    }
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        marked.push_back(range.top());
+        marked.push_back(range.bottom());
+    }
+    marked.push_back(indexAt(viewport()->mapFromGlobal(QCursor::pos())).row());
+    for (int nItem : marked) {
+        for (int nNear = nItem - 1; nNear <= nItem + 1; ++nNear) {
+            repaintRow(nNear);
+        }
+    }
+}
+
+// A change of every row that ScrollPaintedRows paints by moving pixels is not painted again.
+void CReportListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    if (!m_bMovingPainted) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+    }
 }
 
 std::int32_t CReportListView::GetItemData(int nItem) const {
@@ -447,9 +495,7 @@ QString CReportListView::ToolTipText(int nItem, int nColumn) const {
     }
     const std::string& strText = m_pModel->GetItemText(nItem, nColumn);
     const bool bMultiLine = strText.find_first_of("\r\n") != std::string::npos;
-    // The delegate leaves a margin on either side of the text.
-    const int nMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int nRoom = GetColumnWidth(nColumn) - 2 * nMargin;
+    const int nRoom = CReportCellDelegate::TextRoom(this, GetColumnWidth(nColumn));
     const bool bCut = strText.size() > static_cast<std::size_t>(CReportListModel::kMaxShownChars) ||
                       fontMetrics().horizontalAdvance(CReportListModel::ShownText(strText)) > nRoom;
     return bCut || bMultiLine ? CReportListModel::Prefix(strText, kMaxTipChars) : QString();

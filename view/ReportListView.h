@@ -125,6 +125,8 @@ class CReportListView : public QTreeView, public ListControl {
     void wheelEvent(QWheelEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
   private:
     void SetUpPresentation();
@@ -132,6 +134,9 @@ class CReportListView : public QTreeView, public ListControl {
     void PaintGridlines();
     QModelIndex IndexOf(int nItem) const;
     int TotalColumnWidth() const;
+    // After the rows moved up or down by one (nFrom, nTo the two ends of the page):
+    // what was painted moves with them, and only the rows whose look changed are painted.
+    void ScrollPaintedRows(int nFrom, int nTo);
 
     CReportListModel* m_pModel;
     int m_nRowHeight;
@@ -139,7 +144,8 @@ class CReportListView : public QTreeView, public ListControl {
     GridlineSource m_gridlineSource;
     std::function<void()> m_resizeHandler;
     std::function<void(const QString&)> m_copyNotice;
-    int m_nWheelDelta = 0;  // eighths of a degree not yet turned into a move
+    int m_nWheelDelta = 0;          // eighths of a degree not yet turned into a move
+    bool m_bMovingPainted = false;  // the model's change is painted by moving pixels
 };
 
 }  // namespace rowdeck

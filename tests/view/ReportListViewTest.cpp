@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -228,6 +229,65 @@ TEST_F(ReportListViewTest, MovingAnItemRewritesTheRowsInPlace) {
     EXPECT_TRUE(m_list.IsItemNull(3, 1));
     EXPECT_FALSE(m_list.IsItemNull(0, 1));
     EXPECT_EQ(m_list.GetItemData(3), 0);
+}
+
+// What the screen shows: the window's backing store, painted only where something changed
+// (grab() would paint the whole widget afresh).
+QImage Screen(QWidget& widget) {
+    QCoreApplication::processEvents();
+    return widget.screen()->grabWindow(widget.winId()).toImage();
+}
+
+// Down on the last row and Up on the first scroll the rows by one: the pixels move, and what
+// the screen then shows (the arriving row, the current row's highlight where it stays, the
+// NULL marks) is what a whole repaint draws.
+TEST_F(ReportListViewTest, ARowScrolledInShowsWhatARepaintShows) {
+    struct Case {
+        int nFrom;
+        int nTo;
+    };
+    for (const Case& scroll : {Case{0, 5}, Case{5, 0}}) {
+        SCOPED_TRACE(scroll.nFrom);
+        CReportListView list;
+        for (int j = 0; j < 3; ++j) {
+            list.InsertColumn(j, "H", LVCFMT_LEFT, 70);
+        }
+        for (int i = 0; i < 6; ++i) {
+            list.InsertItem(i, std::string());
+            list.SetItemRow(i, {"row " + std::to_string(i), "b", "c"}, {false, i == 2}, i);
+        }
+        list.SetGridlineSource([] { return std::vector<int>{70, 140}; });
+        list.resize(kWidth, list.HeightForRows(6));
+        list.show();
+        list.SetItemState(scroll.nTo, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Screen(list);
+        ASSERT_TRUE(list.MoveItem(scroll.nFrom, scroll.nTo));
+        list.SetItemRow(scroll.nTo, {"arrived", "b", "c"}, {}, 9);
+        const QImage scrolled = Screen(list);
+        list.viewport()->update();
+        EXPECT_TRUE(scrolled == Screen(list));
+        EXPECT_EQ(list.GetItemText(scroll.nTo, 0), "arrived");
+    }
+}
+
+// A cell's text is laid out again when its text, its NULL mark or its width changes.
+TEST_F(ReportListViewTest, ACellShowsItsTextAfterEveryChange) {
+    Build(2, 3);
+    const auto shown = [this] {
+        Screen(m_list);
+        return m_list.grab().toImage();
+    };
+    const QImage before = shown();
+    ASSERT_TRUE(m_list.SetItemText(0, 0, "a much longer text than before"));
+    const QImage longer = shown();
+    EXPECT_FALSE(before == longer);
+    ASSERT_TRUE(m_list.SetItemNull(0, 0, true));
+    const QImage null = shown();
+    EXPECT_FALSE(null == longer);
+    ASSERT_TRUE(m_list.SetItemNull(0, 0, false));
+    EXPECT_TRUE(shown() == longer);
+    m_list.header()->resizeSection(0, 40);
+    EXPECT_FALSE(shown() == longer);
 }
 
 // A row written at once marks its NULL cells and tells the view once; a row
