@@ -1,6 +1,7 @@
 // Variant: construction, conversion and comparison of Rowdeck's values.
 #include "core/Variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -241,33 +242,52 @@ bool IsZeroDate(const DateTime& date) {
     return date.nYear == 1899 && date.nMonth == 12 && date.nDay == 30;
 }
 
-// HH:MM:SS, then the fraction of the second when there is one: at least the
-// milliseconds, more digits only where the value has them.
+// HH:MM:SS, then the fraction of the second: with a column's shape its
+// digits (more where the value has a fraction they would cut), by the value
+// alone at least the milliseconds and more only where the value has them.
 std::string TimeText(const DateTime& date) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", date.nHour, date.nMinute, date.nSecond);
     std::string text = buffer;
-    if (date.nNanosecond != 0) {
-        std::snprintf(buffer, sizeof buffer, "%09d", date.nNanosecond);
-        std::string fraction = buffer;
-        while (fraction.size() > 3 && fraction.back() == '0') {
-            fraction.pop_back();
-        }
-        text += '.' + fraction;
+    const bool bByColumn = date.shape != DateTime::Shape::FromValue;
+    if (date.nNanosecond == 0 && (!bByColumn || date.nFractionDigits <= 0)) {
+        return text;
     }
-    return text;
+    std::snprintf(buffer, sizeof buffer, "%09d", date.nNanosecond);
+    std::string fraction = buffer;
+    const std::size_t nKeep =
+        bByColumn ? static_cast<std::size_t>(std::min(date.nFractionDigits, 9)) : 3;
+    while (fraction.size() > nKeep && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    return text + '.' + fraction;
 }
 
-// The date alone at midnight, the time alone on the zero date, both otherwise.
+std::string CalendarText(const DateTime& date) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.nYear, date.nMonth, date.nDay);
+    return buffer;
+}
+
+// The column's shape where it is known; by the value, the date alone at
+// midnight, the time alone on the zero date, both otherwise.
 std::string DateText(const DateTime& date) {
+    switch (date.shape) {
+        case DateTime::Shape::Date:
+            return CalendarText(date);
+        case DateTime::Shape::Time:
+            return TimeText(date);
+        case DateTime::Shape::DateAndTime:
+            return CalendarText(date) + " " + TimeText(date);
+        case DateTime::Shape::FromValue:
+            break;
+    }
     const bool bMidnight =
         date.nHour == 0 && date.nMinute == 0 && date.nSecond == 0 && date.nNanosecond == 0;
     if (IsZeroDate(date) && !bMidnight) {
         return TimeText(date);
     }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.nYear, date.nMonth, date.nDay);
-    return bMidnight ? std::string(buffer) : std::string(buffer) + " " + TimeText(date);
+    return bMidnight ? CalendarText(date) : CalendarText(date) + " " + TimeText(date);
 }
 
 // Reads exactly nDigits digits at text[i] into nValue.

@@ -38,6 +38,17 @@ struct DateTime {
     int nSecond = 0;
     int nNanosecond = 0;  // the fraction of the second, 0..999999999
 
+    // How the value reads as text. FromValue: by the value itself (the date
+    // alone at midnight, the time alone on the zero date, the fraction's
+    // digits as it needs them). The others, set where a column's type is
+    // known, give every value of the column one shape: the date, the time
+    // of day, or both, with nFractionDigits digits of the second (more only
+    // when the value has a fraction they would cut). Not part of the value:
+    // equality ignores it.
+    enum class Shape : unsigned char { FromValue, Date, Time, DateAndTime };
+    Shape shape = Shape::FromValue;
+    int nFractionDigits = 0;
+
     bool operator==(const DateTime& other) const;
     bool operator!=(const DateTime& other) const { return !(*this == other); }
 };

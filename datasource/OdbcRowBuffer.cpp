@@ -191,7 +191,7 @@ bool COdbcRowBuffer::MayBind(const Column& column) const {
 void COdbcRowBuffer::DescribeColumn(SQLHSTMT statement, SQLUSMALLINT nColumn,
                                     Column& column) const {
     SQLSMALLINT nLength = 0;
-    SQLSMALLINT nDigits = 0;
+    SQLSMALLINT& nDigits = column.nDigits;
     SQLSMALLINT nNullable = 0;
     if (m_support.bWideNames) {
         std::vector<SQLWCHAR> name(128);
@@ -455,9 +455,12 @@ Variant COdbcRowBuffer::Value(std::size_t nColumn) const {
             return Variant::FromR4(Load<SQLREAL>(pBytes));
         case Kind::Double:
             return Variant::FromR8(Load<SQLDOUBLE>(pBytes));
+        // Every value of a column reads in the column's shape.
         case Kind::Date: {
             const auto date = Load<SQL_DATE_STRUCT>(pBytes);
-            return Variant::FromDate(DateTime{date.year, date.month, date.day, 0, 0, 0});
+            DateTime value{date.year, date.month, date.day, 0, 0, 0};
+            value.shape = DateTime::Shape::Date;
+            return Variant::FromDate(value);
         }
         case Kind::Time: {
             const auto time = Load<SQL_TIME_STRUCT>(pBytes);
@@ -465,13 +468,21 @@ Variant COdbcRowBuffer::Value(std::size_t nColumn) const {
             value.nHour = time.hour;
             value.nMinute = time.minute;
             value.nSecond = time.second;
+            value.shape = DateTime::Shape::Time;
             return Variant::FromDate(value);
         }
         case Kind::Timestamp: {
             const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(pBytes);
-            return Variant::FromDate(DateTime{stamp.year, stamp.month, stamp.day, stamp.hour,
-                                              stamp.minute, stamp.second,
-                                              static_cast<int>(stamp.fraction)});
+            DateTime value{stamp.year,
+                           stamp.month,
+                           stamp.day,
+                           stamp.hour,
+                           stamp.minute,
+                           stamp.second,
+                           static_cast<int>(stamp.fraction)};
+            value.shape = DateTime::Shape::DateAndTime;
+            value.nFractionDigits = column.nDigits;
+            return Variant::FromDate(value);
         }
         case Kind::Decimal: {
             // A value that is not a decimal number (a dynamically typed

@@ -81,6 +81,8 @@ class COdbcRowBuffer {
         std::string strName;
         SQLSMALLINT nType = SQL_UNKNOWN_TYPE;
         SQLULEN nSize = 0;
+        // SQLDescribeCol's decimal digits: a timestamp's digits of the second.
+        SQLSMALLINT nDigits = 0;
         Kind kind = Kind::Text;
         SQLSMALLINT nCType = SQL_C_CHAR;
         bool bBound = false;
@@ -94,7 +96,8 @@ class COdbcRowBuffer {
         SQLLEN nLength = 0;
 
         bool SameAs(const Column& other) const {
-            return strName == other.strName && nType == other.nType && nSize == other.nSize;
+            return strName == other.strName && nType == other.nType && nSize == other.nSize &&
+                   nDigits == other.nDigits;
         }
         const unsigned char* Bytes() const { return bInWhole ? whole.data() : data.data(); }
     };

@@ -104,6 +104,30 @@ TEST_F(SqlServerSessionTest, ValuesKeepSqlServersTypes) {
     m_pDoc->CloseQuery();
 }
 
+TEST_F(SqlServerSessionTest, EveryDateOfAColumnReadsInTheColumnsShape) {
+    Server().Execute("DROP TABLE IF EXISTS Stamps");
+    Server().Execute(
+        "CREATE TABLE Stamps (Id INT, Fine DATETIME2(7), Old DATETIME, Day DATE, Whole "
+        "DATETIME2(0))");
+    Server().Execute(
+        "INSERT INTO Stamps VALUES (1, '2024-01-17', '2024-01-17', '2024-01-17', '2024-01-17'),"
+        " (2, '2024-02-10 13:37:19.5', '2024-02-10 13:37:19.5', '2024-02-10',"
+        " '2024-02-10 13:37:19')");
+    m_pDoc->OpenQuery("SELECT Fine, Old, Day, Whole FROM Stamps ORDER BY Id", 0);
+    std::vector<std::string> texts;
+    while (!m_pDoc->IsEOF()) {
+        for (const char* pszField : {"Fine", "Old", "Day", "Whole"}) {
+            texts.push_back(m_pDoc->GetFieldValue(pszField).ToText());
+        }
+        m_pDoc->MoveNext();
+    }
+    m_pDoc->CloseQuery();
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "2024-01-17 00:00:00.0000000", "2024-01-17 00:00:00.000", "2024-01-17",
+                         "2024-01-17 00:00:00", "2024-02-10 13:37:19.5000000",
+                         "2024-02-10 13:37:19.500", "2024-02-10", "2024-02-10 13:37:19"}));
+}
+
 TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) {
     static bool bSchemaMade = false;
     if (!bSchemaMade) {

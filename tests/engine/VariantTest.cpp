@@ -211,6 +211,41 @@ TEST(VariantTest, DateTextReadsBack) {
     }
 }
 
+// A column's shape gives every value of the column one form, whatever the value: a midnight
+// keeps its time, a fraction its column's digits, and only a fraction the digits would cut
+// gets more. Equality ignores the shape.
+TEST(VariantTest, TheColumnsShapeDecidesTheDateText) {
+    using Shape = DateTime::Shape;
+    struct Case {
+        DateTime date;
+        Shape shape;
+        int nDigits;
+        const char* pText;
+    };
+    const DateTime midnight{2024, 1, 17, 0, 0, 0, 0};
+    const DateTime half{2024, 2, 10, 13, 37, 19, 500000000};
+    const DateTime fine{2024, 2, 10, 13, 37, 19, 123456700};
+    const Case cases[] = {
+        {midnight, Shape::DateAndTime, 7, "2024-01-17 00:00:00.0000000"},
+        {half, Shape::DateAndTime, 7, "2024-02-10 13:37:19.5000000"},
+        {fine, Shape::DateAndTime, 7, "2024-02-10 13:37:19.1234567"},
+        {midnight, Shape::DateAndTime, 0, "2024-01-17 00:00:00"},
+        {half, Shape::DateAndTime, 0, "2024-02-10 13:37:19.5"},
+        {fine, Shape::DateAndTime, 3, "2024-02-10 13:37:19.1234567"},
+        {half, Shape::Date, 0, "2024-02-10"},
+        {half, Shape::Time, 3, "13:37:19.500"},
+        {midnight, Shape::FromValue, 7, "2024-01-17"},
+        {half, Shape::FromValue, 0, "2024-02-10 13:37:19.500"},
+    };
+    for (const Case& c : cases) {
+        DateTime date = c.date;
+        date.shape = c.shape;
+        date.nFractionDigits = c.nDigits;
+        EXPECT_EQ(Variant::FromDate(date).ToText(), c.pText);
+        EXPECT_EQ(Variant::FromDate(date), Variant::FromDate(c.date));
+    }
+}
+
 TEST(VariantTest, AssignInPlaceKeepsTheStorageAndChangesTheType) {
     Variant value = Variant::FromText(std::string(64, 'a'));
     const char* pStorage = value.GetText().data();
