@@ -1,12 +1,19 @@
 // The export command: its options, the data source, the walk and the output file.
 #include "app/ExportCommand.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
+#include "app/BackgroundRunner.h"
+#include "app/DeadlineTableDoc.h"
 #include "app/ExportFile.h"
+#include "app/PasswordSource.h"
+#include "app/Watchdog.h"
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
@@ -27,7 +34,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rowdeck export FILE|--odbc \"CONNECTION STRING\" --table T --data-field F\n"
-    "                      --order-by EXPR [--where W] [--columns A,B,...] [--output OUT.csv]";
+    "                      --order-by EXPR [--where W] [--columns A,B,...] [--output OUT.csv]\n"
+    "                      [--password-file FILE] [--query-timeout SECONDS]\n"
+    "                      [--login-timeout SECONDS]";
 
 constexpr const char* kHelp =
     "Writes every row of a table's view (its WHERE clause, in its ORDER BY order) as CSV,\n"
@@ -42,12 +51,20 @@ constexpr const char* kHelp =
     "  --columns A,B,...     the columns to write (default: every column of the table)\n"
     "  --output OUT.csv      the file to write, complete or not at all (default: standard "
     "output)\n"
+    "  --password-file FILE  the password, when STRING has no PWD (the first line of FILE;\n"
+    "                        else ROWDECK_PASSWORD, else asked on the terminal)\n"
+    "  --query-timeout S     stop a query that runs longer than S seconds (default 30)\n"
+    "  --login-timeout S     give the login up after S seconds (default 15)\n"
     "  --help, --version     this text, the version\n"
     "\n"
     "Any error ends with exit code 1 and a message on standard error.";
 
-const char* const kOptions[] = {"table",   "data-field", "order-by", "where",
-                                "columns", "output",     "odbc"};
+const char* const kOptions[] = {"table",         "data-field",   "order-by", "where",
+                                "columns",       "output",       "odbc",     "password-file",
+                                "query-timeout", "login-timeout"};
+
+constexpr std::chrono::seconds kDefaultQueryTimeout{30};
+constexpr std::chrono::seconds kDefaultLoginTimeout{COdbcConnection::kLoginTimeoutSeconds};
 
 struct ExportArguments {
     std::string strFile;
@@ -65,12 +82,14 @@ bool IsOption(const std::string& strName) {
     return false;
 }
 
-// "--name value" and "--name=value"; one positional FILE. Throws
-// std::invalid_argument with the message to show.
-ExportArguments Parse(const std::vector<std::string>& arguments) {
+// "--name value" and "--name=value"; one positional FILE. Every argument is
+// moved or wiped, so the connection string (it may hold the password) is
+// left only in the options. Throws std::invalid_argument with the message
+// to show.
+ExportArguments Parse(std::vector<std::string>& arguments) {
     ExportArguments parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& strArgument = arguments[i];
+        std::string& strArgument = arguments[i];
         // The two options without a value, wherever they stand.
         if (strArgument == "--help" || strArgument == "-h") {
             parsed.bHelp = true;
@@ -84,24 +103,26 @@ ExportArguments Parse(const std::vector<std::string>& arguments) {
             if (!parsed.strFile.empty()) {
                 throw std::invalid_argument("more than one FILE: " + strArgument);
             }
-            parsed.strFile = strArgument;
+            parsed.strFile = std::move(strArgument);
             continue;
         }
-        std::string strName = strArgument.substr(2);
-        std::string strValue;
-        const std::size_t nEquals = strName.find('=');
-        if (nEquals != std::string::npos) {
-            strValue = strName.substr(nEquals + 1);
-            strName.resize(nEquals);
-        } else if (i + 1 < arguments.size()) {
-            strValue = arguments[++i];
-        } else {
-            throw std::invalid_argument("--" + strName + " needs a value");
-        }
+        const std::size_t nEquals = strArgument.find('=');
+        std::string strName =
+            strArgument.substr(2, nEquals == std::string::npos ? std::string::npos : nEquals - 2);
         if (!IsOption(strName)) {
             throw std::invalid_argument("unknown option --" + strName);
         }
-        parsed.options[strName] = strValue;
+        std::string& strValue = parsed.options[strName];
+        SecureWipe(strValue);
+        if (nEquals != std::string::npos) {
+            strValue.reserve(strArgument.size() - nEquals - 1);
+            strValue.assign(strArgument, nEquals + 1, std::string::npos);
+            SecureWipe(strArgument);
+        } else if (i + 1 < arguments.size()) {
+            strValue = std::move(arguments[++i]);
+        } else {
+            throw std::invalid_argument("--" + strName + " needs a value");
+        }
     }
     if (parsed.bHelp || parsed.bVersion) {
         return parsed;
@@ -119,6 +140,24 @@ ExportArguments Parse(const std::vector<std::string>& arguments) {
         }
     }
     return parsed;
+}
+
+// A positive number of seconds (fractions allowed), or fallback when the
+// option is not given.
+std::chrono::milliseconds TimeoutOf(ExportArguments& parsed, const char* pszOption,
+                                    std::chrono::milliseconds fallback) {
+    const auto found = parsed.options.find(pszOption);
+    if (found == parsed.options.end()) {
+        return fallback;
+    }
+    char* pEnd = nullptr;
+    const double rSeconds = std::strtod(found->second.c_str(), &pEnd);
+    if (found->second.empty() || *pEnd != '\0' || !(rSeconds > 0) || rSeconds > 24 * 3600 ||
+        rSeconds < 0.001) {
+        throw std::invalid_argument(std::string("--") + pszOption +
+                                    " takes a positive number of seconds");
+    }
+    return std::chrono::milliseconds(static_cast<long long>(rSeconds * 1000 + 0.5));
 }
 
 std::vector<std::string> SplitColumns(const std::string& strColumns) {
@@ -180,21 +219,67 @@ ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
     return settings;
 }
 
+// The password when the connection string has none: --password-file, else
+// the environment variable, else asked on the terminal; empty when there is
+// no terminal either (a DSN may hold it).
+void FindPassword(ExportArguments& parsed, const std::string& strLoginId,
+                  std::string& strPassword) {
+    const auto file = parsed.options.find("password-file");
+    if (file != parsed.options.end()) {
+        ReadPasswordFile(file->second, strPassword);
+        return;
+    }
+    if (TakePasswordFromEnvironment(strPassword)) {
+        return;
+    }
+    const std::string strPrompt =
+        strLoginId.empty() ? "Password: " : "Password for " + strLoginId + ": ";
+    AskPasswordOnTerminal(strPrompt, strPassword);
+}
+
+// What the export's process does when a call hangs past every time-out:
+// says so and ends, as a time-out should, with exit code 1.
+[[noreturn]] void EndStuck(std::ostream& err, const std::string& strMessage) {
+    err << "rowdeck export: " << strMessage << "\n";
+    err.flush();
+    std::_Exit(1);
+}
+
 // The SQLite FILE read-only, or the ODBC data source of --odbc on
-// connection. The login is taken out of the connection string and its copies
-// wiped once the connection is open.
-std::unique_ptr<CTableDoc> OpenDocument(ExportArguments& parsed, COdbcConnection& connection) {
+// connection, with the login time-out kept even by a driver that does not
+// keep it. The login is taken out of the connection string and every copy of
+// the password wiped once the attempt is over.
+std::unique_ptr<CTableDoc> OpenDocument(ExportArguments& parsed, COdbcConnection& connection,
+                                        std::ostream& err) {
     auto odbc = parsed.options.find("odbc");
     if (odbc == parsed.options.end()) {
         return std::make_unique<CSQLiteTableDoc>(parsed.strFile);
     }
+    // Before the password enters the process.
+    DisableCoreDumps();
+    const std::chrono::milliseconds loginTimeout =
+        TimeoutOf(parsed, "login-timeout", kDefaultLoginTimeout);
     std::string strAttributes;
     std::string strLoginId;
     std::string strPassword;
-    SplitLoginAttributes(odbc->second, strAttributes, strLoginId, strPassword);
-    SecureWipe(odbc->second);
     try {
+        const bool bPassword =
+            SplitLoginAttributes(odbc->second, strAttributes, strLoginId, strPassword);
+        SecureWipe(odbc->second);
+        if (!bPassword) {
+            FindPassword(parsed, strLoginId, strPassword);
+        }
+        // The server ends a statement a second after the client would
+        // have, so one the client can no longer cancel does not run on.
+        connection.SetStatementTimeout(TimeoutOf(parsed, "query-timeout", kDefaultQueryTimeout) +
+                                       std::chrono::seconds(1));
+        Watchdog watchdog;
+        watchdog.Arm(loginTimeout, [&err, loginTimeout] {
+            EndStuck(err, "The server did not answer within " + DurationText(loginTimeout) +
+                              " (login time-out)");
+        });
         connection.Open(strAttributes, strLoginId, strPassword, true);
+        watchdog.Disarm();
     } catch (...) {
         SecureWipe(strPassword);
         throw;
@@ -216,10 +301,17 @@ std::string MessageOf(const Error& error) {
 
 }  // namespace
 
-int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                     std::ostream& err) {
+int RunExportCommand(std::vector<std::string> arguments, std::ostream& out, std::ostream& err) {
     try {
-        ExportArguments parsed = Parse(arguments);
+        ExportArguments parsed;
+        try {
+            parsed = Parse(arguments);
+        } catch (...) {
+            for (std::string& argument : arguments) {
+                SecureWipe(argument);
+            }
+            throw;
+        }
         if (parsed.bHelp) {
             out << kUsage << "\n\n" << kHelp << "\n";
             return 0;
@@ -229,8 +321,11 @@ int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
             return 0;
         }
         COdbcConnection connection;
-        std::unique_ptr<CTableDoc> pDocument = OpenDocument(parsed, connection);
-        CTableDoc& document = *pDocument;
+        std::unique_ptr<CTableDoc> pSource = OpenDocument(parsed, connection, err);
+        WipeStackBelow();
+        DeadlineTableDoc document(
+            *pSource, TimeoutOf(parsed, "query-timeout", kDefaultQueryTimeout),
+            [&err](const std::string& strMessage) { EndStuck(err, strMessage); });
         CTableExport exporter(document, SettingsOf(parsed, document));
         const std::string& strOutput = parsed.options["output"];
         if (strOutput.empty()) {

@@ -15,6 +15,7 @@
 
 #include "app/BackgroundRunner.h"
 #include "app/MainFrame.h"
+#include "app/PasswordSource.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "app/WorkerTableDoc.h"
@@ -199,9 +200,12 @@ CommandLine CRowdeckApp::ParseCommandLine() {
     return commandLine;
 }
 
-int CRowdeckApp::Run(const CommandLine& commandLine) {
+int CRowdeckApp::Run(CommandLine commandLine) {
     int nExitCode = 0;
-    if (!InitInstance(commandLine, &nExitCode)) {
+    const bool bStarted = InitInstance(commandLine, &nExitCode);
+    // The login is over: the string as given (it may hold the password) goes.
+    SecureWipe(commandLine.strConnectionString);
+    if (!bStarted) {
         return nExitCode;
     }
     nExitCode = exec();
@@ -241,18 +245,7 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
 // The argument that holds the connection string ("--odbc=..." or the one
 // after "--odbc") is overwritten in place when the string names a password.
 void CRowdeckApp::BlankArgumentsWithPassword() {
-    for (int i = 1; i < m_argc; ++i) {
-        std::string argument = m_argv[i];
-        std::string attributes;
-        std::string loginId;
-        std::string password;
-        const bool bPassword = SplitLoginAttributes(argument, attributes, loginId, password);
-        SecureWipe(password);
-        SecureWipe(argument);
-        if (bPassword) {
-            std::memset(m_argv[i], '*', std::strlen(m_argv[i]));
-        }
-    }
+    BlankPasswordArguments(m_argc, m_argv);
 }
 
 bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode) {
@@ -270,6 +263,8 @@ bool CRowdeckApp::OpenDataSource(const CommandLine& commandLine, int* pExitCode)
 }
 
 bool CRowdeckApp::LogIn(const CommandLine& commandLine, int* pExitCode) {
+    // Before a password enters the process, by the dialog or the command line.
+    DisableCoreDumps();
     m_pLoginValues = std::make_unique<LoginValues>();
     LoginValues& values = *m_pLoginValues;
     if (commandLine.bOdbc) {

@@ -51,8 +51,9 @@ class CRowdeckApp : public QApplication {
     // blanked in the process's arguments, so process listings do not show it.
     CommandLine ParseCommandLine();
 
-    // The whole run: start-up, event loop, exit. Returns the exit code.
-    int Run(const CommandLine& commandLine);
+    // The whole run: start-up, event loop, exit. Returns the exit code. The
+    // connection string is wiped once the login is over.
+    int Run(CommandLine commandLine);
 
     // Start-up: opens the data source (the SQLite file, or the SQL Server
     // connection after the login loop), creates and shows the main window,

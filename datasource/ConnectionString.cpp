@@ -177,6 +177,29 @@ bool IsKeyOf(std::string_view key, std::initializer_list<const char*> names) {
 
 }  // namespace
 
+std::optional<std::string> FindAttribute(const std::string& connectionString,
+                                         const std::string& key) {
+    const std::string_view text = connectionString;
+    for (std::size_t nStart = 0; nStart < text.size();) {
+        const AttributeSpan span = ReadAttribute(text, nStart);
+        if (EqualsIgnoringCase(span.key, key)) {
+            std::string value;
+            AssignValue(span.value, value);
+            return value;
+        }
+        nStart = span.nEnd + 1;
+    }
+    return std::nullopt;
+}
+
+void AppendDriverLogsOff(std::string& text) {
+    for (const char* pszKey : {"CommLog", "Debug"}) {
+        if (!FindAttribute(text, pszKey)) {
+            AppendConnectionAttribute(text, pszKey, "0");
+        }
+    }
+}
+
 bool SplitLoginAttributes(const std::string& connectionString, std::string& attributes,
                           std::string& loginId, std::string& password) {
     const std::string_view text = connectionString;

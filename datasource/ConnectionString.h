@@ -2,6 +2,7 @@
 // attributes, and the login taken out of a string given whole.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,5 +50,19 @@ std::string BuildConnectionString(const std::string& server, const std::string& 
 // the one in password.
 bool SplitLoginAttributes(const std::string& connectionString, std::string& attributes,
                           std::string& loginId, std::string& password);
+
+// The value of the first attribute named key (compared without case) in an
+// ODBC connection string, braces undone; nullopt when there is none. Not
+// for the password: the value is an ordinary copy.
+std::optional<std::string> FindAttribute(const std::string& connectionString,
+                                         const std::string& key);
+
+// Appends CommLog=0 and Debug=0, each unless text sets it already, so that
+// psqlODBC, which Debian registers with CommLog=1, writes no log of the
+// session (with what it sends) into the temporary folder. Only for
+// PostgreSQL's driver: others may refuse keys they do not know. text must
+// have room for 20 more bytes (see COdbcConnection::Open), so the append
+// leaves no copy of it behind.
+void AppendDriverLogsOff(std::string& text);
 
 }  // namespace rowdeck

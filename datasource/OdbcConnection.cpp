@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "core/Text.h"
@@ -220,6 +221,36 @@ bool IsDsnKey(const std::string& key) {
     return EqualsIgnoringCase(key, "DSN") || EqualsIgnoringCase(key, "FILEDSN");
 }
 
+// The driver that the data source name dsn uses, as the driver manager
+// lists it (unixODBC gives the driver's name as the description).
+std::optional<std::string> DriverOfDataSource(SQLHENV env, const std::string& dsn) {
+    SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {};
+    SQLCHAR driver[512] = {};
+    for (SQLUSMALLINT nDirection = SQL_FETCH_FIRST;; nDirection = SQL_FETCH_NEXT) {
+        SQLSMALLINT nName = 0;
+        SQLSMALLINT nDriver = 0;
+        if (!SQL_SUCCEEDED(SQLDataSources(env, nDirection, name, sizeof name, &nName, driver,
+                                          sizeof driver, &nDriver))) {
+            return std::nullopt;
+        }
+        if (EqualsIgnoringCase(reinterpret_cast<const char*>(name), dsn)) {
+            return std::string(reinterpret_cast<const char*>(driver));
+        }
+    }
+}
+
+// True when connectionString goes to psqlODBC: its DRIVER, or the driver of its DSN.
+bool GoesToPostgresDriver(SQLHENV env, const std::string& connectionString) {
+    std::optional<std::string> driver = FindAttribute(connectionString, "DRIVER");
+    if (!driver) {
+        if (const std::optional<std::string> dsn = FindAttribute(connectionString, "DSN")) {
+            driver = DriverOfDataSource(env, *dsn);
+        }
+    }
+    const std::string name = driver ? ToLowerAscii(*driver) : std::string();
+    return name.find("postgres") != std::string::npos || name.find("psqlodbc") != std::string::npos;
+}
+
 }  // namespace
 
 struct COdbcConnection::Impl {
@@ -273,12 +304,22 @@ COdbcConnection::~COdbcConnection() {
 
 void COdbcConnection::Open(const std::string& connectionString) {
     Close();
-    if (connectionString.size() > SHRT_MAX) {
+    // The string may hold the password: the copy is made once, with room
+    // for what is appended, and wiped however the attempt ends.
+    std::string text;
+    CWipeOnExit wipe(text);
+    text.reserve(connectionString.size() + 32);
+    text = connectionString;
+    if (GoesToPostgresDriver(m_pImpl->environment.Get(), text)) {
+        AppendDriverLogsOff(text);
+    }
+    if (text.size() > SHRT_MAX) {
         throw DatabaseError("The connection string is too long", "", "");
     }
-    m_pImpl->Connect(
-        [&connectionString](SQLHDBC dbc) { return DriverConnect(dbc, connectionString); },
-        m_bWritable, m_statementTimeout);
+    RunWipingFreedMemory([&] {
+        m_pImpl->Connect([&text](SQLHDBC dbc) { return DriverConnect(dbc, text); }, m_bWritable,
+                         m_statementTimeout);
+    });
 }
 
 void COdbcConnection::Open(const std::string& connectionString, const std::string& loginId,
@@ -309,9 +350,11 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
     const std::vector<std::pair<std::string, std::string>> attributes =
         ReadConnectionAttributes(connectionString);
     const auto connect = [&](const std::string& dsn) {
-        m_pImpl->Connect(
-            [&](SQLHDBC dbc) { return ConnectToDsn(dbc, dsn, loginId, password, bOmitEmpty); },
-            m_bWritable, m_statementTimeout);
+        RunWipingFreedMemory([&] {
+            m_pImpl->Connect(
+                [&](SQLHDBC dbc) { return ConnectToDsn(dbc, dsn, loginId, password, bOmitEmpty); },
+                m_bWritable, m_statementTimeout);
+        });
     };
     for (const auto& [key, value] : attributes) {
         if (!IsDsnKey(key)) {

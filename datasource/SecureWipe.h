@@ -1,6 +1,8 @@
 // Wiping secrets (the password) out of memory once they are no longer needed.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace rowdeck {
@@ -8,5 +10,25 @@ namespace rowdeck {
 // Overwrites every byte of secret's buffer with zeros in a way the compiler
 // cannot leave out, then empties it.
 void SecureWipe(std::string& secret) noexcept;
+
+// The same for nSize bytes at pBytes.
+void SecureWipe(void* pBytes, std::size_t nSize) noexcept;
+
+// Runs work (a login) so that it leaves no copy of what it handled in
+// memory it let go: memory freed meanwhile (by the driver manager and the
+// driver too) is overwritten as it is freed (glibc's M_PERTURB), and the
+// stack below the caller is zeroed afterwards. Copies the driver keeps for
+// the open connection stay, out of reach.
+void RunWipingFreedMemory(const std::function<void()>& work);
+
+// Zeroes the stack below the caller's frame (the frames of calls that
+// returned, which may have held a password), as RunWipingFreedMemory does.
+void WipeStackBelow() noexcept;
+
+// No core dump of this process from now on, and no other process of the
+// same user may read its memory: called before a password enters it. It
+// stays so for the rest of the run, because a driver may keep its own copy
+// for as long as the connection is open.
+void DisableCoreDumps() noexcept;
 
 }  // namespace rowdeck

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include "tests/app/TestDatabase.h"
+#include "tests/common/TdsListener.h"
 
 namespace rowdeck::test {
 namespace {
@@ -428,6 +429,28 @@ TEST(ExportNamesTest, AQuotedNameAndAViewFindTheirFieldsInTheCatalogue) {
         EXPECT_EQ(result.nExitCode, 0) << c.pTable << ": " << result.err.data();
         EXPECT_EQ(result.out, c.pExpected) << c.pTable;
     }
+}
+
+// A SQL Server address that takes the connection and never answers: the export gives up after
+// its login time-out and says so, whatever the driver does.
+TEST(ExportTimeoutTest, AServerThatNeverAnswersEndsTheExportAfterTheLoginTimeOut) {
+    CTdsListener listener(CTdsListener::Mode::Silent);
+    ASSERT_TRUE(listener.Bound());
+    QProcess process;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    StartExport(
+        process, "--odbc",
+        {QString("DRIVER={SQL Server};Server=127.0.0.1;Port=%1;UID=sa;PWD=Never-Sent1")
+             .arg(listener.Port()),
+         "--table", "t", "--data-field", "id", "--order-by", "id", "--login-timeout", "1.5"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_GE(elapsed.elapsed(), 1500);
+    EXPECT_LT(elapsed.elapsed(), 1500 + 5000);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(err, "rowdeck export: The server did not answer within 1500 ms (login time-out)\n");
 }
 
 }  // namespace

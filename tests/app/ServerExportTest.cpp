@@ -1,16 +1,31 @@
 // What a rollback cannot undo, on real PostgreSQL and MariaDB servers: names on the export's
 // command line stay names, and sequences and functions that write are refused by the read-only
 // session itself, in the export and in the window, which both report it and go on.
-#include <gtest/gtest.h>
-
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "app/ExportCommand.h"
 #include "app/MainFrame.h"
@@ -45,6 +60,10 @@ struct ServerCase {
     const char* pRefusal;
     // Lets one text carry several statements, so that SQL pasted as a name could run.
     const char* pBatches;
+    // A condition that holds after %1 seconds of sleep on the server.
+    const char* pSleep;
+    // The number of other sessions that run a statement holding "%1", as text.
+    const char* pRunning;
 };
 
 void PrintTo(const ServerCase& c, std::ostream* pOut) {
@@ -157,6 +176,256 @@ TEST_P(ServerExportTest, TheWindowReportsWhatTheReadOnlySessionRefusesAndGoesOn)
     App().ExitInstance();
 }
 
+// The export as a process of its own, in a session without a terminal, with environment added
+// to the test's own.
+void StartExportProcess(QProcess& process, const QStringList& arguments,
+                        const QStringList& environment = {}) {
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const QString& strEntry : environment) {
+        all.insert(strEntry.section('=', 0, 0), strEntry.section('=', 1));
+    }
+    process.setProcessEnvironment(all);
+    process.setChildProcessModifier([] { setsid(); });
+    process.start(ROWDECK_EXECUTABLE, QStringList{"export"} + arguments);
+}
+
+// How often text stands in the writable memory of process nPid (read as root or as its owner).
+int CopiesInMemory(qint64 nPid, const std::string& text) {
+    std::ifstream maps("/proc/" + std::to_string(nPid) + "/maps");
+    std::ifstream memory("/proc/" + std::to_string(nPid) + "/mem", std::ios::binary);
+    int nCopies = 0;
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long nStart = 0;
+        unsigned long long nEnd = 0;
+        char szPermissions[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &nStart, &nEnd, szPermissions) != 3 ||
+            szPermissions[0] != 'r' || szPermissions[1] != 'w') {
+            continue;
+        }
+        std::string region(nEnd - nStart, '\0');
+        memory.clear();
+        memory.seekg(static_cast<std::streamoff>(nStart));
+        if (!memory.read(&region[0], static_cast<std::streamsize>(region.size()))) {
+            continue;
+        }
+        for (std::size_t nAt = region.find(text); nAt != std::string::npos;
+             nAt = region.find(text, nAt + 1)) {
+            ++nCopies;
+        }
+    }
+    return nCopies;
+}
+
+std::string CommandLineOf(qint64 nPid) {
+    std::ifstream file("/proc/" + std::to_string(nPid) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+QStringList PetsOptions(const QString& strWhere = QString()) {
+    QStringList options{"--table", "pets", "--data-field", "id", "--order-by", "id"};
+    if (!strWhere.isEmpty()) {
+        options << "--where" << strWhere;
+    }
+    return options;
+}
+
+// The password given in the connection string is blanked in the process's arguments. Its copies
+// left in memory a second after the login are counted for the record (the drivers keep their own).
+TEST_P(ServerExportTest, ThePasswordDoesNotStayInTheArguments) {
+    QProcess process;
+    // The query sleeps on the server, so the process is there a second after its login; the
+    // query time-out then ends it.
+    StartExportProcess(process,
+                       QStringList{"--odbc", QString::fromStdString(Server().ConnectionString()),
+                                   "--query-timeout", "2"} +
+                           PetsOptions(QString(GetParam().pSleep).arg(3)));
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(1200);
+    ASSERT_EQ(process.state(), QProcess::Running);
+    const std::string cmdline = CommandLineOf(process.processId());
+    EXPECT_EQ(cmdline.find(Server().Password()), std::string::npos);
+    EXPECT_NE(cmdline.find("**********"), std::string::npos);
+    std::cout << "[ MEASURED ] " << GetParam().pName << ": "
+              << CopiesInMemory(process.processId(), Server().Password())
+              << " copies of the password in the export's memory after the login\n";
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 1);
+}
+
+// Without PWD in the string the password comes from --password-file or ROWDECK_PASSWORD.
+TEST_P(ServerExportTest, ThePasswordComesFromAFileOrTheEnvironment) {
+    QTemporaryDir folder;
+    const QString strFile = folder.filePath("password");
+    {
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(Server().Password()) + "\n");
+    }
+    const QString strString = QString::fromStdString(Server().ConnectionStringWithoutPassword());
+    const struct {
+        const char* pszName;
+        QStringList options;
+        QStringList environment;
+    } cases[] = {
+        {"file", {"--password-file", strFile}, {}},
+        {"environment", {}, {"ROWDECK_PASSWORD=" + QString::fromStdString(Server().Password())}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QProcess process;
+        StartExportProcess(process, QStringList{"--odbc", strString} + c.options + PetsOptions(),
+                           c.environment);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().data();
+        EXPECT_EQ(process.readAllStandardOutput(),
+                  "id,name\r\n1,a\r\n2,b\r\n3,c\r\n4,d\r\n5,e\r\n");
+    }
+    QProcess wrong;
+    StartExportProcess(wrong, QStringList{"--odbc", strString} + PetsOptions(),
+                       {"ROWDECK_PASSWORD=Wrong-Pa55word"});
+    ASSERT_TRUE(wrong.waitForFinished(30000));
+    EXPECT_EQ(wrong.exitCode(), 1);
+    EXPECT_FALSE(wrong.readAllStandardError().contains("Wrong-Pa55word"));
+}
+
+// With neither, it is asked on the terminal, and what is typed is not echoed.
+TEST_P(ServerExportTest, ThePasswordIsAskedOnTheTerminalWithoutEcho) {
+    const int nMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(nMaster, 0);
+    ASSERT_EQ(grantpt(nMaster), 0);
+    ASSERT_EQ(unlockpt(nMaster), 0);
+    const std::string terminal = ptsname(nMaster);
+    const std::string connectionString = Server().ConnectionStringWithoutPassword();
+    const pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        // The child's own session, with the terminal as its controlling one.
+        setsid();
+        const int nTerminal = open(terminal.c_str(), O_RDWR);
+        dup2(nTerminal, 0);
+        const int nNull = open("/dev/null", O_WRONLY);
+        dup2(nNull, 1);
+        dup2(nNull, 2);
+        execl(ROWDECK_EXECUTABLE, ROWDECK_EXECUTABLE, "export", "--odbc", connectionString.c_str(),
+              "--table", "pets", "--data-field", "id", "--order-by", "id", nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[256];
+    QElapsedTimer waited;
+    waited.start();
+    while (shown.find("Password for rowdeck_test: ") == std::string::npos &&
+           waited.elapsed() < 20000) {
+        const ssize_t nRead = read(nMaster, buffer, sizeof buffer);
+        if (nRead > 0) {
+            shown.append(buffer, static_cast<std::size_t>(nRead));
+        }
+    }
+    const std::string typed = Server().Password() + "\n";
+    ASSERT_EQ(write(nMaster, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
+    const int nFlags = fcntl(nMaster, F_GETFL);
+    fcntl(nMaster, F_SETFL, nFlags | O_NONBLOCK);
+    for (ssize_t nRead; (nRead = read(nMaster, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<std::size_t>(nRead));
+    }
+    close(nMaster);
+    EXPECT_NE(shown.find("Password for rowdeck_test: "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(Server().Password()), std::string::npos) << "echoed: " << shown;
+}
+
+// psqlODBC as Debian registers it (CommLog=1) writes a log of every session, the password and
+// every statement in it; the export's sessions leave nothing of theirs in a log, unless the
+// connection string asks for one.
+TEST_P(ServerExportTest, NoDriverLogUnlessTheStringAsksForOne) {
+    if (GetParam().pName != std::string("PostgreSQL")) {
+        GTEST_SKIP() << "a psqlODBC setting";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("logs"));
+    {
+        QFile odbcinst(folder.filePath("odbcinst.ini"));
+        ASSERT_TRUE(odbcinst.open(QIODevice::WriteOnly));
+        odbcinst.write(
+            QString("[%1]\nDriver=psqlodbcw.so\nDebug=0\nCommLog=1\nLogdir=%2\n")
+                .arg(QString::fromStdString(Server().DriverName()), folder.filePath("logs"))
+                .toUtf8());
+    }
+    const QString strString = QString::fromStdString(Server().ConnectionString());
+    for (const QString& strExtra : {QString(), QString(";CommLog=1")}) {
+        SCOPED_TRACE(strExtra.toStdString());
+        QProcess process;
+        StartExportProcess(process, QStringList{"--odbc", strString + strExtra} + PetsOptions(),
+                           {"ODBCSYSINI=" + folder.path()});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().data();
+        // What the logs say; the driver may still open one as the session ends, with nothing of it.
+        QByteArray logged;
+        for (const QString& strLog : QDir(folder.filePath("logs")).entryList(QDir::Files)) {
+            QFile log(folder.filePath("logs/" + strLog));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            logged += log.readAll();
+            log.remove();
+        }
+        const bool bLogged = logged.contains(QByteArray::fromStdString(Server().Password())) ||
+                             logged.contains("SELECT");
+        EXPECT_EQ(bLogged, !strExtra.isEmpty()) << logged.left(2000).data();
+    }
+}
+
+// A login makes the process one that writes no core dump.
+TEST_P(ServerExportTest, NoCoreDumpOnceThePasswordIsIn) {
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    std::string strErr;
+    ASSERT_EQ(Export({"--table", "pets", "--data-field", "id", "--order-by", "id"}, strErr), 0)
+        << strErr;
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+}
+
+// A query past --query-timeout is cancelled: the export says so and ends, and the statement no
+// longer runs on the server. An export killed in the middle leaves none running either: the
+// server ends it itself.
+TEST_P(ServerExportTest, AQueryPastItsTimeOutIsStoppedOnTheServer) {
+    const QString strSleep = QString(GetParam().pSleep).arg(100);
+    const std::string running = QString(GetParam().pRunning).arg("(100)").toStdString();
+    auto waitForRunning = [&](const std::string& count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (Server().QueryText(running) != count && waited.elapsed() < 15000) {
+            QThread::msleep(50);
+        }
+        return Server().QueryText(running);
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QProcess timed;
+    StartExportProcess(timed,
+                       QStringList{"--odbc", QString::fromStdString(Server().ConnectionString()),
+                                   "--query-timeout", "1"} +
+                           PetsOptions("id < 3 AND " + strSleep));
+    ASSERT_TRUE(timed.waitForFinished(30000));
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_EQ(timed.exitCode(), 1);
+    const QByteArray err = timed.readAllStandardError();
+    EXPECT_TRUE(
+        err.startsWith("rowdeck export: The query did not finish within 1 s and was stopped"))
+        << err.data();
+    EXPECT_EQ(waitForRunning("0"), "0");
+
+    QProcess killed;
+    StartExportProcess(killed,
+                       QStringList{"--odbc", QString::fromStdString(Server().ConnectionString()),
+                                   "--query-timeout", "2"} +
+                           PetsOptions("id < 3 AND " + strSleep));
+    EXPECT_EQ(waitForRunning("1"), "1");
+    kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    EXPECT_EQ(waitForRunning("0"), "0") << "the server stopped the statement itself";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerExportTest,
     ::testing::Values(
@@ -174,7 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"id < 3 AND nextval('s') > 0", "id < 3 AND setval('s', 100) > 0",
                     "id < 3 AND w() = 1"},
                    "read-only transaction",
-                   ""},
+                   "",
+                   "(SELECT 1 FROM pg_sleep(%1)) = 1",
+                   "SELECT COUNT(*) FROM pg_stat_activity WHERE query LIKE '%%1%'"
+                   " AND pid <> pg_backend_pid()"},
         ServerCase{
             "MariaDB",
             SharedMariaDbServer,
@@ -189,7 +461,10 @@ INSTANTIATE_TEST_SUITE_P(
             " (SELECT COUNT(*) FROM sink))",
             {"id < 3 AND NEXTVAL(sq) > 0", "id < 3 AND SETVAL(sq, 100) > 0", "id < 3 AND w() = 1"},
             "READ ONLY transaction",
-            CMariaDbTestServer::kMultipleStatements}),
+            CMariaDbTestServer::kMultipleStatements,
+            "SLEEP(%1) = 0",
+            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%%1%'"
+            " AND ID <> CONNECTION_ID()"}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 }  // namespace
