@@ -28,6 +28,24 @@ Variant FirstKnownKey(CPageGrid& grid) {
     return Variant();
 }
 
+// Tells whether the last page move fell back to the end of the table: such a
+// move shows the wait cursor a second time inside its own (PageGridHooks).
+class CFallbackWatch {
+  public:
+    explicit CFallbackWatch(CPageGrid& grid) {
+        PageGridHooks hooks;
+        hooks.beginWaitCursor = [this] { m_nDeepest = std::max(m_nDeepest, ++m_nDepth); };
+        hooks.endWaitCursor = [this] { --m_nDepth; };
+        grid.SetHooks(std::move(hooks));
+    }
+    void Reset() { m_nDeepest = 0; }
+    bool FellBack() const { return m_nDeepest > 1; }
+
+  private:
+    int m_nDepth = 0;
+    int m_nDeepest = 0;
+};
+
 }  // namespace
 
 CTableExport::CTableExport(CTableDoc& document, ExportSettings settings, int nPageSize)
@@ -67,6 +85,7 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
     out << DelimitedLine(fields, ',', kLineEnd);
     bool bAnyWritten = false;
     std::int32_t nLastData = 0;
+    CFallbackWatch watch(grid);
     for (;;) {
         const int nItems = list.GetItemCount();
         if (nItems == 0) {
@@ -77,6 +96,16 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
         const int nWrittenUpTo = bAnyWritten ? list.FindItemByData(nLastData) : -1;
         if (nWrittenUpTo == nItems - 1) {
             break;
+        }
+        // The end of the table without the last row written: the server did
+        // not find the rows that follow it (a key it keeps otherwise than it
+        // hands it out), so whatever lies between would be missing.
+        if (watch.FellBack() && nWrittenUpTo == -1) {
+            throw Error("The rows after the one with " + m_settings.strDataField + " " +
+                            std::to_string(nLastData) +
+                            " could not be read in order; the export is incomplete",
+                        "Export stopped after " + std::to_string(m_nRowsWritten) + " rows",
+                        "Rowdeck");
         }
         for (int i = nWrittenUpTo + 1; i < nItems; ++i) {
             for (std::size_t j = 0; j < fields.size(); ++j) {
@@ -94,6 +123,7 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
             break;  // a short first page is the whole view
         }
         grid.SetCurrentItem(nItems - 1);
+        watch.Reset();
         grid.MoveNextPage();
     }
     out.flush();

@@ -28,7 +28,10 @@ struct ExportSettings : ViewSettings {
 // dates ISO), NULL as an empty field.
 //
 // Errors of the data source and conversions propagate; a view that cannot
-// be opened (empty table, data field, ORDER BY or no field) raises Error.
+// be opened (empty table, data field, ORDER BY or no field) raises Error,
+// and so does a page move that finds the end of the table without the last
+// row written: the rows between would be missing, and an export never ends
+// as complete with a row left out.
 class CTableExport {
   public:
     // Given the rows written so far after each page; false stops the export.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "datasource/ForwardingTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "tests/engine/TestDatabase.h"
 
@@ -184,6 +185,44 @@ TEST_F(TableExportTest, StopsWhenProgressSaysSoAndRefusesAnIncompleteView) {
     std::ostringstream nothing;
     EXPECT_THROW(CTableExport(document, noColumns).Write(nothing), Error);
     EXPECT_EQ(nothing.str(), "");
+}
+
+// A source whose continuations find nothing once armed (as a server that rounds the keys it
+// compares): Head and Tail, which compare nothing, still answer.
+class CLosingTableDoc : public CForwardingTableDoc {
+  public:
+    explicit CLosingTableDoc(CTableDoc& inner) : CForwardingTableDoc(inner) {}
+    bool bArmed = false;
+
+  protected:
+    bool DoOpen(const std::string& query, const QueryParameters* pParameters,
+                int rowCount) override {
+        if (bArmed && query.find('>') != std::string::npos) {
+            return Inner().OpenQuery("SELECT 1 WHERE 0", 0);
+        }
+        return CForwardingTableDoc::DoOpen(query, pParameters, rowCount);
+    }
+};
+
+// The continuation after the first page finds nothing, and Next Page shows the table's end
+// instead: the rows between are not written off as done, the export fails.
+TEST_F(TableExportTest, AContinuationThatLosesRowsFailsTheExport) {
+    CSQLiteTableDoc sqlite(s_pDatabase->Path());
+    CLosingTableDoc document(sqlite);
+    ExportSettings settings = Settings();
+    settings.strWhere = "ID <= 40";
+    settings.strOrderBy = "ID";
+    settings.fields = {"ID"};
+    CTableExport exporter(document, settings, 5);
+    std::ostringstream out;
+    try {
+        exporter.Write(out, [&](std::int64_t) { return document.bArmed = true; });
+        FAIL() << "the export ended with rows missing:\n" << out.str();
+    } catch (const Error& error) {
+        EXPECT_NE(error.Description().find("ID 5"), std::string::npos) << error.Description();
+        EXPECT_EQ(error.ErrorMessage(), "Export stopped after 5 rows");
+    }
+    EXPECT_EQ(out.str(), "ID\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
 }
 
 }  // namespace
