@@ -19,17 +19,20 @@
 #include <QToolButton>
 
 #include "app/BackgroundRunner.h"
+#include "app/RejectedSql.h"
 #include "app/RowCounter.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "core/Error.h"
 #include "core/Text.h"
+#include "engine/ColumnFilter.h"
 #include "engine/FormatPresets.h"
 #include "engine/SqlTextScan.h"
 #include "errors/CommandGuard.h"
 #include "errors/ReportError.h"
 #include "res/StringTable.h"
+#include "view/FilterRow.h"
 #include "view/IteratorBar.h"
 #include "view/ReportListView.h"
 #include "view/WindowHooks.h"
@@ -191,6 +194,10 @@ void CMainFrame::CreateView(CTableDoc& document) {
                 [&] { bHandled = m_pView->OnKeyDown(nVirtualKey, nRepeatCount); });
         return bHandled;
     });
+    // Always there, so the rows that fit stay the same when a table opens.
+    m_pFilterRow = new CFilterRow(*m_pList->header(), m_pList);
+    m_pList->SetHeaderBand(m_pFilterRow);
+    m_pFilterRow->SetApplyHandler([this] { ApplyFilterRow(); });
     m_pList->SetCopyNotice(
         [this](const QString& strNotice) { statusBar()->showMessage(strNotice, kNoticeTime); });
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CMainFrame::OnHeaderClicked);
@@ -355,7 +362,63 @@ void CMainFrame::UpdateCommandUI() {
         }
     }
     UpdateSortIndicator();
+    UpdateFilterRow();
     UpdateStatusPanes();
+}
+
+// One box per column while a table is open; new boxes for other columns.
+void CMainFrame::UpdateFilterRow() {
+    std::vector<std::string> fields;
+    std::vector<bool> numeric;
+    for (const ColumnEntry& column : m_pView->GetColumns()) {
+        fields.push_back(column.strField);
+        numeric.push_back(IsNumericFormat(column.strFormat));
+    }
+    if (!m_pView->IsOpen()) {
+        fields.clear();
+        numeric.clear();
+    }
+    if (fields != m_filterFields) {
+        m_filterFields = fields;
+        m_filterTexts.clear();
+        m_pFilterRow->SetColumns(numeric);
+    }
+}
+
+void CMainFrame::ApplyFilterRow() {
+    if (!m_pView->IsOpen()) {
+        return;
+    }
+    const std::vector<std::string> texts = m_pFilterRow->GetTexts();
+    const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
+    const IdentifierQuotes quotes = m_pView->GetDocument()->GetIdentifierQuotes();
+    std::vector<ColumnFilterBox> boxes;
+    for (std::size_t j = 0; j < columns.size() && j < texts.size(); ++j) {
+        boxes.push_back(ColumnFilterBox{
+            QuoteIdentifierIfNeeded(columns[j].strField, quotes.strOpen, quotes.strClose),
+            m_pList->GetHeading(static_cast<int>(j)), IsNumericFormat(columns[j].strFormat),
+            texts[j]});
+    }
+    bool bApplied = false;
+    RunWork(ID_CALL_SETFILTER, [&] {
+        try {
+            m_pView->SetRowFilter(BuildColumnFilter(boxes));
+            bApplied = true;
+        } catch (const SqlFragmentError& error) {
+            ReportError(error);
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError& error) {
+            ReportError(ExplainRejectedSql(error, "The filter is not valid SQL"));
+        }
+    });
+    if (bApplied) {
+        m_filterTexts = texts;
+    } else {
+        // The filter in force stays, and so do the texts it was made of.
+        m_pFilterRow->SetTexts(m_filterTexts);
+    }
+    UpdateCommandUI();
 }
 
 // The column whose field is the whole ORDER BY clause (its direction aside),
@@ -383,11 +446,19 @@ void CMainFrame::UpdateSortIndicator() {
     pHeader->setSortIndicator(nSorted, bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+// The table, the filter and the filter row: what a count belongs to.
+std::string CMainFrame::CountedView() const {
+    const ViewSettings settings = m_pView->GetSettings();
+    return m_pView->IsOpen() ? settings.strTable + '\n' + settings.strWhere + '\n' +
+                                   settings.rowFilter.strReadable
+                             : "";
+}
+
 void CMainFrame::UpdateStatusPanes() {
-    std::string strOrderBy, strFormat, strHints, strWhere;
+    std::string strOrderBy, strFormat, strHints;
     m_pView->GetSort(strOrderBy, strFormat, strHints);
-    m_pView->GetFilter(strWhere);
-    const std::string strView = m_pView->IsOpen() ? m_pView->GetTable() + '\n' + strWhere : "";
+    const ViewSettings settings = m_pView->GetSettings();
+    const std::string strView = CountedView();
     if (strView != m_strCountedView) {
         CancelCount();
     }
@@ -396,6 +467,10 @@ void CMainFrame::UpdateStatusPanes() {
         m_pSortPane->hide();
         ShowPlace();
         return;
+    }
+    std::string strWhere = settings.strWhere;
+    if (!settings.rowFilter.IsEmpty()) {
+        strWhere += (strWhere.empty() ? "" : " AND ") + settings.rowFilter.strReadable;
     }
     const QString strFilter =
         strWhere.empty() ? QStringLiteral("none") : QString::fromStdString(strWhere).simplified();
@@ -431,19 +506,19 @@ void CMainFrame::CountRows() {
     if (!m_pView->IsOpen()) {
         return;
     }
-    std::string strWhere;
-    m_pView->GetFilter(strWhere);
+    const ViewSettings settings = m_pView->GetSettings();
     CancelCount();
-    m_strCountedView = m_pView->GetTable() + '\n' + strWhere;
-    const std::string strQuery = CRowCounter::CountQuery(m_pView->GetTable(), strWhere);
+    m_strCountedView = CountedView();
+    const std::string strQuery =
+        CRowCounter::CountQuery(settings.strTable, settings.strWhere, settings.rowFilter);
     if (m_pRowCounter) {
-        m_pRowCounter->Start(strQuery);
+        m_pRowCounter->Start(strQuery, settings.rowFilter.values);
         ShowCount(QStringLiteral("Counting rows..."));
         m_pCancelCount->show();
         return;
     }
     CTableDoc& document = *m_pView->GetDocument();
-    document.OpenQuery(strQuery, 1);
+    document.OpenBoundQuery(strQuery, settings.rowFilter.values, 1);
     const std::int64_t nRows = document.GetFieldValue("RowCount").ToI8();
     document.CloseQuery();
     ShowCount(QStringLiteral("%1 rows").arg(QLocale(QLocale::English).toString(nRows)));
@@ -482,7 +557,7 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
             throw;
         } catch (const DatabaseError& error) {
             // A column the DBMS cannot sort by: said, and the old sort stays.
-            ReportError(error);
+            ReportError(ExplainRejectedSql(error, "The sort is not valid SQL"));
         }
     });
     UpdateCommandUI();
@@ -676,7 +751,7 @@ void CMainFrame::JumpToOffset(std::int64_t nBefore) {
         const ViewSettings settings = m_pView->GetSettings();
         CTableDoc& document = *m_pView->GetDocument();
         const bool bFound = document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
-                                                    {Variant::FromI8(nLast)}, 0);
+                                                    CRowPlace::JumpParameters(settings, nLast), 0);
         Variant varKey;
         std::int64_t nData = 0;
         if (bFound) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -20,6 +21,7 @@ class QToolButton;
 namespace rowdeck {
 
 class CBackgroundRunner;
+class CFilterRow;
 class CIteratorBar;
 class CRowCounter;
 class CRowPlace;
@@ -110,6 +112,12 @@ class CMainFrame : public QMainWindow {
     // A click on header section nColumn: sorts by the column's field with a
     // format fitting its type. Nothing while closed or with Fixed Columns.
     void OnHeaderClicked(int nColumn);
+    // The filter row under the headers: a box per column.
+    CFilterRow& GetFilterRow() const { return *m_pFilterRow; }
+    // Makes the boxes' texts the view's filter row conditions (ANDed to its
+    // WHERE clause); a box that holds no filter, or SQL the DBMS refuses, is
+    // reported and the filter in force stays.
+    void ApplyFilterRow();
     // Copies the current row, as tab-separated text with headings.
     void CopyCurrentRow();
 
@@ -136,6 +144,8 @@ class CMainFrame : public QMainWindow {
     QMenu* AddMenu(const char* pszTitle);
     void UpdateSortIndicator();
     int SortedColumn(bool& bDescending) const;
+    void UpdateFilterRow();
+    std::string CountedView() const;
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);
     void CreatePlaceBar();
@@ -176,6 +186,9 @@ class CMainFrame : public QMainWindow {
     std::int64_t m_nBarScale = 1;
     int m_nWorkDepth = 0;         // commands running now; the place is hidden meanwhile
     std::string m_strPlacedPage;  // the page (PageSignature) the place belongs to
+    CFilterRow* m_pFilterRow = nullptr;
+    std::vector<std::string> m_filterFields;  // the columns the boxes stand for
+    std::vector<std::string> m_filterTexts;   // what the boxes said when last applied
     QLabel* m_pNoticePane = nullptr;
     std::map<int, QLabel*> m_indicators;
     CBackgroundRunner* m_pRunner = nullptr;

@@ -26,12 +26,21 @@ CRowCounter::~CRowCounter() {
     m_thread.join();
 }
 
-std::string CRowCounter::CountQuery(const std::string& strTable, const std::string& strWhere) {
-    std::string strQuery = "SELECT COUNT(*) AS RowCount FROM " + strTable;
+std::string CRowCounter::CountQuery(const std::string& strTable, const std::string& strWhere,
+                                    const BoundFilter& rowFilter) {
+    return "SELECT COUNT(*) AS RowCount FROM " + strTable + WhereClause(strWhere, rowFilter);
+}
+
+std::string CRowCounter::WhereClause(const std::string& strWhere, const BoundFilter& rowFilter) {
+    std::string strClause;
     if (!strWhere.empty()) {
-        strQuery += " WHERE (" + strWhere + "\n)";
+        // The line feed ends a line comment the typed clause may end with.
+        strClause = " WHERE (" + strWhere + "\n)";
     }
-    return strQuery;
+    if (!rowFilter.IsEmpty()) {
+        strClause += (strClause.empty() ? " WHERE (" : " AND (") + rowFilter.strMarked + ")";
+    }
+    return strClause;
 }
 
 void CRowCounter::Start(const std::string& strQuery, const QueryParameters& parameters,

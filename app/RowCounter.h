@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "datasource/TableDoc.h"
+#include "engine/BoundFilter.h"
 
 namespace rowdeck {
 
@@ -36,8 +37,13 @@ class CRowCounter : public QObject {
     // Stops a running query and waits for the thread (its result is dropped).
     ~CRowCounter() override;
 
-    // The counting query of a table and an optional filter (both SQL as the view keeps them).
-    static std::string CountQuery(const std::string& strTable, const std::string& strWhere);
+    // The counting query of a table and an optional filter (both SQL as the
+    // view keeps them) with the filter row's conditions; their values are
+    // its parameters.
+    static std::string CountQuery(const std::string& strTable, const std::string& strWhere,
+                                  const BoundFilter& rowFilter = BoundFilter());
+    // " WHERE " and the filter and the filter row's conditions, ANDed; empty without either.
+    static std::string WhereClause(const std::string& strWhere, const BoundFilter& rowFilter);
 
     // Starts counting strQuery's value with parameters bound to its markers,
     // after dropping a count that runs. A count that has not ended after

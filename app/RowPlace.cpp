@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "datasource/QueryDialect.h"
 #include "datasource/SQLTableDoc.h"
+#include "engine/SqlTextScan.h"
 
 namespace rowdeck {
 
@@ -59,7 +60,7 @@ CRowPlace::CRowPlace(const CRowCounter::SourceFactory& factory, std::string strE
 }
 
 std::string CRowPlace::TotalView(const ViewSettings& settings) {
-    return settings.strTable + '\n' + settings.strWhere;
+    return settings.strTable + '\n' + settings.strWhere + '\n' + settings.rowFilter.strReadable;
 }
 
 std::string CRowPlace::RankView(const Page& page) {
@@ -104,7 +105,7 @@ void CRowPlace::Count(const Page& page) {
         const bool bKeyNull = page.varFirstKey.IsEmpty();
         m_strRankView = RankView(page);
         m_rankCounter.Start(RankQuery(page.settings, bKeyNull),
-                            RankParameters(page.nFirstData, bKeyNull), m_limit);
+                            RankParameters(page.settings, page.nFirstData, bKeyNull), m_limit);
     }
     emit Changed();
 }
@@ -112,10 +113,11 @@ void CRowPlace::Count(const Page& page) {
 void CRowPlace::CountTotal(const ViewSettings& settings) {
     m_strTotalView = TotalView(settings);
     m_strTable = settings.strTable;
-    m_bFiltered = !settings.strWhere.empty();
+    m_bFiltered = !settings.strWhere.empty() || !settings.rowFilter.IsEmpty();
     m_totalState = TotalState::Counting;
-    m_totalCounter.Start(CRowCounter::CountQuery(settings.strTable, settings.strWhere), {},
-                         m_limit);
+    m_totalCounter.Start(
+        CRowCounter::CountQuery(settings.strTable, settings.strWhere, settings.rowFilter),
+        settings.rowFilter.values, m_limit);
 }
 
 void CRowPlace::OnTotalFinished(qint64 nRows) {
@@ -170,39 +172,56 @@ QString CRowPlace::Text(const Place& place) {
     return QString();
 }
 
+// Under DESC the browse order is the ascending one reversed: the rows before
+// a row are those after it ascending, and the NULL keys come last.
 std::string CRowPlace::RankQuery(const ViewSettings& settings, bool bKeyNull) {
-    const std::string strKey = Enclosed(settings.strOrderBy);
+    const SortClause sort = SplitSortDirection(settings.strOrderBy);
+    const std::string strKey = Enclosed(sort.strExpression);
     const std::string& strData = settings.strDataField;
+    const std::string strLess = sort.bDescending ? " > " : " < ";
     std::string strBefore;
     if (bKeyNull) {
-        strBefore = strKey + " IS NULL AND " + strData + " < ?";
+        strBefore = strKey + " IS NULL AND " + strData + strLess + "?";
+        if (sort.bDescending) {
+            strBefore = strKey + " IS NOT NULL OR (" + strBefore + ")";
+        }
     } else {
         const std::string strAnchorKey =
             "(SELECT " + strKey + " FROM " + settings.strTable + " WHERE " + strData + " = ?)";
-        strBefore = strKey + " IS NULL OR " + strKey + " < " + strAnchorKey + " OR (" + strKey +
-                    " = " + strAnchorKey + " AND " + strData + " < ?)";
+        strBefore = strKey + strLess + strAnchorKey + " OR (" + strKey + " = " + strAnchorKey +
+                    " AND " + strData + strLess + "?)";
+        if (!sort.bDescending) {
+            strBefore = strKey + " IS NULL OR " + strBefore;
+        }
     }
-    std::string strQuery = "SELECT COUNT(*) AS RowCount FROM " + settings.strTable + " WHERE ";
-    if (!settings.strWhere.empty()) {
-        strQuery += Enclosed(settings.strWhere) + " AND ";
-    }
-    return strQuery + "(" + strBefore + ")";
+    const std::string strWhere = CRowCounter::WhereClause(settings.strWhere, settings.rowFilter);
+    return "SELECT COUNT(*) AS RowCount FROM " + settings.strTable + strWhere +
+           (strWhere.empty() ? " WHERE (" : " AND (") + strBefore + ")";
 }
 
 std::string CRowPlace::JumpQuery(const ViewSettings& settings, CTableDoc& document) {
-    const std::string strKey = Enclosed(settings.strOrderBy);
+    const SortClause sort = SplitSortDirection(settings.strOrderBy);
+    const std::string strKey = Enclosed(sort.strExpression);
+    const std::string strDirection = sort.bDescending ? " DESC" : "";
     std::string strQuery = "SELECT " + settings.strDataField + ", " + strKey + " AS " + kJumpKey +
                            " FROM " + settings.strTable;
-    if (!settings.strWhere.empty()) {
-        strQuery += " WHERE " + Enclosed(settings.strWhere);
-    }
-    return strQuery + " ORDER BY CASE WHEN " + strKey + " IS NULL THEN 0 ELSE 1 END, " + strKey +
-           ", " + settings.strDataField + OffsetClause(document);
+    strQuery += CRowCounter::WhereClause(settings.strWhere, settings.rowFilter);
+    return strQuery + " ORDER BY CASE WHEN " + strKey + " IS NULL THEN 0 ELSE 1 END" +
+           strDirection + ", " + strKey + strDirection + ", " + settings.strDataField +
+           strDirection + OffsetClause(document);
 }
 
-QueryParameters CRowPlace::RankParameters(std::int64_t nData, bool bKeyNull) {
-    const Variant varData = Variant::FromI8(nData);
-    return bKeyNull ? QueryParameters{varData} : QueryParameters{varData, varData, varData};
+QueryParameters CRowPlace::RankParameters(const ViewSettings& settings, std::int64_t nData,
+                                          bool bKeyNull) {
+    QueryParameters parameters = settings.rowFilter.values;
+    parameters.insert(parameters.end(), bKeyNull ? 1 : 3, Variant::FromI8(nData));
+    return parameters;
+}
+
+QueryParameters CRowPlace::JumpParameters(const ViewSettings& settings, std::int64_t nBefore) {
+    QueryParameters parameters = settings.rowFilter.values;
+    parameters.push_back(Variant::FromI8(nBefore));
+    return parameters;
 }
 
 }  // namespace rowdeck

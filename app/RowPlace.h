@@ -71,15 +71,17 @@ class CRowPlace : public QObject {
     // The query that counts the rows before the row (nData, its key NULL
     // when bKeyNull) in the browse order of settings: the rows with a NULL
     // key by data field, then the rest by key and data field. The row's key
-    // is read on the server by its data field; its parameters are nData,
-    // once with a NULL key, three times otherwise.
+    // is read on the server by its data field; its parameters are the filter
+    // row's values, then nData, once with a NULL key, three times otherwise.
     static std::string RankQuery(const ViewSettings& settings, bool bKeyNull);
-    static QueryParameters RankParameters(std::int64_t nData, bool bKeyNull);
+    static QueryParameters RankParameters(const ViewSettings& settings, std::int64_t nData,
+                                          bool bKeyNull);
     // The query that reads the data value (as the data field's name) and the
     // sort key (as RowdeckKey) of the row with one parameter's number of rows
     // before it in the browse order of settings, in the dialect of document.
     // It limits itself to that one row: it runs without a row count.
     static std::string JumpQuery(const ViewSettings& settings, CTableDoc& document);
+    static QueryParameters JumpParameters(const ViewSettings& settings, std::int64_t nBefore);
     static constexpr const char* kJumpKey = "RowdeckKey";
 
   signals:

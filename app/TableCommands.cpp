@@ -10,7 +10,9 @@
 #include <QProgressDialog>
 
 #include "app/ExportFile.h"
+#include "app/RejectedSql.h"
 #include "core/Error.h"
+#include "core/Text.h"
 #include "dialogs/IteratorBarDlg.h"
 #include "dialogs/OpenTableDlg.h"
 #include "dialogs/SeekItemDlg.h"
@@ -29,14 +31,15 @@ namespace {
 // The server's refusal is reported and the application goes on; the view has
 // put its previous settings and page back. A lost connection is no fault of
 // the text and goes on to the caller.
-bool RunTypedSql(const std::function<void()>& step) {
+// strWhat names the SQL in plain words for the report ("The filter is not valid SQL").
+bool RunTypedSql(const std::string& strWhat, const std::function<void()>& step) {
     try {
         step();
         return true;
     } catch (const ConnectionLostError&) {
         throw;
     } catch (const DatabaseError& error) {
-        ReportError(error);
+        ReportError(ExplainRejectedSql(error, strWhat));
         return false;
     }
 }
@@ -71,7 +74,7 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
     // refuses is reported here and the application goes on.
     bool bOpened = false;
     try {
-        RunTypedSql([&] {
+        RunTypedSql("The table's settings are not valid SQL", [&] {
             bOpened = m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
                                   setup.strOrderByFormat, setup.strHints, setup.strWhere,
                                   setup.dwFlags, setup.bIteratorBar);
@@ -171,16 +174,18 @@ bool CTableCommands::ExportView(const std::string& strPath) {
 void CTableCommands::OnCallSetSort() {
     CSetSortDlg dialog(m_view);
     if (dialog.exec() == QDialog::Accepted) {
-        RunTypedSql([&] {
-            m_view.SetSort(dialog.GetOrderBy(), dialog.GetOrderByFormat(), dialog.GetHints());
-        });
+        const bool bHints = !TrimBlanks(dialog.GetHints()).empty();
+        RunTypedSql(
+            bHints ? "The sort or the hints are not valid SQL" : "The sort is not valid SQL", [&] {
+                m_view.SetSort(dialog.GetOrderBy(), dialog.GetOrderByFormat(), dialog.GetHints());
+            });
     }
 }
 
 void CTableCommands::OnCallSetFilter() {
     CSetFilterDlg dialog(m_view);
     if (dialog.exec() == QDialog::Accepted) {
-        RunTypedSql([&] { m_view.SetFilter(dialog.GetWhere()); });
+        RunTypedSql("The filter is not valid SQL", [&] { m_view.SetFilter(dialog.GetWhere()); });
     }
 }
 

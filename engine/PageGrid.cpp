@@ -153,6 +153,10 @@ void CPageGrid::ReleasePreparedStatements() {
 void CPageGrid::Close() {
     m_bOpen = false;
     ReleasePreparedStatements();
+    // The filter row's conditions belong to the columns, which go.
+    ViewSettings settings = m_query.GetSettings();
+    settings.rowFilter = BoundFilter();
+    m_query.SetSettings(std::move(settings));
     EnableIteratorBar(false);
     m_pList->DeleteAllItems();
     for (int nColumn = static_cast<int>(m_columns.size()) - 1; nColumn >= 0; --nColumn) {
@@ -214,14 +218,34 @@ bool CPageGrid::SetFilter(const std::string& strWhere) {
     TrimmedAssign(settings.strWhere, strWhere);
     m_query.SetSettings(std::move(settings));
     ReleasePreparedStatements();
+    ReloadFiltered();
+    restorer.Dismiss();
+    return true;
+}
+
+bool CPageGrid::SetRowFilter(BoundFilter rowFilter) {
+    ViewSettings settings = m_query.GetSettings();
+    if (!m_bOpen) {
+        settings.rowFilter = std::move(rowFilter);
+        m_query.SetSettings(std::move(settings));
+        return false;
+    }
+    SettingsRestorer restorer(m_query);
+    settings.rowFilter = std::move(rowFilter);
+    m_query.SetSettings(std::move(settings));
+    ReleasePreparedStatements();
+    ReloadFiltered();
+    restorer.Dismiss();
+    return true;
+}
+
+void CPageGrid::ReloadFiltered() {
     // An emptied list has no first row to read again from: the head it is.
     if (m_pList->GetItemCount() > 0) {
         Refresh();
     } else {
         MoveHead();
     }
-    restorer.Dismiss();
-    return true;
 }
 
 void CPageGrid::GetSort(std::string& strOrderBy, std::string& strOrderByFormat,
@@ -344,7 +368,7 @@ bool CPageGrid::LoadRows(Placement placement, const CPagingQuery& query, std::in
 // text, which only an error shows, is composed only for one.
 bool CPageGrid::LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
                           std::int32_t nDataValue, std::int32_t nRowCount) {
-    PagingQueryBuilder::KindParameters(kind, varKeyValue, nDataValue, m_queryParameters);
+    m_query.KindParameters(kind, varKeyValue, nDataValue, m_queryParameters);
     const auto readable = [&] {
         return m_query.ComposeKind(kind, varKeyValue, nDataValue).strReadable;
     };

@@ -110,6 +110,12 @@ class CPageGrid {
     // with nothing stored or sent. An error while it loads restores the previous filter before it
     // propagates.
     bool SetFilter(const std::string& strWhere);
+    // Changes the filter row's conditions (ANDed to the WHERE clause, their
+    // values bound) and reads the page again as SetFilter does. While closed
+    // it only stores them for the next Open (false); Close drops them. An
+    // error while it loads restores the previous conditions before it
+    // propagates.
+    bool SetRowFilter(BoundFilter rowFilter);
     void GetSort(std::string& strOrderBy, std::string& strOrderByFormat,
                  std::string& strHints) const;
     void GetFilter(std::string& strWhere) const;
@@ -232,6 +238,8 @@ class CPageGrid {
 
     WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
                         int nLength, StartRow startRow);
+    // The page read again under a new filter: from its first row, or the head.
+    void ReloadFiltered();
     using QueryKind = PagingQueryBuilder::QueryKind;
     // LoadRows of the kind's query for at most nRowCount rows, not emptying
     // the buffer first, with the kind's text kept from its first query.

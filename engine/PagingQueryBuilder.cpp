@@ -134,6 +134,13 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
         const std::string strWhere = CloseLineComment(settings.strWhere);
         frame.strFilter = HasTopLevelOr(strWhere) ? "(" + strWhere + ")" : strWhere;
     }
+    frame.strMarkedFilter = frame.strFilter;
+    const BoundFilter& rowFilter = settings.rowFilter;
+    if (!rowFilter.IsEmpty()) {
+        const std::string strAnd = frame.strFilter.empty() ? "" : frame.strFilter + " AND ";
+        frame.strFilter = strAnd + "(" + rowFilter.strReadable + ")";
+        frame.strMarkedFilter = strAnd + "(" + rowFilter.strMarked + ")";
+    }
     return frame;
 }
 
@@ -236,7 +243,9 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
     }
     if (bFiltered && !frame.strFilter.empty()) {
         readable.push_back(frame.strFilter);
-        marked.push_back(frame.strFilter);
+        marked.push_back(frame.strMarkedFilter);
+        const QueryParameters& values = m_settings.rowFilter.values;
+        query.parameters.insert(query.parameters.end(), values.begin(), values.end());
     }
     const std::string& strOrder = Reversed(strDirection, frame.bDescending);
     const std::string_view order[] = {
@@ -263,7 +272,8 @@ const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
 }
 
 void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& varKeyValue,
-                                        std::int32_t nDataValue, QueryParameters& parameters) {
+                                        std::int32_t nDataValue,
+                                        QueryParameters& parameters) const {
     parameters.clear();
     if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
         parameters.push_back(kind.bAnchored ? Variant::FromI4(nDataValue) : varKeyValue);
@@ -271,6 +281,8 @@ void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& va
     if (!kind.strDataOperator.empty()) {
         parameters.push_back(Variant::FromI4(nDataValue));
     }
+    const QueryParameters& values = m_settings.rowFilter.values;
+    parameters.insert(parameters.end(), values.begin(), values.end());
 }
 
 PagingQueryBuilder::Condition PagingQueryBuilder::RangeCondition(const KeyRange& range) const {

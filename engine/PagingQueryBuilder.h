@@ -89,9 +89,9 @@ class PagingQueryBuilder {
     const std::string& KindText(const QueryKind& kind) const;
     // The values a kind's text takes, into parameters (emptied first): the
     // key value (the data value where the kind reads the anchor row's key),
-    // then the data value.
-    static void KindParameters(const QueryKind& kind, const Variant& varKeyValue,
-                               std::int32_t nDataValue, QueryParameters& parameters);
+    // then the data value, then the filter row's values.
+    void KindParameters(const QueryKind& kind, const Variant& varKeyValue, std::int32_t nDataValue,
+                        QueryParameters& parameters) const;
     // The query of a kind with its values, as ComposeQuery gives it.
     CPagingQuery ComposeKind(const QueryKind& kind, const Variant& varKeyValue,
                              std::int32_t nDataValue) const;
@@ -126,7 +126,10 @@ class PagingQueryBuilder {
         // "(SELECT (K) FROM T WHERE F = ".
         std::string strAnchorKey;
         std::string strHead;        // SELECT *, key AS alias FROM table [hints]
-        std::string strFilter;      // the WHERE clause as one condition; empty without
+        // The WHERE clause and the filter row as one condition, as it is
+        // read and as it runs; empty without either.
+        std::string strFilter;
+        std::string strMarkedFilter;
         std::string strSortAlias;   // the name the sort column comes back under
         std::string strDataColumn;  // the name the data field comes back under
         // The texts of the kinds of query run under these settings.

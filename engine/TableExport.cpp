@@ -66,6 +66,7 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
     }
     const std::string strFormat =
         m_settings.strOrderByFormat.empty() ? "%s" : m_settings.strOrderByFormat;
+    grid.SetRowFilter(m_settings.rowFilter);
     if (m_settings.fields.empty() ||
         !grid.Open(m_settings.strTable, m_settings.strDataField, m_settings.strOrderBy, strFormat,
                    m_settings.strHints, m_settings.strWhere, 0, false)) {

@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "engine/BoundFilter.h"
+
 namespace rowdeck {
 
 // The table, the data field, the sort and its key format, the hints and the
-// filter, as the view's Open takes them (SQL texts, written as given).
+// filter, as the view's Open takes them (SQL texts, written as given), and
+// the filter row's conditions.
 struct ViewSettings {
     std::string strTable;
     std::string strDataField;
@@ -14,6 +17,8 @@ struct ViewSettings {
     std::string strOrderByFormat;
     std::string strHints;
     std::string strWhere;
+    // The filter row's conditions, ANDed to the WHERE clause with bound values.
+    BoundFilter rowFilter{};
 };
 
 }  // namespace rowdeck

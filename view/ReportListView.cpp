@@ -121,7 +121,46 @@ int CReportListView::VirtualKeyOf(int nQtKey) {
 }
 
 int CReportListView::GetHeaderHeight() const {
-    return header()->isHidden() ? 0 : header()->sizeHint().height();
+    const int nHeader = header()->isHidden() ? 0 : header()->sizeHint().height();
+    return nHeader + (m_pHeaderBand != nullptr && !m_pHeaderBand->isHidden()
+                          ? m_pHeaderBand->sizeHint().height()
+                          : 0);
+}
+
+void CReportListView::SetHeaderBand(QWidget* pBand) {
+    m_pHeaderBand = pBand;
+    updateGeometries();
+}
+
+void CReportListView::ShowHeaderBand(bool bShow) {
+    if (m_pHeaderBand != nullptr && m_pHeaderBand->isHidden() == bShow) {
+        m_pHeaderBand->setVisible(bShow);
+        if (!bShow) {
+            setViewportMargins(0, 0, 0, 0);  // the item view's own again
+        }
+        updateGeometries();
+    }
+}
+
+// The item view puts the header right above the rows; a band between them
+// moves the rows down by its height and the header up again.
+void CReportListView::updateGeometries() {
+    // Moving the rows resizes the viewport, which asks for this again.
+    if (m_bPlacingBand) {
+        return;
+    }
+    QTreeView::updateGeometries();
+    if (m_pHeaderBand == nullptr || m_pHeaderBand->isHidden() || header()->isHidden()) {
+        return;
+    }
+    m_bPlacingBand = true;
+    const int nHeader = header()->sizeHint().height();
+    const int nBand = m_pHeaderBand->sizeHint().height();
+    setViewportMargins(0, nHeader + nBand, 0, 0);
+    const QRect rows = viewport()->geometry();
+    header()->setGeometry(rows.left(), rows.top() - nHeader - nBand, rows.width(), nHeader);
+    m_pHeaderBand->setGeometry(rows.left(), rows.top() - nBand, rows.width(), nBand);
+    m_bPlacingBand = false;
 }
 
 int CReportListView::HeightForRows(int nRows) const {

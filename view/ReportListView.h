@@ -61,7 +61,14 @@ class CReportListView : public QTreeView, public ListControl {
     static int VirtualKeyOf(int nQtKey);
 
     int GetRowHeight() const { return m_nRowHeight; }
+    // The header's height, with the band under it while that is shown.
     int GetHeaderHeight() const;
+    // pBand (a child of the list) is shown under the header at its height
+    // hint, across the header's width; the rows start below it. Null: none.
+    void SetHeaderBand(QWidget* pBand);
+    QWidget* GetHeaderBand() const { return m_pHeaderBand; }
+    // Shows or hides the band; the rows move with it.
+    void ShowHeaderBand(bool bShow);
     // The heading of column nColumn; empty out of range.
     std::string GetHeading(int nColumn) const;
     bool IsItemNull(int nItem, int nColumn) const;
@@ -122,6 +129,7 @@ class CReportListView : public QTreeView, public ListControl {
     void keyPressEvent(QKeyEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void updateGeometries() override;
     void wheelEvent(QWheelEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
@@ -146,6 +154,8 @@ class CReportListView : public QTreeView, public ListControl {
     std::function<void(const QString&)> m_copyNotice;
     int m_nWheelDelta = 0;          // eighths of a degree not yet turned into a move
     bool m_bMovingPainted = false;  // the model's change is painted by moving pixels
+    QWidget* m_pHeaderBand = nullptr;
+    bool m_bPlacingBand = false;
 };
 
 }  // namespace rowdeck

@@ -122,16 +122,20 @@ TEST_F(PlaceTest, AFilterGoesWithItsTotalAndCountsItsOwn) {
 TEST_F(PlaceTest, LettingGoOfTheThumbShowsThatShareOfTheTable) {
     const struct {
         const char* pszWhere;
+        const char* pszOrderBy;
         int nPosition;  // rows before the first row on screen
         int nFirst;     // its ID
     } cases[] = {
-        {"", 5000, 5001},           {"", 0, 1},
-        {"ID % 2 = 0", 1000, 2002}, {"ID % 2 = 0", 4990, 9982},  // the last page
-        {"ID % 2 = 0", 4995, 9982},                              // beyond it: still the last page
+        {"", "ID", 5000, 5001},           {"", "ID", 0, 1},
+        {"", "ID DESC", 5000, 5000},      {"ID % 2 = 0", "ID", 1000, 2002},
+        {"ID % 2 = 0", "ID", 4990, 9982},  // the last page
+        {"ID % 2 = 0", "ID", 4995, 9982},  // beyond it: still the last page
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::string(test.pszWhere) + " at " + std::to_string(test.nPosition));
+        SCOPED_TRACE(std::string(test.pszWhere) + " by " + test.pszOrderBy + " at " +
+                     std::to_string(test.nPosition));
         TableSetup setup = PeopleSetup();
+        setup.strOrderBy = test.pszOrderBy;
         setup.strWhere = test.pszWhere;
         Open(setup);
         ExpectPlace(test.pszWhere[0] == '\0' ? "Rows 1–10 of 10,000" : "Rows 1–10 of 5,000");
@@ -157,32 +161,35 @@ TEST(RowPlaceQueryTest, RankAndJumpFollowTheBrowseOrder) {
     const ScratchFile file(kRankTable);
     CSQLiteTableDoc document(file.Path());
     const struct {
+        const char* pszOrderBy;
         const char* pszWhere;
         std::vector<int> order;  // the IDs in browse order
     } cases[] = {
-        {"", {1, 5, 3, 6, 2, 4}},
-        {"ID <> 5 AND ID <> 6", {1, 3, 2, 4}},
-        {"K = 'b' OR K IS NULL", {1, 5, 2, 4}},
+        {"K", "", {1, 5, 3, 6, 2, 4}},
+        {"K", "ID <> 5 AND ID <> 6", {1, 3, 2, 4}},
+        {"K", "K = 'b' OR K IS NULL", {1, 5, 2, 4}},
+        {"K DESC", "", {4, 2, 6, 3, 5, 1}},
+        {"K desc", "ID <> 4", {2, 6, 3, 5, 1}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.pszWhere);
-        const ViewSettings settings{"T", "ID", "K", "%s", "", test.pszWhere};
+        SCOPED_TRACE(std::string(test.pszOrderBy) + " / " + test.pszWhere);
+        const ViewSettings settings{"T", "ID", test.pszOrderBy, "%s", "", test.pszWhere};
         for (std::size_t nRank = 0; nRank < test.order.size(); ++nRank) {
             const int nId = test.order[nRank];
             const bool bNull = nId == 1 || nId == 5;
             ASSERT_TRUE(document.OpenBoundQuery(CRowPlace::RankQuery(settings, bNull),
-                                                CRowPlace::RankParameters(nId, bNull), 1));
+                                                CRowPlace::RankParameters(settings, nId, bNull),
+                                                1));
             EXPECT_EQ(document.GetFieldValue("RowCount").ToI8(), static_cast<std::int64_t>(nRank))
                 << "rows before " << nId;
             ASSERT_TRUE(document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
-                                                {Variant::FromI8(static_cast<std::int64_t>(nRank))},
-                                                0));
+                                                CRowPlace::JumpParameters(settings, nRank), 0));
             EXPECT_EQ(document.GetFieldValue("ID").ToI8(), nId) << "row at " << nRank;
             EXPECT_EQ(document.GetFieldValue(CRowPlace::kJumpKey).IsEmpty(), bNull);
         }
         EXPECT_FALSE(document.OpenBoundQuery(
             CRowPlace::JumpQuery(settings, document),
-            {Variant::FromI8(static_cast<std::int64_t>(test.order.size()))}, 0));
+            CRowPlace::JumpParameters(settings, static_cast<std::int64_t>(test.order.size())), 0));
         document.CloseQuery();
     }
 }

@@ -39,14 +39,24 @@ TEST_F(TypedSqlTest, RefusedFilterSortAndHintsLeaveThePreviousStateAndTheApplica
         int nCommand;
         std::vector<std::pair<const char*, const char*>> edits;
         const char* expectedError;
+        const char* expectedWords;  // the plain words before the server's text
     };
     const Case cases[] = {
-        {"filter", ID_CALL_SETFILTER, {{"whereEdit", "ID = = 3"}}, "syntax error"},
-        {"sort", ID_CALL_SETSORT, {{"orderByEdit", "NoSuchColumn"}}, "no such column"},
+        {"filter",
+         ID_CALL_SETFILTER,
+         {{"whereEdit", "ID = = 3"}},
+         "syntax error",
+         "The filter is not valid SQL: "},
+        {"sort",
+         ID_CALL_SETSORT,
+         {{"orderByEdit", "NoSuchColumn"}},
+         "no such column",
+         "The sort is not valid SQL: "},
         {"hints",
          ID_CALL_SETSORT,
          {{"orderByEdit", "Name"}, {"orderByFormatEdit", "%s"}, {"hintsEdit", "INDEXED BY Nope"}},
-         "no such index"},
+         "no such index",
+         "The sort or the hints are not valid SQL: "},
     };
     for (const Case& c : cases) {
         Open(PeopleSetup());
@@ -70,6 +80,7 @@ TEST_F(TypedSqlTest, RefusedFilterSortAndHintsLeaveThePreviousStateAndTheApplica
         ASSERT_EQ(errorLines.size(), 3u) << c.name;
         EXPECT_NE(errorLines[0].find(c.expectedError), std::string::npos)
             << c.name << ": " << errorLines[0];
+        EXPECT_EQ(errorLines[0].rfind(c.expectedWords, 0), 0u) << c.name << ": " << errorLines[0];
         EXPECT_EQ(errorLines[2], "SQLite") << c.name;
         EXPECT_EQ(Shown(), shown) << c.name;
         EXPECT_EQ(Current(), nCurrent) << c.name;
