@@ -125,7 +125,7 @@ class PagingQueryBuilder {
         // The anchor row's own key up to the data value:
         // "(SELECT (K) FROM T WHERE F = ".
         std::string strAnchorKey;
-        std::string strHead;        // SELECT *, key AS alias FROM table [hints]
+        std::string strHead;  // SELECT *, key AS alias FROM table [hints]
         // The WHERE clause and the filter row as one condition, as it is
         // read and as it runs; empty without either.
         std::string strFilter;
