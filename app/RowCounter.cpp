@@ -10,6 +10,12 @@
 
 namespace rowdeck {
 
+namespace {
+
+constexpr std::chrono::milliseconds kStopRetry{50};
+
+}  // namespace
+
 CRowCounter::CRowCounter(SourceFactory factory, QObject* pParent)
     : QObject(pParent), m_factory(std::move(factory)), m_thread([this] { Work(); }) {}
 
@@ -60,7 +66,7 @@ void CRowCounter::Start(const std::string& strQuery, const QueryParameters& para
             }
             ++m_nGeneration;  // its failure, once stopped, is not reported
             m_bRunning = false;
-            StopRunning(nGeneration);
+            StopUntilEnded(nGeneration);
             emit TimedOut();
         });
     }
@@ -69,17 +75,30 @@ void CRowCounter::Start(const std::string& strQuery, const QueryParameters& para
 void CRowCounter::Cancel() {
     const unsigned nGeneration = m_nGeneration++;
     m_bRunning = false;
-    StopRunning(nGeneration);
+    StopUntilEnded(nGeneration);
 }
 
-void CRowCounter::StopRunning(unsigned nGeneration) {
+bool CRowCounter::StopRunning(unsigned nGeneration) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_job && m_job->nGeneration == nGeneration) {
         m_job.reset();
     }
+    if (m_nRunningGeneration != nGeneration) {
+        return false;
+    }
     // Only the query of that count: Cancel may end whatever query runs.
-    if (m_nRunningGeneration == nGeneration && m_pSource) {
+    if (m_pSource) {
         m_pSource->Cancel();
+    }
+    return true;
+}
+
+// A cancel that comes while the counting thread still opens its source, or
+// between its taking the job and the query's start, finds nothing to stop;
+// so it is sent again until the thread has left that count.
+void CRowCounter::StopUntilEnded(unsigned nGeneration) {
+    if (StopRunning(nGeneration)) {
+        QTimer::singleShot(kStopRetry, this, [this, nGeneration] { StopUntilEnded(nGeneration); });
     }
 }
 

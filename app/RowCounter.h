@@ -68,8 +68,11 @@ class CRowCounter : public QObject {
 
     void Work();
     void Count(const Job& job);
-    // Stops the query of the running job, if it is still that of nGeneration.
-    void StopRunning(unsigned nGeneration);
+    // Stops the query of the running job, if it is still that of nGeneration;
+    // true while the counting thread has not left that job.
+    bool StopRunning(unsigned nGeneration);
+    // StopRunning, again and again on the window thread until it is false.
+    void StopUntilEnded(unsigned nGeneration);
     void Report(unsigned nGeneration, const std::function<void()>& report);
 
     SourceFactory m_factory;
