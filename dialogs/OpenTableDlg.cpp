@@ -1,6 +1,7 @@
 // The Open Table dialog: catalogue lists, the column list and the checks of the table set-up.
 #include "dialogs/OpenTableDlg.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "dialogs/FocusCheck.h"
 #include "dialogs/FormatSpec.h"
 #include "dialogs/SingleSelectionList.h"
+#include "dialogs/TableDefaults.h"
 #include "engine/FormatPresets.h"
 #include "engine/PageGrid.h"
 #include "errors/CommandGuard.h"
@@ -32,8 +34,6 @@
 namespace rowdeck {
 
 namespace {
-
-constexpr int kDefaultColumnWidth = 128;
 
 QListWidget* MakeList(const char* pszName, QWidget* pParent) {
     auto* pList = new CSingleSelectionList(pParent);
@@ -73,17 +73,6 @@ int PositionOf(const QListWidgetItem* pItem) {
     return pItem->data(Qt::UserRole).toInt();
 }
 
-bool IsIntegerValue(const Variant& value) {
-    switch (value.GetType()) {
-        case VariantType::UI1:
-        case VariantType::I2:
-        case VariantType::I4:
-        case VariantType::I8:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -296,18 +285,18 @@ void COpenTableDlg::OnSelectTable() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
     }
-    std::vector<Variant> sample;
-    if (!AskCatalogue(
-            [&](const CCatalogue& catalogue) { sample = catalogue.SampleRow(strTable, fields); })) {
+    TableSample sample;
+    if (!AskCatalogue([&](const CCatalogue& catalogue) {
+            sample.strTable = strTable;
+            sample.values = catalogue.SampleRow(strTable, fields);
+        })) {
         return;
     }
-    m_samples.clear();
-    m_fields = fields;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string strField = fields[i];
+    for (std::string& strField : fields) {
         TrimRight(strField);
-        m_samples[ToLowerAscii(strField)] = sample[i];
     }
+    sample.fields = std::move(fields);
+    m_sample = std::move(sample);
     SelectRow(m_pFields, 0);
     for (QWidget* pControl : m_lockedControls) {
         pControl->setEnabled(true);
@@ -350,32 +339,15 @@ void COpenTableDlg::OnOpenTable() {
     const QString strQuotedKey = QString::fromStdString(QuoteName(strKey));
     m_pDataFieldBox->setText(strQuotedKey);
     m_pOrderBy->setText(strQuotedKey);
-    m_pOrderByFormat->setText(QString::fromStdString(SortFormatOf(strKey)));
+    m_pOrderByFormat->setText(QString::fromStdString(KeyFormatOf(m_sample, strKey)));
     m_pHints->setText(QString());  // the key's own order needs no hints on any DBMS
     accept();
 }
 
-// The first field in catalogue order that is an integer (by its value in the
-// first row, or any field of a table without rows) and that the DBMS keeps
-// unique and not NULL; empty when none is, or the data source cannot tell.
 std::string COpenTableDlg::FindRowKey() {
-    for (std::string strField : m_fields) {
-        TrimRight(strField);
-        const Variant& sample = m_samples[ToLowerAscii(strField)];
-        if (!IsIntegerValue(sample) && !sample.IsEmpty()) {
-            continue;
-        }
-        KeyFacts facts;
-        if (!AskCatalogue([&](const CCatalogue&) {
-                facts = m_pDataSource->DescribeKey(m_setup.strTable, QuoteName(strField));
-            })) {
-            return std::string();
-        }
-        if (facts.bUnique && facts.bNotNull) {
-            return strField;
-        }
-    }
-    return std::string();
+    std::string strKey;
+    AskCatalogue([&](const CCatalogue&) { strKey = rowdeck::FindRowKey(*m_pDataSource, m_sample); });
+    return strKey;
 }
 
 void COpenTableDlg::OnDataField() {
@@ -390,8 +362,7 @@ void COpenTableDlg::OnDataField() {
 }
 
 std::string COpenTableDlg::QuoteName(const std::string& strName) const {
-    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
-    return QuoteIdentifierIfNeeded(strName, quotes.strOpen, quotes.strClose);
+    return QuoteNameFor(*m_pDataSource, strName);
 }
 
 void COpenTableDlg::OnAddColumn() {
@@ -401,7 +372,7 @@ void COpenTableDlg::OnAddColumn() {
     }
     std::string strName = m_pFields->item(nRow)->text().toStdString();
     TrimRight(strName);
-    ColumnDescriptor column = PresetColumnOf(strName);
+    ColumnDescriptor column = DefaultColumn(m_sample, strName);
     CColumnFormatDlg format(column);
     if (format.exec() != Accepted) {
         return;
@@ -414,7 +385,7 @@ void COpenTableDlg::OnAddAllColumns() {
     while (m_pFields->count() > 0) {
         std::string strName = m_pFields->item(0)->text().toStdString();
         TrimRight(strName);
-        MoveToColumns(0, PresetColumnOf(strName));
+        MoveToColumns(0, DefaultColumn(m_sample, strName));
     }
 }
 
@@ -426,23 +397,6 @@ void COpenTableDlg::MoveToColumns(int nRow, const ColumnDescriptor& column) {
     SelectRow(m_pColumns, m_pColumns->count() - 1);
 }
 
-Variant COpenTableDlg::SampleOf(const std::string& strField) const {
-    const auto found = m_samples.find(ToLowerAscii(strField));
-    return found != m_samples.end() ? found->second : Variant();
-}
-
-ColumnDescriptor COpenTableDlg::PresetColumnOf(const std::string& strField) const {
-    const Variant sample = SampleOf(strField);
-    return ColumnDescriptor{strField, FormatForValue(sample), strField, AlignmentForValue(sample),
-                            kDefaultColumnWidth};
-}
-
-std::string COpenTableDlg::SortFormatOf(const std::string& strField) const {
-    const Variant sample = SampleOf(strField);
-    // A table without rows tells no type; the key FindRowKey chose is then
-    // written as the widest integer.
-    return sample.IsEmpty() ? std::string("%lld") : SortFormatForValue(sample);
-}
 
 // Typing a field name as the ORDER BY clause presets its format, until the
 // user types a format of their own (setText clears the modified flag).
@@ -452,10 +406,12 @@ void COpenTableDlg::OnOrderByEdited() {
     }
     // A field name may be typed in identifier quotes.
     const std::string strOrderBy = UnquoteIdentifier(TrimBlanks(m_pOrderBy->text().toStdString()));
-    const auto found = m_samples.find(ToLowerAscii(strOrderBy));
+    const bool bField =
+        std::any_of(m_sample.fields.begin(), m_sample.fields.end(),
+                    [&](const std::string& strField) { return EqualsIgnoringCase(strField, strOrderBy); });
     // The key's own format writes it back exactly ("%.17g" for a double).
     m_pOrderByFormat->setText(QString::fromStdString(
-        found != m_samples.end() ? SortFormatForValue(found->second) : std::string("%")));
+        bField ? SortFormatForValue(m_sample.ValueOf(strOrderBy)) : std::string("%")));
 }
 
 void COpenTableDlg::OnRemoveColumn() {

@@ -4,13 +4,12 @@
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
-#include "core/Variant.h"
+#include "dialogs/TableDefaults.h"
 #include "dialogs/TableSetup.h"
 
 class QCheckBox;
@@ -106,13 +105,6 @@ class COpenTableDlg : public QDialog {
     void OnAddAllColumns();
     // Moves Fields entry nRow to the end of Columns, with column as its descriptor.
     void MoveToColumns(int nRow, const ColumnDescriptor& column);
-    // A field's value in the selected table's first row; empty when unknown.
-    Variant SampleOf(const std::string& strField) const;
-    // The column a field of the selected table becomes by default: its preset
-    // format and alignment, its name as heading.
-    ColumnDescriptor PresetColumnOf(const std::string& strField) const;
-    // The ORDER BY format that writes a key of the field back exactly.
-    std::string SortFormatOf(const std::string& strField) const;
     // A catalogue name as SQL: in the data source's identifier quotes unless
     // it is a plain identifier.
     std::string QuoteName(const std::string& strName) const;
@@ -149,10 +141,8 @@ class COpenTableDlg : public QDialog {
     // Everything that is disabled until the first Select Table.
     std::vector<QWidget*> m_lockedControls;
     FocusCheck* m_pFocusCheck = nullptr;
-    // The selected table's fields, as the catalogue lists them, and their
-    // values in its first row by the lower-case name.
-    std::vector<std::string> m_fields;
-    std::map<std::string, Variant> m_samples;
+    // The selected table's fields and their values in its first row.
+    TableSample m_sample;
     // The ConnectionLostError of a catalogue query, for exec() to throw.
     std::exception_ptr m_lostConnection;
 };

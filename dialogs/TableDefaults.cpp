@@ -1,0 +1,98 @@
+// TableDefaults: a table's sample row, its row key and the set-up it opens with in one step.
+#include "dialogs/TableDefaults.h"
+
+#include "core/Text.h"
+#include "datasource/Catalogue.h"
+#include "datasource/TableDoc.h"
+#include "engine/FormatPresets.h"
+#include "engine/PageGrid.h"
+
+namespace rowdeck {
+
+namespace {
+
+constexpr int kDefaultColumnWidth = 128;
+
+bool IsIntegerValue(const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::UI1:
+        case VariantType::I2:
+        case VariantType::I4:
+        case VariantType::I8:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Variant TableSample::ValueOf(const std::string& strField) const {
+    for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+        if (EqualsIgnoringCase(fields[i], strField)) {
+            return values[i];
+        }
+    }
+    return Variant();
+}
+
+TableSample SampleTable(CTableDoc& dataSource, const std::string& strTable) {
+    const CCatalogue catalogue(dataSource);
+    TableSample sample;
+    sample.strTable = strTable;
+    sample.fields = catalogue.FieldNames(strTable);
+    sample.values = catalogue.SampleRow(strTable, sample.fields);
+    for (std::string& strField : sample.fields) {
+        TrimRight(strField);
+    }
+    return sample;
+}
+
+std::string QuoteNameFor(const CTableDoc& dataSource, const std::string& strName) {
+    const IdentifierQuotes quotes = dataSource.GetIdentifierQuotes();
+    return QuoteIdentifierIfNeeded(strName, quotes.strOpen, quotes.strClose);
+}
+
+ColumnDescriptor DefaultColumn(const TableSample& sample, const std::string& strField) {
+    const Variant value = sample.ValueOf(strField);
+    return ColumnDescriptor{strField, FormatForValue(value), strField, AlignmentForValue(value),
+                            kDefaultColumnWidth};
+}
+
+std::string KeyFormatOf(const TableSample& sample, const std::string& strField) {
+    const Variant value = sample.ValueOf(strField);
+    return value.IsEmpty() ? std::string("%lld") : SortFormatForValue(value);
+}
+
+std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
+    const std::string strTable = QuoteNameFor(dataSource, sample.strTable);
+    for (std::size_t i = 0; i < sample.fields.size(); ++i) {
+        const Variant& value = sample.values[i];
+        if (!IsIntegerValue(value) && !value.IsEmpty()) {
+            continue;
+        }
+        const KeyFacts facts =
+            dataSource.DescribeKey(strTable, QuoteNameFor(dataSource, sample.fields[i]));
+        if (facts.bUnique && facts.bNotNull) {
+            return sample.fields[i];
+        }
+    }
+    return std::string();
+}
+
+TableSetup DefaultSetup(const CTableDoc& dataSource, const TableSample& sample,
+                        const std::string& strKey) {
+    TableSetup setup;
+    for (const std::string& strField : sample.fields) {
+        setup.columns.push_back(DefaultColumn(sample, strField));
+    }
+    setup.strTable = QuoteNameFor(dataSource, sample.strTable);
+    setup.strDataField = QuoteNameFor(dataSource, strKey);
+    setup.strOrderBy = setup.strDataField;
+    setup.strOrderByFormat = KeyFormatOf(sample, strKey);
+    setup.dwFlags = TBLV_GRIDLINES;
+    setup.bIteratorBar = true;
+    return setup;
+}
+
+}  // namespace rowdeck
