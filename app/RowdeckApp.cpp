@@ -18,6 +18,7 @@
 #include "app/PasswordSource.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "app/TableMemory.h"
 #include "app/WorkerTableDoc.h"
 #include "core/Error.h"
 #include "datasource/ConnectionString.h"
@@ -52,7 +53,8 @@ void SetUpParser(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Browses one table of a database page by page. Started with FILE it opens that "
         "SQLite database; with --odbc it logs in to that ODBC data source; started without "
-        "either it logs in to SQL Server."));
+        "either it logs in to SQL Server. \"rowdeck export --help\" tells how to write a "
+        "table as CSV without a window."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(
@@ -65,6 +67,17 @@ void SetUpParser(QCommandLineParser& parser) {
         QStringLiteral("query-timeout"),
         QStringLiteral("Stop a query that runs longer than SECONDS (default 30)."),
         QStringLiteral("SECONDS"), QStringLiteral("30")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("table"),
+        QStringLiteral("Open the table named TABLE at once, as a double-click in Open Table "
+                       "does (or as it was last browsed)."),
+        QStringLiteral("TABLE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("order-by"),
+                                        QStringLiteral("With --table: sort by EXPR (SQL) instead."),
+                                        QStringLiteral("EXPR")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("where"), QStringLiteral("With --table: show only the rows of W (SQL)."),
+        QStringLiteral("W")));
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An SQLite database file to open (read-only)."),
                                  QStringLiteral("[FILE]"));
@@ -192,6 +205,15 @@ CommandLine CRowdeckApp::ParseCommandLine() {
         commandLine.strConnectionString = parser.value(QStringLiteral("odbc")).toStdString();
         BlankArgumentsWithPassword();
     }
+    commandLine.strTable = parser.value(QStringLiteral("table")).toStdString();
+    commandLine.strOrderBy = parser.value(QStringLiteral("order-by")).toStdString();
+    commandLine.strWhere = parser.value(QStringLiteral("where")).toStdString();
+    if (commandLine.strTable.empty() &&
+        (!commandLine.strOrderBy.empty() || !commandLine.strWhere.empty())) {
+        std::fprintf(stderr, "%s: --order-by and --where go with --table\n",
+                     qPrintable(applicationName()));
+        std::exit(1);
+    }
     if (!ParseTimeout(parser.value(QStringLiteral("query-timeout")), commandLine.queryTimeout)) {
         std::fprintf(stderr, "%s: --query-timeout takes a positive number of seconds\n",
                      qPrintable(applicationName()));
@@ -233,13 +255,38 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
             " WHERE tbl = ? COLLATE NOCASE");
         m_pMainFrame->GetCommands().SetSourceFile(strFile);
     }
+    m_pMainFrame->GetCommands().SetTableMemory(
+        std::make_unique<CTableMemory>(DatabaseIdentity(commandLine)));
     if (!m_strOpenNotice.empty()) {
         m_pMainFrame->AddNotice(m_strOpenNotice);
     }
     m_pMainFrame->show();
-    // The Open Table dialog comes up over the shown window, before the event loop starts.
-    m_pMainFrame->RunCommand(ID_TABLE_OPEN);
+    bool bOpened = false;
+    if (!commandLine.strTable.empty()) {
+        m_pMainFrame->RunWork(ID_TABLE_OPEN, [&] {
+            bOpened = m_pMainFrame->GetCommands().OpenNamedTable(
+                commandLine.strTable, commandLine.strOrderBy, commandLine.strWhere);
+        });
+        m_pMainFrame->UpdateCommandUI();
+    }
+    if (!bOpened) {
+        // The Open Table dialog comes up over the shown window, before the event loop starts.
+        m_pMainFrame->RunCommand(ID_TABLE_OPEN);
+    }
     return true;
+}
+
+std::string CRowdeckApp::DatabaseIdentity(const CommandLine& commandLine) const {
+    if (!commandLine.strFile.empty()) {
+        return CTableMemory::FileDatabase(commandLine.strFile);
+    }
+    if (m_pLoginValues && m_pLoginValues->bOdbc) {
+        // Without UID and PWD: SplitLoginAttributes took them out.
+        return CTableMemory::OdbcDatabase(m_pLoginValues->strConnectionString);
+    }
+    return m_pLoginValues ? CTableMemory::ServerDatabase(m_pLoginValues->strServer,
+                                                         m_pLoginValues->strDatabase)
+                          : std::string();
 }
 
 // The argument that holds the connection string ("--odbc=..." or the one
@@ -406,6 +453,9 @@ void CRowdeckApp::Reconnect() {
 }
 
 int CRowdeckApp::ExitInstance() {
+    if (m_pMainFrame) {
+        m_pMainFrame->GetCommands().RememberOpenTable();
+    }
     m_pView = nullptr;
     m_pMainFrame.reset();
     m_pDocument.reset();

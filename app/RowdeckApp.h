@@ -27,6 +27,12 @@ struct CommandLine {
     std::string strConnectionString{};
     // How long a query or fetch may run before it is stopped (--query-timeout).
     std::chrono::milliseconds queryTimeout{std::chrono::seconds(30)};
+    // --table: open this table at once, without the Open Table dialog, with
+    // --order-by and --where (SQL) in place of its remembered or default
+    // sort and filter where given.
+    std::string strTable{};
+    std::string strOrderBy{};
+    std::string strWhere{};
 };
 
 // The one QApplication of the process. It installs the error dialog as the
@@ -100,6 +106,9 @@ class CRowdeckApp : public QApplication {
                              const std::string& password, bool bOmitEmpty);
     void BlankArgumentsWithPassword();
     void CreateMainFrame(const std::string& strDefaultTitle);
+    // What tells the database just opened from every other one, for the
+    // remembered set-ups of its tables (never a password).
+    std::string DatabaseIdentity(const CommandLine& commandLine) const;
     // The first entry that could not be written is told in the status bar
     // (on standard error before the window exists); later ones are not.
     void OnLogFailure(const std::string& strMessage);

@@ -1,7 +1,11 @@
 // CTableCommands: each command's dialog and the view operations it leads to.
 #include "app/TableCommands.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -11,13 +15,17 @@
 
 #include "app/ExportFile.h"
 #include "app/RejectedSql.h"
+#include "app/TableMemory.h"
 #include "core/Error.h"
+#include "core/SqlFragment.h"
 #include "core/Text.h"
+#include "datasource/Catalogue.h"
 #include "dialogs/IteratorBarDlg.h"
 #include "dialogs/OpenTableDlg.h"
 #include "dialogs/SeekItemDlg.h"
 #include "dialogs/SetFilterDlg.h"
 #include "dialogs/SetSortDlg.h"
+#include "dialogs/TableDefaults.h"
 #include "engine/PageGrid.h"
 #include "engine/TableExport.h"
 #include "errors/ReportError.h"
@@ -53,8 +61,33 @@ CTableCommands::CTableCommands(CPageGrid& view, CTableDoc& document, std::string
       m_strDefaultTitle(std::move(strDefaultTitle)),
       m_setTitle(std::move(setTitle)) {}
 
+CTableCommands::~CTableCommands() = default;
+
+void CTableCommands::SetTableMemory(std::unique_ptr<CTableMemory> pMemory) {
+    m_pMemory = std::move(pMemory);
+}
+
+void CTableCommands::RememberOpenTable() const {
+    if (!m_pMemory || !m_view.IsOpen()) {
+        return;
+    }
+    TableSetup setup = m_lastSetup;
+    static_cast<ViewSettings&>(setup) = m_view.GetSettings();
+    setup.dwFlags = m_view.GetFlags();
+    setup.bIteratorBar = m_view.IsIteratorBarShown();
+    const ListControl* pList = m_view.GetListControl();
+    for (std::size_t i = 0; i < setup.columns.size() && pList != nullptr; ++i) {
+        setup.columns[i].nWidth = pList->GetColumnWidth(static_cast<int>(i));
+    }
+    m_pMemory->Remember(setup);
+}
+
 void CTableCommands::OnTableOpen() {
     COpenTableDlg dialog(m_document);
+    if (m_pMemory) {
+        dialog.SetRecall(
+            [this](const std::string& strTable) { return m_pMemory->Recall(strTable); });
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -88,13 +121,62 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
         return;
     }
     m_lastSetup = setup;
+    RememberOpenTable();
     m_setTitle(setup.strTable);
+}
+
+bool CTableCommands::OpenNamedTable(const std::string& strTable, const std::string& strOrderBy,
+                                    const std::string& strWhere) {
+    const std::vector<std::string> tables = CCatalogue(m_document).TableNames();
+    if (std::find(tables.begin(), tables.end(), strTable) == tables.end()) {
+        CErrorDlg::Show("", "There is no table " + strTable + " in the database", "");
+        return false;
+    }
+    const TableSample sample = SampleTable(m_document, strTable);
+    std::optional<TableSetup> setup =
+        m_pMemory ? m_pMemory->Recall(QuoteNameFor(m_document, strTable)) : std::nullopt;
+    if (!setup) {
+        const std::string strKey = FindRowKey(m_document, sample);
+        if (strKey.empty()) {
+            CErrorDlg::Show("",
+                            "No integer column identifies a row of " + strTable +
+                                ": choose the data field in Table > Open...",
+                            "");
+            return false;
+        }
+        setup = DefaultSetup(m_document, sample, strKey);
+    }
+    if (!strOrderBy.empty()) {
+        // A field's name gets the format that writes its key back exactly.
+        const bool bField = std::any_of(
+            sample.fields.begin(), sample.fields.end(), [&](const std::string& strField) {
+                return EqualsIgnoringCase(strField, UnquoteIdentifier(TrimBlanks(strOrderBy)));
+            });
+        setup->strOrderBy = strOrderBy;
+        setup->strOrderByFormat =
+            bField ? KeyFormatOf(sample, UnquoteIdentifier(TrimBlanks(strOrderBy))) : "%s";
+        setup->strHints.clear();  // hints name an index of the other sort
+    }
+    if (!strWhere.empty()) {
+        setup->strWhere = strWhere;
+    }
+    for (const auto& [pText, pszSetting] : {std::pair{&setup->strOrderBy, "ORDER BY clause"},
+                                            std::pair{&setup->strWhere, "WHERE clause"}}) {
+        const std::string strRefusal = CheckSqlFragment(*pText, pszSetting);
+        if (!strRefusal.empty()) {
+            CErrorDlg::Show("", strRefusal, "");
+            return false;
+        }
+    }
+    OpenTable(*setup);
+    return m_view.IsOpen();
 }
 
 void CTableCommands::OnTableClose() {
     if (!m_view.IsOpen()) {
         return;
     }
+    RememberOpenTable();
     m_view.Close();
     m_setTitle(m_strDefaultTitle);
 }

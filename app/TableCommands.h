@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace rowdeck {
 
 class CPageGrid;
 class CTableDoc;
+class CTableMemory;
 
 // Shows the command's dialog (parentless and modal) and, after OK only,
 // calls the view. The data source is the one the view reads, and the Open
@@ -23,6 +25,15 @@ class CTableCommands {
     // strDefaultTitle after Close. view and document must outlive this object.
     CTableCommands(CPageGrid& view, CTableDoc& document, std::string strDefaultTitle,
                    std::function<void(const std::string&)> setTitle);
+    ~CTableCommands();
+
+    // Where each table's last set-up is kept: the Open Table dialog offers it
+    // again, and OpenTable, OnTableClose and RememberOpenTable keep it. None:
+    // nothing is kept.
+    void SetTableMemory(std::unique_ptr<CTableMemory> pMemory);
+    // Keeps the open table's set-up as it is now (its sort and filter, the
+    // columns' widths); nothing while no table is open or without a memory.
+    void RememberOpenTable() const;
 
     // Open Table dialog, then OpenTable with its results.
     void OnTableOpen();
@@ -33,7 +44,15 @@ class CTableCommands {
     // database refuses is reported and the application goes on; other errors
     // propagate.
     void OpenTable(const TableSetup& setup);
-    // Closes the view and restores the default title; nothing while closed.
+    // Opens strTable (a name, as the catalogue spells it) without the dialog,
+    // as the one-step open does, or as it was last browsed; strOrderBy and
+    // strWhere (SQL, checked as a dialog checks them), when not empty,
+    // replace the sort and the filter. A missing table, one without an
+    // integer key, or SQL refused is reported; false then, and when Open failed.
+    bool OpenNamedTable(const std::string& strTable, const std::string& strOrderBy,
+                        const std::string& strWhere);
+    // Keeps the table's set-up (RememberOpenTable), closes the view and
+    // restores the default title; nothing while closed.
     void OnTableClose();
     // SeekItem with the dialog's value; the found row is shown by GotoItem,
     // else the error dialog says "Item not found".
@@ -69,6 +88,7 @@ class CTableCommands {
     std::function<void(const std::string&)> m_setTitle;
     TableSetup m_lastSetup;
     std::string m_strSourceFile;
+    std::unique_ptr<CTableMemory> m_pMemory;
 };
 
 }  // namespace rowdeck

@@ -73,7 +73,6 @@ int PositionOf(const QListWidgetItem* pItem) {
     return pItem->data(Qt::UserRole).toInt();
 }
 
-
 }  // namespace
 
 COpenTableDlg::COpenTableDlg(CTableDoc& dataSource, QWidget* pParent)
@@ -273,6 +272,12 @@ int COpenTableDlg::exec() {
 }
 
 void COpenTableDlg::OnSelectTable() {
+    if (LoadTable()) {
+        OfferRemembered();
+    }
+}
+
+bool COpenTableDlg::LoadTable() {
     int nRow = SelectedRow(m_pTables);
     std::string strTable = nRow >= 0 ? m_pTables->item(nRow)->text().toStdString() : "";
     std::vector<std::string> fields =
@@ -290,7 +295,7 @@ void COpenTableDlg::OnSelectTable() {
             sample.strTable = strTable;
             sample.values = catalogue.SampleRow(strTable, fields);
         })) {
-        return;
+        return false;
     }
     for (std::string& strField : fields) {
         TrimRight(strField);
@@ -302,6 +307,42 @@ void COpenTableDlg::OnSelectTable() {
         pControl->setEnabled(true);
     }
     m_pTables->setFocus();
+    return true;
+}
+
+bool COpenTableDlg::OfferRemembered() {
+    const std::optional<TableSetup> remembered =
+        m_recall ? m_recall(m_setup.strTable) : std::nullopt;
+    if (!remembered) {
+        return false;
+    }
+    // The remembered columns replace those chosen so far; a field the table
+    // no longer has is left out.
+    while (m_pColumns->count() > 0) {
+        m_pColumns->setCurrentRow(0);
+        OnRemoveColumn();
+    }
+    for (const ColumnDescriptor& column : remembered->columns) {
+        const QList<QListWidgetItem*> found =
+            m_pFields->findItems(QString::fromStdString(column.strField), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            MoveToColumns(m_pFields->row(found.front()), column);
+        }
+    }
+    if (m_pColumns->count() == 0) {
+        return false;
+    }
+    SelectRow(m_pFields, 0);
+    m_pDataFieldBox->setText(QString::fromStdString(remembered->strDataField));
+    m_pOrderBy->setText(QString::fromStdString(remembered->strOrderBy));
+    m_pOrderByFormat->setText(QString::fromStdString(remembered->strOrderByFormat));
+    m_pHints->setText(QString::fromStdString(remembered->strHints));
+    m_pHints->setModified(true);  // accepted once: no template left untouched
+    m_pWhere->setText(QString::fromStdString(remembered->strWhere));
+    m_pFixedColumns->setChecked((remembered->dwFlags & TBLV_FIXEDCOLUMNS) != 0);
+    m_pGridlines->setChecked((remembered->dwFlags & TBLV_GRIDLINES) != 0);
+    m_pIteratorBar->setChecked(remembered->bIteratorBar);
+    return true;
 }
 
 bool COpenTableDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
@@ -320,11 +361,15 @@ void COpenTableDlg::OnOpenTable() {
     if (nRow < 0) {
         return;
     }
-    // Every field of this table as a column, whatever was chosen before.
+    // Every field of this table as a column, whatever was chosen before,
+    // unless the table was browsed before: then as it was left.
     m_setup.columns.clear();
     m_pColumns->clear();
-    OnSelectTable();
-    if (m_lostConnection) {
+    if (!LoadTable()) {
+        return;
+    }
+    if (OfferRemembered()) {
+        accept();
         return;
     }
     const std::string strKey = FindRowKey();
@@ -346,7 +391,8 @@ void COpenTableDlg::OnOpenTable() {
 
 std::string COpenTableDlg::FindRowKey() {
     std::string strKey;
-    AskCatalogue([&](const CCatalogue&) { strKey = rowdeck::FindRowKey(*m_pDataSource, m_sample); });
+    AskCatalogue(
+        [&](const CCatalogue&) { strKey = rowdeck::FindRowKey(*m_pDataSource, m_sample); });
     return strKey;
 }
 
@@ -397,7 +443,6 @@ void COpenTableDlg::MoveToColumns(int nRow, const ColumnDescriptor& column) {
     SelectRow(m_pColumns, m_pColumns->count() - 1);
 }
 
-
 // Typing a field name as the ORDER BY clause presets its format, until the
 // user types a format of their own (setText clears the modified flag).
 void COpenTableDlg::OnOrderByEdited() {
@@ -406,9 +451,9 @@ void COpenTableDlg::OnOrderByEdited() {
     }
     // A field name may be typed in identifier quotes.
     const std::string strOrderBy = UnquoteIdentifier(TrimBlanks(m_pOrderBy->text().toStdString()));
-    const bool bField =
-        std::any_of(m_sample.fields.begin(), m_sample.fields.end(),
-                    [&](const std::string& strField) { return EqualsIgnoringCase(strField, strOrderBy); });
+    const bool bField = std::any_of(
+        m_sample.fields.begin(), m_sample.fields.end(),
+        [&](const std::string& strField) { return EqualsIgnoringCase(strField, strOrderBy); });
     // The key's own format writes it back exactly ("%.17g" for a double).
     m_pOrderByFormat->setText(QString::fromStdString(
         bField ? SortFormatForValue(m_sample.ValueOf(strOrderBy)) : std::string("%")));

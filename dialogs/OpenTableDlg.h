@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class FocusCheck;
 // field as a column, the first integer field that the DBMS keeps unique and
 // not NULL (an integer primary key) as the data field and the sort, no hints.
 // Without such a field the dialog says so and stays, with the fields listed.
+// A table browsed before opens, and is offered, as it was left (SetRecall).
 //
 // Every entry of Fields and Columns carries, as item data (Qt::UserRole), the
 // field's 0-based position in the last fields query, so Fields stays in
@@ -67,6 +69,13 @@ class COpenTableDlg : public QDialog {
 
     // The results, columns in Columns order; after Rejected they are all empty.
     const TableSetup& GetSetup() const { return m_setup; }
+
+    // The set-up a table (as SQL, as TableSetup::strTable holds it) was last
+    // browsed with, if any. Select Table then offers it in the controls (the
+    // columns whose fields the table still has), and the one-step open
+    // opens with it.
+    using RecallFunction = std::function<std::optional<TableSetup>(const std::string& strTable)>;
+    void SetRecall(RecallFunction recall) { m_recall = std::move(recall); }
 
     // QDialog::exec(), then the lost connection, if a catalogue query met one.
     int exec() override;
@@ -94,6 +103,12 @@ class COpenTableDlg : public QDialog {
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     void OnSelectTable();
+    // Lists the selected table's fields and reads its first row; false once
+    // the connection is lost.
+    bool LoadTable();
+    // Puts the remembered set-up of the selected table into the controls;
+    // false when there is none or none of its columns is left.
+    bool OfferRemembered();
     // The one-step open of the selected table (see the class comment).
     void OnOpenTable();
     // The field that identifies a row of the selected table, as the catalogue
@@ -117,6 +132,7 @@ class COpenTableDlg : public QDialog {
 
     CTableDoc* m_pDataSource;
     TableSetup m_setup;
+    RecallFunction m_recall;
 
     QListWidget* m_pTables = nullptr;
     QPushButton* m_pSelectTable = nullptr;

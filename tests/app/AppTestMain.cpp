@@ -1,11 +1,24 @@
 // Runs the application tests inside the real CRowdeckApp, offscreen, in a scratch working folder
-// that is also the state folder, where the error log is written.
+// that is also the state folder, where the error log is written, and the config folder, where the
+// remembered tables are kept.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "app/RowdeckApp.h"
+
+namespace {
+
+// Every test starts without remembered tables, also when one process runs them all.
+class ForgetTables : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "rowdeck", "tables").clear();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -19,7 +32,12 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString strFolder = qEnvironmentVariable("ROWDECK_TEST_FOLDER");
     QDir::setCurrent(strFolder.isEmpty() ? folder.path() : strFolder);
-    // The error log goes to the state folder: the same scratch folder.
+    // The error log goes to the state folder and the settings to the config
+    // folder: both in the same scratch folder, for this process and the
+    // programs it starts.
     qputenv("XDG_STATE_HOME", QDir::currentPath().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (QDir::currentPath() + "/config").toLocal8Bit());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::currentPath() + "/config");
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetTables);
     return RUN_ALL_TESTS();
 }
