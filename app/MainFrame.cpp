@@ -760,7 +760,7 @@ void CMainFrame::JumpToOffset(std::int64_t nBefore) {
         }
         document.CloseQuery();
         // Past the end (the table shrank, or the estimate was high): the tail.
-        if (!bFound || !m_pView->GotoItem(varKey, static_cast<std::int32_t>(nData))) {
+        if (!bFound || !m_pView->GotoItem(varKey, nData)) {
             m_pView->MoveTail();
         }
     });

@@ -411,7 +411,7 @@ void CRowdeckApp::Reconnect() {
     // The row to come back to: the current one, else the first on screen.
     bool bRow = false;
     Variant varKey;
-    std::int32_t nData = 0;
+    std::int64_t nData = 0;
     const int nItem = view.GetCurrentItem() >= 0 ? view.GetCurrentItem() : 0;
     if (bWasOpen && nItem < view.GetListControl()->GetItemCount()) {
         nData = view.GetListControl()->GetItemData(nItem);

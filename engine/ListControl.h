@@ -53,13 +53,13 @@ class ListControl {
         (void)bNull;
         return false;
     }
-    virtual bool SetItemData(int nItem, std::int32_t nData) = 0;
+    virtual bool SetItemData(int nItem, std::int64_t nData) = 0;
     // Writes a whole item at once: texts[j] and nulls[j] into column j (as
     // SetItemText and SetItemNull; a column without a mark is not NULL) and
     // its item data. False when nItem is out of range. The default writes
     // cell by cell; a list that redraws on every change redraws the row once.
     virtual bool SetItemRow(int nItem, const std::vector<std::string>& texts,
-                            const std::vector<bool>& nulls, std::int32_t nData) {
+                            const std::vector<bool>& nulls, std::int64_t nData) {
         if (!SetItemData(nItem, nData)) {
             return false;
         }
@@ -80,7 +80,7 @@ class ListControl {
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}
     // 0 for an index out of range (item -1 included).
-    virtual std::int32_t GetItemData(int nItem) const = 0;
+    virtual std::int64_t GetItemData(int nItem) const = 0;
 
     // Item states (LVIS_*). Selection is single: selecting one item deselects
     // the others, and at most one item has the focus.
@@ -90,7 +90,7 @@ class ListControl {
     // the LVNI_* flags, or -1.
     virtual int GetNextItem(int nStart, unsigned nFlags) const = 0;
     // The first item after nStart (-1: from the start) whose item data is nData, or -1.
-    virtual int FindItemByData(std::int32_t nData, int nStart = -1) const = 0;
+    virtual int FindItemByData(std::int64_t nData, int nStart = -1) const = 0;
 
     // Geometry: the number of rows that fit whole in the client area, an
     // item's bounds and the client rectangle (the header included).

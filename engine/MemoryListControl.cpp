@@ -109,7 +109,7 @@ std::string MemoryListControl::GetItemText(int nItem, int nColumn) const {
     return m_items[static_cast<std::size_t>(nItem)].texts[static_cast<std::size_t>(nColumn)];
 }
 
-bool MemoryListControl::SetItemData(int nItem, std::int32_t nData) {
+bool MemoryListControl::SetItemData(int nItem, std::int64_t nData) {
     if (!IsItem(nItem)) {
         return false;
     }
@@ -118,7 +118,7 @@ bool MemoryListControl::SetItemData(int nItem, std::int32_t nData) {
 }
 
 bool MemoryListControl::SetItemRow(int nItem, const std::vector<std::string>& texts,
-                                   const std::vector<bool>& /*nulls*/, std::int32_t nData) {
+                                   const std::vector<bool>& /*nulls*/, std::int64_t nData) {
     if (!IsItem(nItem)) {
         return false;
     }
@@ -131,7 +131,7 @@ bool MemoryListControl::SetItemRow(int nItem, const std::vector<std::string>& te
     return true;
 }
 
-std::int32_t MemoryListControl::GetItemData(int nItem) const {
+std::int64_t MemoryListControl::GetItemData(int nItem) const {
     return IsItem(nItem) ? m_items[static_cast<std::size_t>(nItem)].nData : 0;
 }
 
@@ -180,7 +180,7 @@ int MemoryListControl::GetNextItem(int nStart, unsigned nFlags) const {
     return -1;
 }
 
-int MemoryListControl::FindItemByData(std::int32_t nData, int nStart) const {
+int MemoryListControl::FindItemByData(std::int64_t nData, int nStart) const {
     for (int i = std::max(nStart + 1, 0); i < GetItemCount(); ++i) {
         if (m_items[static_cast<std::size_t>(i)].nData == nData) {
             return i;

@@ -323,14 +323,14 @@ void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row) const {
     const Variant& dataValue =
         pValues[m_nDataCell < 0 ? nColumns : static_cast<std::size_t>(m_nDataCell)];
     try {
-        row.nData = dataValue.ToI4();
+        row.nData = dataValue.ToI8();
     } catch (const ConversionError& error) {
         // The conversion's own words ("Type mismatch") would not say that
         // the data field is the setting at fault.
         throw ConversionError("The data field " + m_query.GetSettings().strDataField +
                                   " must be an integer column that identifies a row",
                               error.Description() + ": error changing type of field value",
-                              "Format is %d");
+                              "Format is %lld");
     }
     row.varKey = pValues[m_pageFields.size() - 1];
 }
@@ -367,7 +367,7 @@ bool CPageGrid::LoadRows(Placement placement, const CPagingQuery& query, std::in
 // The text of each kind of query is kept in the frame, and the readable
 // text, which only an error shows, is composed only for one.
 bool CPageGrid::LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
-                          std::int32_t nDataValue, std::int32_t nRowCount) {
+                          std::int64_t nDataValue, std::int32_t nRowCount) {
     m_query.KindParameters(kind, varKeyValue, nDataValue, m_queryParameters);
     const auto readable = [&] {
         return m_query.ComposeKind(kind, varKeyValue, nDataValue).strReadable;
@@ -465,7 +465,7 @@ void CPageGrid::ShiftRows(int nLeaving, int nArriving, const CTableRow& row) {
 
 // The key map's entries are reused as the page buffer's rows are: a page
 // move rewrites 40 entries without allocating one.
-void CPageGrid::SetKey(std::int32_t nData, const Variant& varKey) {
+void CPageGrid::SetKey(std::int64_t nData, const Variant& varKey) {
     if (m_spareKeys.empty()) {
         m_keys[nData] = varKey;
         return;
@@ -483,9 +483,9 @@ void CPageGrid::SetKey(std::int32_t nData, const Variant& varKey) {
 
 bool CPageGrid::IsPageStateValid() const {
     const int nItems = m_pList->GetItemCount();
-    std::unordered_set<std::int32_t> seen;
+    std::unordered_set<std::int64_t> seen;
     for (int nItem = 0; nItem < nItems; ++nItem) {
-        const std::int32_t nData = DataOfItem(nItem);
+        const std::int64_t nData = DataOfItem(nItem);
         if (m_keys.count(nData) == 0 || !seen.insert(nData).second) {
             return false;
         }
@@ -564,7 +564,7 @@ std::vector<CPageGrid::QueryKind> CPageGrid::ChainKinds(Direction direction, boo
 }
 
 CPageGrid::ChainResult CPageGrid::LoadChain(Direction direction, const Variant& varKey,
-                                            std::int32_t nData, int nRows, StartRow startRow) {
+                                            std::int64_t nData, int nRows, StartRow startRow) {
     if (!varKey.IsEmpty()) {
         const ChainResult result =
             LoadChainOnce(direction, false, varKey, nData, nRows, startRow, true);
@@ -594,7 +594,7 @@ CPageGrid::ChainResult CPageGrid::LoadChain(Direction direction, const Variant& 
 }
 
 CPageGrid::ChainResult CPageGrid::LoadChainOnce(Direction direction, bool bNullKey,
-                                                const Variant& varKey, std::int32_t nData,
+                                                const Variant& varKey, std::int64_t nData,
                                                 int nRows, StartRow startRow, bool bAnchored) {
     const bool bForward = direction == Direction::Forward;
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
@@ -635,7 +635,7 @@ CPageGrid::ChainResult CPageGrid::LoadChainOnce(Direction direction, bool bNullK
 
 // Whether the row with the data value nData is in the table, its key not
 // NULL, whether or not it passes the filter; the page buffer is left as it is.
-bool CPageGrid::RowExists(std::int32_t nData) {
+bool CPageGrid::RowExists(std::int64_t nData) {
     const CPagingQuery query = m_query.ComposeRowWithKey(nData);
     const std::size_t nBefore = m_rows.size();
     LoadRows(Placement::Tail, query, 1, false);
@@ -673,7 +673,7 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
 // start row itself unless it is excluded. The page is complete when it
 // holds exactly nLength rows.
 CPageGrid::WalkResult CPageGrid::WalkPage(Direction direction, const Variant& varStartKey,
-                                          std::int32_t nStartData, int nLength, StartRow startRow) {
+                                          std::int64_t nStartData, int nLength, StartRow startRow) {
     assert(nLength > 0);
     const ChainResult chain = LoadChain(direction, varStartKey, nStartData, nLength, startRow);
     if (startRow == StartRow::Required && !chain.bStartFound) {
@@ -787,7 +787,7 @@ void CPageGrid::MovePrevItem() {
     }
 }
 
-bool CPageGrid::GotoItem(const Variant& varKey, std::int32_t nData) {
+bool CPageGrid::GotoItem(const Variant& varKey, std::int64_t nData) {
     if (!m_bOpen) {
         return false;
     }
@@ -800,7 +800,7 @@ bool CPageGrid::GotoItem(const Variant& varKey, std::int32_t nData) {
     WaitCursor waitCursor(m_hooks);
     // Copies: the walk empties the page buffer, which may hold the arguments.
     const Variant varStartKey = varKey;
-    const std::int32_t nStartData = nData;
+    const std::int64_t nStartData = nData;
     const WalkResult result =
         WalkPage(Direction::Backward, varStartKey, nStartData, nItems, StartRow::Required);
     if (result == WalkResult::StartMissing) {
@@ -832,7 +832,7 @@ void CPageGrid::Refresh() {
 // was, when it is gone or fails the filter), the current index kept; the
 // last page where too few rows follow, the first where the start row is
 // required and missing.
-void CPageGrid::ShowFrom(const Variant& varKey, std::int32_t nData, StartRow startRow) {
+void CPageGrid::ShowFrom(const Variant& varKey, std::int64_t nData, StartRow startRow) {
     const int nCurrent = GetCurrentItem();
     const int nFit = m_pList->GetCountPerPage();
     if (nFit <= 0) {

@@ -171,7 +171,7 @@ class CPageGrid {
     // only whether its key is NULL; the server reads the key itself. False
     // when closed, when the list is empty, or when the row is not found (then
     // nothing changes).
-    bool GotoItem(const Variant& varKey, std::int32_t nData);
+    bool GotoItem(const Variant& varKey, std::int64_t nData);
     // Reads the page again from the first row at or after its first row's
     // place (that row itself, or where it was when another session deleted
     // it or it fails the filter), keeping the current index; the last page
@@ -215,7 +215,7 @@ class CPageGrid {
 
     const std::vector<ColumnEntry>& GetColumns() const { return m_columns; }
     const std::deque<CTableRow>& GetRows() const { return m_rows; }
-    const std::unordered_map<std::int32_t, Variant>& GetKeys() const { return m_keys; }
+    const std::unordered_map<std::int64_t, Variant>& GetKeys() const { return m_keys; }
     std::uint32_t GetFlags() const { return m_dwFlags; }
     bool IsFirstIdle() const { return m_bFirstIdle; }
     int GetCountPerPageSeen() const { return m_nCountPerPage; }
@@ -224,7 +224,7 @@ class CPageGrid {
     ListControl* m_pList;
     std::vector<ColumnEntry> m_columns;
     std::deque<CTableRow> m_rows;
-    std::unordered_map<std::int32_t, Variant> m_keys;
+    std::unordered_map<std::int64_t, Variant> m_keys;
     std::uint32_t m_dwFlags = 0;
     bool m_bFirstIdle = true;
     bool m_bOpen = false;
@@ -236,7 +236,7 @@ class CPageGrid {
     enum class StartRow { Excluded, Included, Required };
     enum class WalkResult { Complete, Short, StartMissing };
 
-    WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int32_t nStartData,
+    WalkResult WalkPage(Direction direction, const Variant& varStartKey, std::int64_t nStartData,
                         int nLength, StartRow startRow);
     // The page read again under a new filter: from its first row, or the head.
     void ReloadFiltered();
@@ -244,7 +244,7 @@ class CPageGrid {
     // LoadRows of the kind's query for at most nRowCount rows, not emptying
     // the buffer first, with the kind's text kept from its first query.
     bool LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
-                   std::int32_t nDataValue, std::int32_t nRowCount);
+                   std::int64_t nDataValue, std::int32_t nRowCount);
     std::vector<QueryKind> ChainKinds(Direction direction, bool bNullKey, bool bAnchored);
     struct ChainResult {
         bool bStartFound = false;  // the start row came, where it is wanted or not
@@ -256,7 +256,7 @@ class CPageGrid {
     // includes it. The queries compare with the start row's own key, read by
     // the server; the copy varKey is bound only where the server read none
     // (and never for StartRow::Required).
-    ChainResult LoadChain(Direction direction, const Variant& varKey, std::int32_t nData, int nRows,
+    ChainResult LoadChain(Direction direction, const Variant& varKey, std::int64_t nData, int nRows,
                           StartRow startRow);
     // One walk of LoadChain: in the NULL part (bNullKey) or among the keys,
     // compared with the key the server reads (bAnchored) or with varKey. One
@@ -264,12 +264,12 @@ class CPageGrid {
     // not NULL), the next ones go beyond it, and each runs only while rows
     // are missing.
     ChainResult LoadChainOnce(Direction direction, bool bNullKey, const Variant& varKey,
-                              std::int32_t nData, int nRows, StartRow startRow, bool bAnchored);
-    bool RowExists(std::int32_t nData);
+                              std::int64_t nData, int nRows, StartRow startRow, bool bAnchored);
+    bool RowExists(std::int64_t nData);
     // Empties the page buffer and fills it with up to nRows rows from the
     // start (forward) or the end (backward) of the browse order.
     int LoadFromEnd(Direction direction, int nRows);
-    void ShowFrom(const Variant& varKey, std::int32_t nData, StartRow startRow);
+    void ShowFrom(const Variant& varKey, std::int64_t nData, StartRow startRow);
     // MoveHead and MoveTail once the table is known to be open.
     void ShowEnd(Direction direction);
     // readable gives the query's readable text, for an error.
@@ -279,11 +279,11 @@ class CPageGrid {
     // The number of rows on screen; 0 while no table is open.
     int ItemsOnOpenPage() const;
     Variant KeyOfItem(int nItem) const;
-    std::int32_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
+    std::int64_t DataOfItem(int nItem) const { return m_pList->GetItemData(nItem); }
     void WriteItem(int nItem, const CTableRow& row);
     void ShiftRows(int nLeaving, int nArriving, const CTableRow& row);
     // m_keys[nData] = varKey, in a spare entry where there is one.
-    void SetKey(std::int32_t nData, const Variant& varKey);
+    void SetKey(std::int64_t nData, const Variant& varKey);
     void ChoosePageFields();
     void ReadRow(const Variant* pValues, CTableRow& row) const;
     // Empties the page buffer, keeping its rows for the next load to read into.
@@ -298,7 +298,7 @@ class CPageGrid {
     std::optional<std::vector<KeyRange>> SpellingsWithKeys(const SeekPrefix& prefix);
     // A row as a seek's probe tells it from others: its data field and key.
     struct RowMark {
-        std::int32_t nData;
+        std::int64_t nData;
         std::string strKey;
         bool operator==(const RowMark& other) const {
             return nData == other.nData && strKey == other.strKey;
@@ -325,7 +325,7 @@ class CPageGrid {
     std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
     QueryParameters m_queryParameters;  // LoadQuery's, storage kept
     // Entries taken out of m_keys, for SetKey to fill again.
-    std::vector<std::unordered_map<std::int32_t, Variant>::node_type> m_spareKeys;
+    std::vector<std::unordered_map<std::int64_t, Variant>::node_type> m_spareKeys;
     bool m_bIteratorBarShown = false;
 };
 

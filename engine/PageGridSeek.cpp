@@ -46,7 +46,7 @@ std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
         document.OpenBoundQuery(query.strText, query.parameters, 1);
         std::optional<RowMark> mark;
         if (!document.IsEOF()) {
-            mark = RowMark{document.GetFieldValue(m_query.DataColumn()).ToI4(),
+            mark = RowMark{document.GetFieldValue(m_query.DataColumn()).ToI8(),
                            document.GetFieldValue(m_query.SortAlias()).ToText()};
         }
         closer.Close();
@@ -164,7 +164,7 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
         return std::nullopt;
     }
     ClearRows();
-    std::unordered_set<std::int32_t> seen;
+    std::unordered_set<std::int64_t> seen;
     for (const KeyRange& range : *ranges) {
         const CPagingQuery probe = m_query.ComposeFrom(
             "ASC", {m_query.RangeCondition(range), m_query.LikeCondition(varPattern)});

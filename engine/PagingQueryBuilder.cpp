@@ -148,7 +148,7 @@ std::string PagingQueryBuilder::BuildQuery(const std::string& strDirection,
                                            const std::string& strKeyOperator,
                                            const Variant& varKeyValue,
                                            const std::string& strDataOperator,
-                                           std::int32_t nDataValue,
+                                           std::int64_t nDataValue,
                                            const std::string& strKeyFunction) const {
     return ComposeQuery(strDirection, strKeyOperator, varKeyValue, strDataOperator, nDataValue,
                         strKeyFunction)
@@ -174,19 +174,19 @@ CPagingQuery PagingQueryBuilder::ComposeQuery(const std::string& strDirection,
                                               const std::string& strKeyOperator,
                                               const Variant& varKeyValue,
                                               const std::string& strDataOperator,
-                                              std::int32_t nDataValue,
+                                              std::int64_t nDataValue,
                                               const std::string& strKeyFunction) const {
     return Compose({strDirection, strKeyOperator, strDataOperator, false}, varKeyValue, nDataValue,
                    strKeyFunction);
 }
 
 CPagingQuery PagingQueryBuilder::ComposeKind(const QueryKind& kind, const Variant& varKeyValue,
-                                             std::int32_t nDataValue) const {
+                                             std::int64_t nDataValue) const {
     return Compose(kind, varKeyValue, nDataValue, "");
 }
 
 CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& varKeyValue,
-                                         std::int32_t nDataValue,
+                                         std::int64_t nDataValue,
                                          const std::string& strKeyFunction) const {
     const QueryFrame& frame = Frame();
     const std::string& strKey = frame.strKey;
@@ -206,7 +206,7 @@ CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& v
             condition.strReadable =
                 strCompared + frame.strAnchorKey + std::to_string(nDataValue) + ")";
             condition.strMarked = strCompared + frame.strAnchorKey + "?)";
-            condition.parameters.push_back(Variant::FromI4(nDataValue));
+            condition.parameters.push_back(Variant::FromI8(nDataValue));
         } else {
             // A LIKE pattern is already text, written as it is bound.
             condition.strReadable = strKeyExpression + " " + strOperator + " " +
@@ -222,7 +222,7 @@ CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& v
         Condition condition;
         condition.strReadable = strDataField + " " + strOperator + " " + std::to_string(nDataValue);
         condition.strMarked = strDataField + " " + strOperator + " ?";
-        condition.parameters.push_back(Variant::FromI4(nDataValue));
+        condition.parameters.push_back(Variant::FromI8(nDataValue));
         conditions.push_back(std::move(condition));
     }
     return ComposeFrom(kind.strDirection, conditions);
@@ -272,14 +272,14 @@ const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
 }
 
 void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& varKeyValue,
-                                        std::int32_t nDataValue,
+                                        std::int64_t nDataValue,
                                         QueryParameters& parameters) const {
     parameters.clear();
     if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
-        parameters.push_back(kind.bAnchored ? Variant::FromI4(nDataValue) : varKeyValue);
+        parameters.push_back(kind.bAnchored ? Variant::FromI8(nDataValue) : varKeyValue);
     }
     if (!kind.strDataOperator.empty()) {
-        parameters.push_back(Variant::FromI4(nDataValue));
+        parameters.push_back(Variant::FromI8(nDataValue));
     }
     const QueryParameters& values = m_settings.rowFilter.values;
     parameters.insert(parameters.end(), values.begin(), values.end());
@@ -321,11 +321,11 @@ CPagingQuery PagingQueryBuilder::ComposeRangeSeek(const std::vector<KeyRange>& r
     return ComposeFrom("ASC", {AnyOf(inRanges), LikeCondition(varPattern)});
 }
 
-CPagingQuery PagingQueryBuilder::ComposeRowWithKey(std::int32_t nDataValue) const {
+CPagingQuery PagingQueryBuilder::ComposeRowWithKey(std::int64_t nDataValue) const {
     Condition row;
     row.strReadable = m_settings.strDataField + " = " + std::to_string(nDataValue);
     row.strMarked = m_settings.strDataField + " = ?";
-    row.parameters.push_back(Variant::FromI4(nDataValue));
+    row.parameters.push_back(Variant::FromI8(nDataValue));
     const Condition hasKey{Frame().strKey + " IS NOT NULL", Frame().strKey + " IS NOT NULL", {}};
     return ComposeFrom("ASC", {row, hasKey}, false);
 }
@@ -339,7 +339,7 @@ CPagingQuery PagingQueryBuilder::ComposeOneOf(const std::deque<CTableRow>& rows)
         Condition condition;
         condition.strReadable = strDataField + " = " + std::to_string(row.nData);
         condition.strMarked = strDataField + " = ?";
-        condition.parameters.push_back(Variant::FromI4(row.nData));
+        condition.parameters.push_back(Variant::FromI8(row.nData));
         each.push_back(std::move(condition));
     }
     return ComposeFrom("ASC", {AnyOf(each)});

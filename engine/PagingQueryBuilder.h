@@ -74,12 +74,12 @@ class PagingQueryBuilder {
     // when given, is put around the sort expression.
     std::string BuildQuery(const std::string& strDirection, const std::string& strKeyOperator,
                            const Variant& varKeyValue, const std::string& strDataOperator,
-                           std::int32_t nDataValue, const std::string& strKeyFunction) const;
+                           std::int64_t nDataValue, const std::string& strKeyFunction) const;
     // The same query as it runs: a marker for the key value and the data
     // value, the values as its parameters (key first), and BuildQuery's text.
     CPagingQuery ComposeQuery(const std::string& strDirection, const std::string& strKeyOperator,
                               const Variant& varKeyValue, const std::string& strDataOperator,
-                              std::int32_t nDataValue, const std::string& strKeyFunction) const;
+                              std::int64_t nDataValue, const std::string& strKeyFunction) const;
     // The query of the settings with the given conditions, in their order,
     // and (bFiltered) the WHERE clause after them.
     CPagingQuery ComposeFrom(const std::string& strDirection,
@@ -90,11 +90,11 @@ class PagingQueryBuilder {
     // The values a kind's text takes, into parameters (emptied first): the
     // key value (the data value where the kind reads the anchor row's key),
     // then the data value, then the filter row's values.
-    void KindParameters(const QueryKind& kind, const Variant& varKeyValue, std::int32_t nDataValue,
+    void KindParameters(const QueryKind& kind, const Variant& varKeyValue, std::int64_t nDataValue,
                         QueryParameters& parameters) const;
     // The query of a kind with its values, as ComposeQuery gives it.
     CPagingQuery ComposeKind(const QueryKind& kind, const Variant& varKeyValue,
-                             std::int32_t nDataValue) const;
+                             std::int64_t nDataValue) const;
 
     // (K) >= low AND (K) < high, in parentheses.
     Condition RangeCondition(const KeyRange& range) const;
@@ -106,7 +106,7 @@ class PagingQueryBuilder {
                                   const Variant& varPattern) const;
     // The query for the row whose data field holds nData, if its key is not
     // NULL, the filter aside.
-    CPagingQuery ComposeRowWithKey(std::int32_t nDataValue) const;
+    CPagingQuery ComposeRowWithKey(std::int64_t nDataValue) const;
     // The query for exactly the given rows (by their data field), in browse order.
     CPagingQuery ComposeOneOf(const std::deque<CTableRow>& rows) const;
 
@@ -141,7 +141,7 @@ class PagingQueryBuilder {
     };
     const QueryFrame& Frame() const;
     void Forget();
-    CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int32_t nDataValue,
+    CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int64_t nDataValue,
                          const std::string& strKeyFunction) const;
     std::string KeyLiteral(const Variant& varKeyValue) const;
 

@@ -85,7 +85,7 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
 
     out << DelimitedLine(fields, ',', kLineEnd);
     bool bAnyWritten = false;
-    std::int32_t nLastData = 0;
+    std::int64_t nLastData = 0;
     CFallbackWatch watch(grid);
     for (;;) {
         const int nItems = list.GetItemCount();

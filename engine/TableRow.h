@@ -11,9 +11,9 @@ namespace rowdeck {
 
 // A value type: copies carry all members.
 struct CTableRow {
-    // The row's data field as a 32-bit integer (0 for SQL NULL); it identifies
+    // The row's data field as a 64-bit integer (0 for SQL NULL); it identifies
     // the row on screen and becomes the list item's data.
-    std::int32_t nData = 0;
+    std::int64_t nData = 0;
     // The row's value of the computed sort column, exactly as the data source
     // returned it (empty for SQL NULL).
     Variant varKey;

@@ -216,12 +216,12 @@ std::string CReportListModel::GetHeading(int nColumn) const {
     return m_columns[static_cast<std::size_t>(nColumn)].strHeading.toStdString();
 }
 
-void CReportListModel::SetItemData(int nItem, std::int32_t nData) {
+void CReportListModel::SetItemData(int nItem, std::int64_t nData) {
     m_items[static_cast<std::size_t>(nItem)].nData = nData;
 }
 
 void CReportListModel::SetItemRow(int nItem, const std::vector<std::string>& texts,
-                                  const std::vector<bool>& nulls, std::int32_t nData) {
+                                  const std::vector<bool>& nulls, std::int64_t nData) {
     Item& item = m_items[static_cast<std::size_t>(nItem)];
     item.nData = nData;
     bool bChanged = false;
@@ -263,7 +263,7 @@ void CReportListModel::TellChangedRows() {
     emit dataChanged(index(nFirst, 0), index(nLast, columnCount() - 1));
 }
 
-std::int32_t CReportListModel::GetItemData(int nItem) const {
+std::int64_t CReportListModel::GetItemData(int nItem) const {
     return m_items[static_cast<std::size_t>(nItem)].nData;
 }
 
@@ -282,7 +282,7 @@ void CReportListModel::MoveItem(int nFrom, int nTo) {
                      index(std::max(nFrom, nTo), columnCount() - 1));
 }
 
-int CReportListModel::FindItemByData(std::int32_t nData, int nStart) const {
+int CReportListModel::FindItemByData(std::int64_t nData, int nStart) const {
     for (int i = std::max(nStart + 1, 0); i < static_cast<int>(m_items.size()); ++i) {
         if (m_items[static_cast<std::size_t>(i)].nData == nData) {
             return i;

@@ -58,23 +58,23 @@ class CReportListModel : public QAbstractTableModel {
     void SetItemNull(int nItem, int nColumn, bool bNull);
     bool IsItemNull(int nItem, int nColumn) const;
     std::string GetHeading(int nColumn) const;
-    void SetItemData(int nItem, std::int32_t nData);
+    void SetItemData(int nItem, std::int64_t nData);
     // nItem must be an item; texts and marks beyond the columns are dropped,
     // a column without a mark is not NULL. One dataChanged covers the row,
     // none when nothing it shows changed.
     void SetItemRow(int nItem, const std::vector<std::string>& texts,
-                    const std::vector<bool>& nulls, std::int32_t nData);
+                    const std::vector<bool>& nulls, std::int64_t nData);
     // Between them the rows SetItemRow changes are told as one dataChanged,
     // at the last EndUpdate or before the rows or columns change.
     void BeginUpdate() { ++m_nUpdateDepth; }
     void EndUpdate();
     // Both must be items; one dataChanged covers the rows that moved.
     void MoveItem(int nFrom, int nTo);
-    std::int32_t GetItemData(int nItem) const;
+    std::int64_t GetItemData(int nItem) const;
     Qt::Alignment AlignmentAt(int nColumn) const {
         return m_columns[static_cast<std::size_t>(nColumn)].alignment;
     }
-    int FindItemByData(std::int32_t nData, int nStart) const;
+    int FindItemByData(std::int64_t nData, int nStart) const;
 
     bool IsItem(int nItem) const { return nItem >= 0 && nItem < static_cast<int>(m_items.size()); }
     bool IsColumn(int nColumn) const {
@@ -94,7 +94,7 @@ class CReportListModel : public QAbstractTableModel {
     struct Item {
         std::vector<std::string> texts;  // one per column
         std::vector<bool> nulls;         // one per column: SQL NULL
-        std::int32_t nData = 0;
+        std::int64_t nData = 0;
         mutable std::vector<Layout> layouts;  // one per column, made when first painted
     };
 

@@ -272,7 +272,7 @@ bool CReportListView::SetItemNull(int nItem, int nColumn, bool bNull) {
     return true;
 }
 
-bool CReportListView::SetItemData(int nItem, std::int32_t nData) {
+bool CReportListView::SetItemData(int nItem, std::int64_t nData) {
     if (!m_pModel->IsItem(nItem)) {
         return false;
     }
@@ -281,7 +281,7 @@ bool CReportListView::SetItemData(int nItem, std::int32_t nData) {
 }
 
 bool CReportListView::SetItemRow(int nItem, const std::vector<std::string>& texts,
-                                 const std::vector<bool>& nulls, std::int32_t nData) {
+                                 const std::vector<bool>& nulls, std::int64_t nData) {
     if (!m_pModel->IsItem(nItem)) {
         return false;
     }
@@ -350,11 +350,11 @@ void CReportListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     }
 }
 
-std::int32_t CReportListView::GetItemData(int nItem) const {
+std::int64_t CReportListView::GetItemData(int nItem) const {
     return m_pModel->IsItem(nItem) ? m_pModel->GetItemData(nItem) : 0;
 }
 
-int CReportListView::FindItemByData(std::int32_t nData, int nStart) const {
+int CReportListView::FindItemByData(std::int64_t nData, int nStart) const {
     return m_pModel->FindItemByData(nData, nStart);
 }
 

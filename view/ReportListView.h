@@ -105,17 +105,17 @@ class CReportListView : public QTreeView, public ListControl {
     bool SetItemText(int nItem, int nColumn, const std::string& strText) override;
     std::string GetItemText(int nItem, int nColumn) const override;
     bool SetItemNull(int nItem, int nColumn, bool bNull) override;
-    bool SetItemData(int nItem, std::int32_t nData) override;
+    bool SetItemData(int nItem, std::int64_t nData) override;
     bool SetItemRow(int nItem, const std::vector<std::string>& texts,
-                    const std::vector<bool>& nulls, std::int32_t nData) override;
+                    const std::vector<bool>& nulls, std::int64_t nData) override;
     void BeginUpdate() override;
     void EndUpdate() override;
     bool MoveItem(int nFrom, int nTo) override;
-    std::int32_t GetItemData(int nItem) const override;
+    std::int64_t GetItemData(int nItem) const override;
     bool SetItemState(int nItem, unsigned nState, unsigned nMask) override;
     unsigned GetItemState(int nItem, unsigned nMask) const override;
     int GetNextItem(int nStart, unsigned nFlags) const override;
-    int FindItemByData(std::int32_t nData, int nStart = -1) const override;
+    int FindItemByData(std::int64_t nData, int nStart = -1) const override;
     int GetCountPerPage() const override;
     ListRect GetItemRect(int nItem) const override;
     ListRect GetClientRect() const override;

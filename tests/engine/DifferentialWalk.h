@@ -28,7 +28,7 @@ struct DifferentialTable {
     std::string strName;     // as SQL: quoted where the name needs it
     std::string strKeyType;  // the column type of K, collation included
     std::string strFormat;   // the ORDER BY format
-    std::vector<std::pair<int, std::string>> rows;
+    std::vector<std::pair<std::int64_t, std::string>> rows;
     // What a data source must carry unchanged for this table ("" for
     // nothing beyond the ordinary); see DifferentialBackend::lacks.
     std::string strNeeds = {};
@@ -63,6 +63,16 @@ struct DifferentialTable {
 // The declaration of the column K of table, as SQL.
 inline std::string KeyColumnSql(const DifferentialTable& table) {
     return "K " + table.strKeyType + (table.bNotNullKey ? " NOT NULL" : "");
+}
+
+// table with ids past 2^31 and below -2^31 (its ids moved by 3000000000,
+// away from 0), under a case name of its own.
+inline DifferentialTable BigIds(DifferentialTable table) {
+    table.strCase += ", ids past 2^31";
+    for (auto& row : table.rows) {
+        row.first += row.first >= 0 ? 3000000000LL : -3000000000LL;
+    }
+    return table;
 }
 
 // table with K declared NOT NULL, under a case name of its own.
@@ -152,11 +162,11 @@ inline DifferentialTable UniqueTable(std::string strCase, std::string strKeyType
     return table;
 }
 
-using IdList = std::vector<std::int32_t>;
+using IdList = std::vector<std::int64_t>;
 
 // One row of the database's own order: its key as the data source returns it.
 struct OrderedRow {
-    std::int32_t nId;
+    std::int64_t nId;
     Variant varKey;
 };
 
@@ -216,7 +226,7 @@ class DifferentialWalk {
     }
 
     bool Open() {
-        m_grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
+        m_grid.AddColumn("Id", "%lld", "Id", LVCFMT_LEFT, 60);
         m_grid.AddColumn("K", "%s", "K", LVCFMT_LEFT, 60);
         const bool bOpened =
             m_grid.Open(m_table.strName, "Id", GridOrderBy(), m_table.strFormat, "", "", 0, false);
@@ -232,7 +242,7 @@ class DifferentialWalk {
             ++figures.nFatal;
             return figures;
         }
-        std::set<std::int32_t> shown;
+        std::set<std::int64_t> shown;
         for (const bool bPages : {true, false}) {
             for (const bool bForward : {true, false}) {
                 IdList walked;
@@ -250,7 +260,7 @@ class DifferentialWalk {
                 }
             }
         }
-        for (const std::int32_t nId : m_ids) {
+        for (const std::int64_t nId : m_ids) {
             figures.nUnreachable += shown.count(nId) == 0 ? 1 : 0;
         }
         return figures;
@@ -344,7 +354,7 @@ class DifferentialWalk {
         m_pSource->OpenBoundQuery(strQuery, parameters, 0);
         while (!m_pSource->IsEOF()) {
             rows.push_back(
-                OrderedRow{m_pSource->GetFieldValue("Id").ToI4(), m_pSource->GetFieldValue("K")});
+                OrderedRow{m_pSource->GetFieldValue("Id").ToI8(), m_pSource->GetFieldValue("K")});
             m_pSource->MoveNext();
         }
         m_pSource->CloseQuery();
@@ -361,7 +371,7 @@ class DifferentialWalk {
         walked.push_back(m_list.GetItemData(Current()));
         for (int nGuard = 0; nGuard <= Size(); ++nGuard) {
             bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
-            const std::int32_t nId = m_list.GetItemData(Current());
+            const std::int64_t nId = m_list.GetItemData(Current());
             if (nId == walked.back()) {
                 return walked.back() == (bForward ? m_ids.back() : m_ids.front());
             }
@@ -379,9 +389,9 @@ class DifferentialWalk {
             return m_ids.empty();
         }
         const auto append = [&](const IdList& ids, const IdList& before) {
-            std::vector<std::int32_t> inWalkOrder =
+            std::vector<std::int64_t> inWalkOrder =
                 bForward ? ids : IdList(ids.rbegin(), ids.rend());
-            for (const std::int32_t nId : inWalkOrder) {
+            for (const std::int64_t nId : inWalkOrder) {
                 if (std::find(before.begin(), before.end(), nId) == before.end()) {
                     walked.push_back(nId);
                 }
@@ -470,7 +480,7 @@ class DifferentialWalk {
             m_doc.TakeQueries();
             bForward ? m_grid.MoveNextItem() : m_grid.MovePrevItem();
             EXPECT_LE(m_doc.TakeQueries().size(), MoveQueries(bForward) + ExtraQueries());
-            const std::int32_t nId = m_list.GetItemData(Current());
+            const std::int64_t nId = m_list.GetItemData(Current());
             if (nId == visited.back()) {
                 break;
             }
@@ -527,7 +537,7 @@ class DifferentialWalk {
     }
 
     // Where in the filtered order the first row at or after nTop's place is.
-    int FilteredPlace(std::int32_t nTop) const {
+    int FilteredPlace(std::int64_t nTop) const {
         auto at = std::find(m_ids.begin(), m_ids.end(), nTop);
         for (; at != m_ids.end(); ++at) {
             const auto found = std::find(m_filtered.begin(), m_filtered.end(), *at);
@@ -542,7 +552,7 @@ class DifferentialWalk {
     // after the top row's place; no filter again shows every row.
     void ExpectSetFilterKeepsThePlace(int i) {
         GotoRow(i);
-        const std::int32_t nTop = Page().front();
+        const std::int64_t nTop = Page().front();
         ASSERT_TRUE(m_grid.SetFilter(kFilter));
         EXPECT_EQ(Page(), PageFrom(m_filtered, FilteredPlace(nTop))) << "SetFilter";
         ASSERT_TRUE(m_grid.SetFilter(""));
@@ -563,15 +573,15 @@ class DifferentialWalk {
     // top row, and back under K at the top row of the page by Id.
     void ExpectSetSortKeepsThePlace(int i) {
         GotoRow(i);
-        const std::int32_t nTop = Page().front();
-        ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
+        const std::int64_t nTop = Page().front();
+        ASSERT_TRUE(m_grid.SetSort("Id", "%lld", ""));
         IdList byId = m_ids;
         std::sort(byId.begin(), byId.end());
-        const auto placeIn = [](const IdList& order, std::int32_t nId) {
+        const auto placeIn = [](const IdList& order, std::int64_t nId) {
             return static_cast<int>(std::find(order.begin(), order.end(), nId) - order.begin());
         };
         EXPECT_EQ(Page(), PageFrom(byId, placeIn(byId, nTop))) << "SetSort by Id";
-        const std::int32_t nTopById = Page().front();
+        const std::int64_t nTopById = Page().front();
         ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
         EXPECT_EQ(Page(), PageFrom(m_ids, placeIn(m_ids, nTopById))) << "SetSort back";
     }
@@ -715,7 +725,7 @@ class DifferentialWalk {
         IdList seen = Page();
         for (int nGuard = 0; nGuard <= Size() && !seen.empty(); ++nGuard) {
             m_grid.SetCurrentItem(m_list.GetItemCount() - 1);
-            const std::int32_t nLast = seen.back();
+            const std::int64_t nLast = seen.back();
             m_grid.MoveNextPage();
             const IdList page = Page();
             const auto after = std::find(page.begin(), page.end(), nLast);
@@ -737,7 +747,7 @@ class DifferentialWalk {
         m_grid.MovePrevItem();
         m_grid.MoveTail();
         EXPECT_EQ(m_list.GetItemCount(), 0);
-        ASSERT_TRUE(m_grid.SetSort("Id", "%d", ""));
+        ASSERT_TRUE(m_grid.SetSort("Id", "%lld", ""));
         EXPECT_EQ(m_list.GetItemCount(), 0);
         ASSERT_TRUE(m_grid.SetSort(GridOrderBy(), m_table.strFormat, ""));
         ASSERT_TRUE(m_grid.SetFilter(""));

@@ -133,6 +133,10 @@ std::vector<DifferentialTable> Cases() {
         tables.push_back(NotNullKeys(UniqueTable("unique keys, negative", "INTEGER", "%d",
                                                  {"-7", "-2", "0", "3", "-1", "7", "12"}, nSeed)));
     }
+    // Ids past 2^31, in a run of keys and under a unique key, both ways.
+    tables.push_back(BigIds(tables[5]));
+    tables.push_back(BigIds(tables[11]));
+    tables.push_back(Descending(BigIds(tables[5])));
     // The same orders the other way round.
     for (const std::size_t i :
          {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{12}, std::size_t{15}}) {

@@ -514,7 +514,7 @@ TEST(DataFieldConversionTest, ATextDataFieldIsNamedAsTheSettingAtFault) {
         EXPECT_EQ(error.Description(),
                   "The data field Name must be an integer column that identifies a row");
         EXPECT_EQ(error.ErrorMessage(), "Type mismatch: error changing type of field value");
-        EXPECT_EQ(error.Source(), "Format is %d");
+        EXPECT_EQ(error.Source(), "Format is %lld");
     }
 }
 

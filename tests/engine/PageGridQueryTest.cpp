@@ -311,7 +311,7 @@ TEST(BuildQueryTest, ExecutedTextHasMarkers) {
               "SELECT *, (Name) AS 'Sort by (Name)' FROM Employees (INDEX = IX_Name) WHERE (Name) "
               "= ? AND EmployeeID > ? AND Salary > 0 ORDER BY (Name) ASC, EmployeeID ASC");
     EXPECT_EQ(query.parameters,
-              (QueryParameters{Variant::FromText("O'Brien"), Variant::FromI4(1042)}));
+              (QueryParameters{Variant::FromText("O'Brien"), Variant::FromI8(1042)}));
     EXPECT_EQ(query.strReadable, grid.GetQueryBuilder().BuildQuery(
                                      "ASC", "=", Variant::FromText("O'Brien"), ">", 1042, ""));
     EXPECT_EQ(grid.GetQueryBuilder()
@@ -323,7 +323,7 @@ TEST(BuildQueryTest, ExecutedTextHasMarkers) {
               "IS NULL AND EmployeeID < 5 AND Salary > 0 ORDER BY (Name) DESC, EmployeeID DESC");
     EXPECT_EQ(
         grid.GetQueryBuilder().ComposeQuery("DESC", "IS NULL", Variant(), "<", 5, "").parameters,
-        QueryParameters{Variant::FromI4(5)});
+        QueryParameters{Variant::FromI8(5)});
 }
 
 // ---- LoadRows against a real database ----

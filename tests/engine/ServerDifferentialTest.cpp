@@ -30,7 +30,7 @@ struct SourceOnServer {
 
 std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const DifferentialTable& table) {
     server.Execute("DROP TABLE IF EXISTS " + table.strName);
-    server.Execute("CREATE TABLE " + table.strName + " (Id INTEGER, Name VARCHAR(20), " +
+    server.Execute("CREATE TABLE " + table.strName + " (Id BIGINT, Name VARCHAR(20), " +
                    KeyColumnSql(table) + ")");
     std::string values;
     for (const auto& [nId, strKey] : table.rows) {
@@ -118,6 +118,9 @@ std::vector<DifferentialTable> PostgresCases() {
     tables.push_back(Descending(tables[0]));
     tables.push_back(Descending(tables[3]));
     tables.push_back(Descending(tables[4]));
+    // Ids past 2^31.
+    tables.push_back(BigIds(tables[3]));
+    tables.push_back(BigIds(tables[6]));
     return tables;
 }
 
@@ -166,6 +169,9 @@ std::vector<DifferentialTable> MariaDbCases() {
     tables.push_back(Descending(tables[0]));
     tables.push_back(Descending(tables[3]));
     tables.push_back(Descending(tables[4]));
+    // Ids past 2^31.
+    tables.push_back(BigIds(tables[3]));
+    tables.push_back(BigIds(tables[7]));
     return tables;
 }
 
@@ -197,6 +203,8 @@ std::vector<DifferentialTable> SqlServerCases() {
     tables.push_back(Descending(tables[0]));
     tables.push_back(Descending(tables[1]));
     tables.push_back(Descending(tables[3]));
+    // Ids past 2^31.
+    tables.push_back(BigIds(tables[1]));
     return tables;
 }
 

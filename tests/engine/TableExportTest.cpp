@@ -173,6 +173,26 @@ TEST_F(TableExportTest, DescWritesTheReverseOrder) {
     EXPECT_EQ(out.str(), "ID\r\n7\r\n6\r\n4\r\n3\r\n2\r\n1\r\n5\r\n");
 }
 
+// The data field is 64-bit: ids past 2^31 are walked and written.
+TEST(TableExportBigIdsTest, IdsPast2To31AreWritten) {
+    TestDatabase database(
+        "CREATE TABLE Big(ID INTEGER PRIMARY KEY, Name TEXT);"
+        "INSERT INTO Big VALUES (2147483646, 'a'), (2147483647, 'b'), (2147483648, 'c'),"
+        " (3000000000, 'd'), (-3000000000, 'e'), (9223372036854775807, 'f');");
+    CSQLiteTableDoc document(database.Path());
+    ExportSettings settings;
+    settings.strTable = "Big";
+    settings.strDataField = "ID";
+    settings.strOrderBy = "Name";
+    settings.fields = {"ID", "Name"};
+    CTableExport exporter(document, settings, 2);
+    std::ostringstream out;
+    ASSERT_TRUE(exporter.Write(out));
+    EXPECT_EQ(out.str(),
+              "ID,Name\r\n2147483646,a\r\n2147483647,b\r\n2147483648,c\r\n3000000000,d\r\n"
+              "-3000000000,e\r\n9223372036854775807,f\r\n");
+}
+
 TEST_F(TableExportTest, StopsWhenProgressSaysSoAndRefusesAnIncompleteView) {
     CSQLiteTableDoc document(s_pDatabase->Path());
     CTableExport exporter(document, Settings(), 100);
