@@ -193,7 +193,9 @@ bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
     const char cConversion = strFormat.empty() ? '\0' : strFormat.back();
     if (cConversion == 's' || cConversion == 'S') {
         value = Variant::FromText(FormatValue(value, strFormat) + "%");
-        const bool bTextKeys = KeysOnScreenAreText();
+        // The key ranges hold every match only where the key compares in prefix order;
+        // under a language collation only LIKE itself is exact.
+        const bool bTextKeys = KeysOnScreenAreText() && FactsOfKey().bPrefixOrder;
         if (bTextKeys) {
             if (const std::optional<bool> bFound = SeekThroughSpellings(value, found)) {
                 return *bFound;
@@ -209,8 +211,15 @@ bool CPageGrid::SeekItem(Variant value, CTableRow& found) {
         const Variant varSought = cConversion == 'c' || cConversion == 'C'
                                       ? Variant::FromText(FormatValue(value, "%c"))
                                       : ValueFormat(strFormat).Convert(value);
-        query = m_query.ComposeQuery("ASC", "=", varSought, "", 0, "");
-        query.strReadable = m_query.BuildQuery("ASC", "=", value, "", 0, "");
+        // A kind of query: its text is composed once per settings, the readable text only
+        // for an error.
+        static const QueryKind kValueSeek{"ASC", "=", ""};
+        ClearRows();
+        if (!LoadQuery(Placement::Tail, kValueSeek, varSought, 0, 1)) {
+            return false;
+        }
+        found = m_rows.back();
+        return true;
     }
     if (!LoadRows(Placement::Tail, query, 1, true)) {
         return false;
