@@ -125,12 +125,45 @@ std::string CQueryDialect::NotNullQuery() const {
     return "";
 }
 
+std::string CQueryDialect::PrefixOrderQuery() const {
+    if (m_plan == PlanDialect::MySql) {
+        // In the current database; a name of two parts is not asked about.
+        return "SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
+               " AND TABLE_NAME = ? AND COLUMN_NAME = ? AND (RIGHT(COLLATION_NAME, 4) = '_bin'"
+               " OR RIGHT(COLLATION_NAME, 11) = '_general_ci'"
+               " OR RIGHT(COLLATION_NAME, 17) = '_general_nopad_ci')";
+    }
+    switch (m_dbms) {
+        case Dbms::Postgres:
+            // The default collation is the database's: libc's C or POSIX only where ICU is
+            // not its provider (datlocprovider, PostgreSQL 15, is read so that older servers
+            // without it answer too).
+            return "SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_collation c"
+                   " ON c.oid = a.attcollation JOIN pg_catalog.pg_database d"
+                   " ON d.datname = current_database()"
+                   " WHERE a.attrelid = to_regclass(?) AND a.attname = ? AND NOT a.attisdropped"
+                   " AND CASE WHEN c.collprovider = 'd'"
+                   " THEN COALESCE(to_jsonb(d) ->> 'datlocprovider', 'c') = 'c'"
+                   " AND d.datcollate IN ('C', 'POSIX')"
+                   " ELSE c.collprovider = 'c' AND c.collcollate IN ('C', 'POSIX') END";
+        case Dbms::Sqlite:
+            // Every key compares under one of SQLite's own collations when the connection
+            // has no other (an extension the driver loaded could add one).
+            return "SELECT 1 FROM (SELECT ? AS t, ? AS k) AS p WHERE NOT EXISTS (SELECT 1"
+                   " FROM pragma_collation_list WHERE name NOT IN ('BINARY', 'NOCASE', 'RTRIM'))";
+        case Dbms::SqlServer:
+        case Dbms::Other:
+            break;
+    }
+    return "";
+}
+
 std::optional<std::string> CQueryDialect::UniqueIndexTable(
     const std::string& strTyped, const std::vector<NamePart>& parts) const {
     if (m_dbms == Dbms::Postgres) {
         return std::string(TrimBlanks(strTyped));
     }
-    if (m_dbms == Dbms::Sqlite && parts.size() == 1) {
+    if ((m_dbms == Dbms::Sqlite || m_plan == PlanDialect::MySql) && parts.size() == 1) {
         return parts.front().strName;
     }
     return std::nullopt;

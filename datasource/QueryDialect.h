@@ -84,9 +84,15 @@ class CQueryDialect {
     // under a constraint added NOT VALID), SQLite's pragmas (NOT NULL, or the INTEGER PRIMARY KEY
     // that is the rowid). Empty for the others.
     std::string NotNullQuery() const;
-    // The table argument of UniqueIndexQuery and NotNullQuery for the table strTyped, whose
-    // parts are parts: the typed text on PostgreSQL, the name of a one-part
-    // name on SQLite; nullopt where the query cannot take it.
+    // SQL with the same two parameters that gives a row when the column compares in prefix
+    // order (KeyFacts::bPrefixOrder): PostgreSQL's C and POSIX collations (the
+    // database's default where it is one of them under libc), MariaDB's and MySQL's binary
+    // collations and their simple case-blind _general_ci ones, SQLite with no collation but its
+    // own on the connection. Empty for the others, which are never in prefix order.
+    std::string PrefixOrderQuery() const;
+    // The table argument of UniqueIndexQuery, NotNullQuery and PrefixOrderQuery for the table
+    // strTyped, whose parts are parts: the typed text on PostgreSQL, the name of a one-part
+    // name on SQLite, MariaDB and MySQL; nullopt where the query cannot take it.
     std::optional<std::string> UniqueIndexTable(const std::string& strTyped,
                                                 const std::vector<NamePart>& parts) const;
 

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "core/Error.h"
@@ -164,47 +165,56 @@ bool CSQLTableDoc::Impl::ReadsNotNull(const CatalogueTable& table, const NamePar
 KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::string& strKey) {
     const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
     const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
-    Impl& impl = *m_pImpl;
-    const CQueryDialect::UniqueKeys source = impl.dialect.GetUniqueKeys();
-    if (!table || !key || key->size() != 1 || source == CQueryDialect::UniqueKeys::None) {
+    if (!table || !key || key->size() != 1) {
         return {};
     }
-    try {
-        const OdbcNameRules rules = impl.NameRules();
-        if (source == CQueryDialect::UniqueKeys::Statistics) {
-            const std::optional<Impl::CatalogueTable> resolved = impl.ResolveTable(*table, rules);
-            if (!resolved) {
-                return {};
+    Impl& impl = *m_pImpl;
+    const CQueryDialect::UniqueKeys source = impl.dialect.GetUniqueKeys();
+    const std::optional<std::string> tableArgument =
+        impl.dialect.UniqueIndexTable(strTable, *table);
+    KeyFacts facts;
+    // Each answer on its own: a driver without a catalogue function, or one that refuses the
+    // name, leaves that fact not known.
+    const auto ask = [&](const std::function<bool()>& question) {
+        try {
+            return question();
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError&) {
+            CloseAfterFailure();
+            return false;
+        }
+    };
+    const auto answersRow = [&](const std::string& query) {
+        return ask([&] {
+            if (query.empty() || !tableArgument) {
+                return false;
             }
-            KeyFacts facts;
-            facts.bUnique =
-                HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
-            facts.bNotNull = impl.ReadsNotNull(*resolved, key->front(), rules);
-            return facts;
-        }
-        const std::optional<std::string> tableArgument =
-            impl.dialect.UniqueIndexTable(strTable, *table);
-        if (!tableArgument) {
-            return {};
-        }
-        const QueryParameters parameters = {Variant::FromText(*tableArgument),
-                                            Variant::FromText(rules.CatalogueName(key->front()))};
-        const auto answersRow = [&](const std::string& query) {
+            const QueryParameters parameters = {
+                Variant::FromText(*tableArgument),
+                Variant::FromText(impl.NameRules().CatalogueName(key->front()))};
             const bool bRow = OpenBoundQuery(query, parameters, 1);
             CloseQuery();
             return bRow;
-        };
-        KeyFacts facts;
+        });
+    };
+    if (source == CQueryDialect::UniqueKeys::Statistics) {
+        ask([&] {
+            const OdbcNameRules rules = impl.NameRules();
+            const std::optional<Impl::CatalogueTable> resolved = impl.ResolveTable(*table, rules);
+            if (resolved) {
+                facts.bUnique =
+                    HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
+                facts.bNotNull = impl.ReadsNotNull(*resolved, key->front(), rules);
+            }
+            return true;
+        });
+    } else if (source == CQueryDialect::UniqueKeys::Query) {
         facts.bUnique = answersRow(impl.dialect.UniqueIndexQuery());
         facts.bNotNull = answersRow(impl.dialect.NotNullQuery());
-        return facts;
-    } catch (const ConnectionLostError&) {
-        throw;
-    } catch (const DatabaseError&) {
-        // A driver without these catalogue functions, or one that refuses the name: not known.
-        CloseAfterFailure();
-        return {};
     }
+    facts.bPrefixOrder = answersRow(impl.dialect.PrefixOrderQuery());
+    return facts;
 }
 
 }  // namespace rowdeck

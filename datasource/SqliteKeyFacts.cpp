@@ -144,9 +144,19 @@ bool IndexesKeepUnique(sqlite3* pDb, const std::string& strSchema,
     return false;
 }
 
-}  // namespace
+// True when the connection knows no collation but SQLite's own, each of which
+// orders by code point (NOCASE after folding ASCII letters, RTRIM after
+// dropping trailing blanks).
+bool HasOnlyOwnCollations(sqlite3* pDb) {
+    bool bOthers = false;
+    const bool bRead = ForEachRow(pDb,
+                                  "SELECT 1 FROM pragma_collation_list"
+                                  " WHERE name NOT IN ('BINARY', 'NOCASE', 'RTRIM')",
+                                  {}, [&](sqlite3_stmt*) { bOthers = true; });
+    return bRead && !bOthers;
+}
 
-KeyFacts DescribeSqliteKey(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
+KeyFacts DescribeKeyColumn(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
     const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
     const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
     if (!table || table->size() > 2 || !key || key->size() != 1) {
@@ -181,6 +191,14 @@ KeyFacts DescribeSqliteKey(sqlite3* pDb, const std::string& strTable, const std:
         return {true, true};
     }
     return {IndexesKeepUnique(pDb, *schema, uniqueIndexes, *column), column->bNotNull};
+}
+
+}  // namespace
+
+KeyFacts DescribeSqliteKey(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
+    KeyFacts facts = DescribeKeyColumn(pDb, strTable, strKey);
+    facts.bPrefixOrder = HasOnlyOwnCollations(pDb);
+    return facts;
 }
 
 }  // namespace rowdeck

@@ -19,7 +19,9 @@ namespace rowdeck {
 // (a primary key of a table without rowid is), or is the rowid. Every fact
 // false for anything else or anything unsure: a view, a virtual table, an
 // expression or COLLATE clause as the key, a table name that an attached
-// database would resolve, a failed catalogue read.
+// database would resolve, a failed catalogue read. Prefix order: the connection
+// has no collation but SQLite's own (BINARY, NOCASE, RTRIM), which every key,
+// expression or column, then compares under.
 KeyFacts DescribeSqliteKey(sqlite3* pDb, const std::string& strTable, const std::string& strKey);
 
 }  // namespace rowdeck

@@ -38,6 +38,11 @@ struct KeyFacts {
     bool bUnique = false;
     // No row has a NULL key: the part of the browse order with NULL keys is empty.
     bool bNotNull = false;
+    // The key's comparison keeps every key that begins with a text (as LIKE 'text%' sees it)
+    // between that text and the text with its last character raised by one code point: an
+    // order by code point, or one weight per character as simple case-blind collations give.
+    // Language collations (ICU, Danish "aa", Czech "ch", punctuation weighed last) do not.
+    bool bPrefixOrder = false;
 };
 
 // Every reader follows one order: OpenQuery or OpenBoundQuery, then while

@@ -623,7 +623,11 @@ class DifferentialWalk {
                 std::all_of(m_order.begin(), m_order.end(), [](const OrderedRow& row) {
                     return row.varKey.IsEmpty() || row.varKey.GetType() == VariantType::Text;
                 });
-            if (bText && bTextKeys && (use == IndexUse::Search || m_table.bIndexed)) {
+            // Only a key in prefix order is held to ranges (SQL Server's never is).
+            const bool bPrefixOrder =
+                m_doc.DescribeKey(m_table.strName, m_table.strOrderBy).bPrefixOrder;
+            if (bText && bTextKeys && bPrefixOrder &&
+                (use == IndexUse::Search || m_table.bIndexed)) {
                 EXPECT_GT(nProbedSeeks, 0);
             }
             // Without an index the plans keep every seek one query.
