@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/Error.h"
@@ -35,10 +37,20 @@ namespace rowdeck {
 
 namespace {
 
+// Rows and characters a list keeps room for, whatever the screen and scale.
+constexpr int kListRows = 8;
+constexpr int kListChars = 16;
+
 QListWidget* MakeList(const char* pszName, QWidget* pParent) {
     auto* pList = new CSingleSelectionList(pParent);
     pList->setObjectName(pszName);
     pList->setSortingEnabled(false);
+    // In the font's own units, so a larger font or scale never squeezes a
+    // list below a few readable names.
+    const QFontMetrics metrics = pList->fontMetrics();
+    const int nFrame = 2 * pList->frameWidth();
+    pList->setMinimumSize(metrics.averageCharWidth() * kListChars + nFrame,
+                          metrics.height() * kListRows + nFrame);
     return pList;
 }
 
@@ -86,6 +98,20 @@ COpenTableDlg::COpenTableDlg(CTableDoc& dataSource, QWidget* pParent)
 }
 
 COpenTableDlg::~COpenTableDlg() = default;
+
+void COpenTableDlg::showEvent(QShowEvent* pEvent) {
+    if (!m_bSized) {
+        // A window starts at no more than two thirds of the screen unless it
+        // asks: the dialog takes the room its lists and labels need, as far
+        // as the screen has it.
+        m_bSized = true;
+        const QScreen* pScreen = screen();
+        const QSize available =
+            pScreen != nullptr ? pScreen->availableGeometry().size() : sizeHint();
+        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(available));
+    }
+    QDialog::showEvent(pEvent);
+}
 
 void COpenTableDlg::BuildLayout() {
     setWindowTitle("Open Table");

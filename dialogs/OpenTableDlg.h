@@ -101,6 +101,8 @@ class COpenTableDlg : public QDialog {
     bool AskCatalogue(const std::function<void(const CCatalogue&)>& question);
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The first show sizes the dialog to what it needs, within the screen.
+    void showEvent(QShowEvent* pEvent) override;
 
     void OnSelectTable();
     // Lists the selected table's fields and reads its first row; false once
@@ -133,6 +135,7 @@ class COpenTableDlg : public QDialog {
     CTableDoc* m_pDataSource;
     TableSetup m_setup;
     RecallFunction m_recall;
+    bool m_bSized = false;
 
     QListWidget* m_pTables = nullptr;
     QPushButton* m_pSelectTable = nullptr;

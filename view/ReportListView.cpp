@@ -537,7 +537,23 @@ QString CReportListView::ToolTipText(int nItem, int nColumn) const {
     const int nRoom = CReportCellDelegate::TextRoom(this, GetColumnWidth(nColumn));
     const bool bCut = strText.size() > static_cast<std::size_t>(CReportListModel::kMaxShownChars) ||
                       fontMetrics().horizontalAdvance(CReportListModel::ShownText(strText)) > nRoom;
-    return bCut || bMultiLine ? CReportListModel::Prefix(strText, kMaxTipChars) : QString();
+    return bCut || bMultiLine
+               ? WrapTipText(CReportListModel::Prefix(strText, kMaxTipChars), kTipLineChars)
+               : QString();
+}
+
+QString CReportListView::WrapTipText(const QString& strText, int nLineChars) {
+    QStringList wrapped;
+    for (QString strLine : strText.split(QLatin1Char('\n'))) {
+        while (strLine.size() > nLineChars) {
+            const int nBlank = strLine.lastIndexOf(QLatin1Char(' '), nLineChars);
+            const int nBreak = nBlank > 0 ? nBlank : nLineChars;
+            wrapped.append(strLine.left(nBreak));
+            strLine = strLine.mid(nBlank > 0 ? nBreak + 1 : nBreak);
+        }
+        wrapped.append(strLine);
+    }
+    return wrapped.join(QLatin1Char('\n'));
 }
 
 bool CReportListView::viewportEvent(QEvent* pEvent) {

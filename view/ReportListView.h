@@ -73,9 +73,14 @@ class CReportListView : public QTreeView, public ListControl {
     std::string GetHeading(int nColumn) const;
     bool IsItemNull(int nItem, int nColumn) const;
     // The cell's tooltip: its text (up to kMaxTipChars characters) when the
-    // column cuts it off or it has line breaks, else empty.
+    // column cuts it off or it has line breaks, else empty; wrapped
+    // (WrapTipText) so that it never runs off the screen.
     QString ToolTipText(int nItem, int nColumn) const;
     static constexpr int kMaxTipChars = 4000;
+    static constexpr int kTipLineChars = 100;
+    // strText with every line longer than nLineChars characters broken at
+    // its last blank that fits, or within a word longer than a line.
+    static QString WrapTipText(const QString& strText, int nLineChars);
 
     // Clipboard texts. A cell is its text alone; rows come as a heading line
     // and one line per row, separated by cSeparator ('\t' or ','), quoted

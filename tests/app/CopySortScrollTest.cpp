@@ -201,8 +201,13 @@ TEST_F(CopySortScrollTest, TooltipShowsTheTextOfACutCellUpToALimit) {
     EXPECT_EQ(List().ToolTipText(2, 1), "") << "a cell that fits has no tooltip";
     EXPECT_EQ(List().ToolTipText(0, 1), "") << "nor has NULL";
     EXPECT_EQ(List().ToolTipText(1, 1), "line one\nline two");
-    EXPECT_EQ(List().ToolTipText(3, 1),
-              QString(CReportListView::kMaxTipChars, 'w') + QString("\u2026"));
+    // A long cell's tip is wrapped into lines that fit on the screen.
+    const QStringList tipLines = List().ToolTipText(3, 1).split('\n');
+    EXPECT_EQ(tipLines.join(""), QString(CReportListView::kMaxTipChars, 'w') + QString("\u2026"));
+    EXPECT_EQ(tipLines.size(), CReportListView::kMaxTipChars / CReportListView::kTipLineChars + 1);
+    for (const QString& strLine : tipLines) {
+        EXPECT_LE(strLine.size(), CReportListView::kTipLineChars);
+    }
     List().header()->resizeSection(1, 20);
     EXPECT_EQ(List().ToolTipText(2, 1), "short") << "cut off by a narrower column";
     // Hovering the cell shows that text.
@@ -211,6 +216,23 @@ TEST_F(CopySortScrollTest, TooltipShowsTheTextOfACutCellUpToALimit) {
     QApplication::sendEvent(List().viewport(), &hover);
     EXPECT_EQ(QToolTip::text(), "line one\nline two");
     QToolTip::hideText();
+}
+
+TEST(TipWrapTest, LongLinesBreakAtTheLastBlankThatFits) {
+    const struct {
+        const char* pszText;
+        const char* pszWrapped;
+    } cases[] = {
+        {"short", "short"},
+        {"one two three four", "one two\nthree\nfour"},
+        {"abcdefghijkl", "abcdefgh\nijkl"},
+        {"ab\ncd efgh ijk", "ab\ncd efgh\nijk"},
+        {"12345678 x", "12345678\nx"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CReportListView::WrapTipText(c.pszText, 8), c.pszWrapped) << c.pszText;
+    }
 }
 
 TEST_F(CopySortScrollTest, HeaderClickSortsByTheColumnWithTheIndicator) {

@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -836,6 +839,49 @@ TEST_F(OpenTableDlgTest, NamesThatNeedQuotesAreHandedOnQuoted) {
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.GetItemData(0), 1);
     EXPECT_EQ(list.GetItemText(1, 0), "b");
+}
+
+// Every list keeps room for several names, and no label, button or check box
+// is cut, at the scale the process runs at; the dialog stays on the screen.
+TEST_F(OpenTableDlgTest, NothingIsClipped) {
+    UseDatabase("layout.db",
+                "CREATE TABLE Departments(DepartmentID INTEGER PRIMARY KEY, Name TEXT);"
+                "CREATE TABLE EmployeeHistory(HistoryID INTEGER PRIMARY KEY, Note TEXT);");
+    SelectTable("EmployeeHistory");
+    const QRect screen = m_pDialog->screen()->availableGeometry();
+    EXPECT_LE(m_pDialog->width(), screen.width());
+    EXPECT_LE(m_pDialog->height(), screen.height());
+    for (const char* pszList : {"tablesList", "fieldsList", "columnsList"}) {
+        auto* pList = Get<QListWidget>(pszList);
+        const QFontMetrics metrics = pList->fontMetrics();
+        EXPECT_GE(pList->viewport()->height(), 6 * metrics.height()) << pszList;
+        EXPECT_GE(pList->viewport()->width(), metrics.horizontalAdvance("EmployeeHistory"))
+            << pszList;
+    }
+    for (QWidget* pWidget : m_pDialog->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(pWidget) != nullptr ||
+            qobject_cast<QAbstractButton*>(pWidget) != nullptr) {
+            EXPECT_GE(pWidget->width(), pWidget->sizeHint().width())
+                << pWidget->objectName().toStdString() << " "
+                << pWidget->property("text").toString().toStdString();
+        }
+    }
+}
+
+// The same at a scale factor of 1.5, in a process of its own.
+TEST(OpenTableDlgScaleTest, NothingIsClippedAtOneAndAHalf) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_SCALE_FACTOR", "1.5");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=OpenTableDlgTest.NothingIsClipped"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString strOutput = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << qPrintable(strOutput);
+    EXPECT_TRUE(strOutput.contains("[  PASSED  ] 1 test")) << qPrintable(strOutput);
 }
 
 }  // namespace
