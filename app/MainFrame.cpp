@@ -482,10 +482,7 @@ void CMainFrame::UpdateStatusPanes() {
 
 void CMainFrame::SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory,
                                    std::string strEstimateQuery) {
-    m_pPlace = std::make_unique<CRowPlace>(factory, std::move(strEstimateQuery));
-    connect(m_pPlace.get(), &CRowPlace::Changed, this, &CMainFrame::ShowPlace);
-    m_pPlaceBar->show();
-    m_pSettleTimer->start();
+    SetPlaceSource(factory, std::move(strEstimateQuery));
     m_pRowCounter = std::make_unique<CRowCounter>(std::move(factory));
     connect(m_pRowCounter.get(), &CRowCounter::Finished, this, [this](qint64 nRows) {
         m_pCancelCount->hide();
@@ -495,6 +492,15 @@ void CMainFrame::SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> f
         m_pCancelCount->hide();
         ShowCount(QStringLiteral("Count failed: ") + strMessage);
     });
+}
+
+void CMainFrame::SetPlaceSource(const std::function<std::unique_ptr<CTableDoc>()>& factory,
+                                std::string strEstimateQuery) {
+    m_pPlace = std::make_unique<CRowPlace>(factory, std::move(strEstimateQuery));
+    connect(m_pPlace.get(), &CRowPlace::Changed, this, &CMainFrame::ShowPlace);
+    m_strPlacedPage.clear();  // counted anew on the new connections
+    m_pPlaceBar->show();
+    m_pSettleTimer->start();
 }
 
 void CMainFrame::ShowCount(const QString& strText) {

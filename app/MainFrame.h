@@ -79,6 +79,10 @@ class CMainFrame : public QMainWindow {
     // queries, and no place is shown.
     void SetRowCountSource(std::function<std::unique_ptr<CTableDoc>()> factory,
                            std::string strEstimateQuery = std::string());
+    // The same for the place alone (factory is called CRowPlace::kConnections
+    // times); Count Rows stays on the view's data source.
+    void SetPlaceSource(const std::function<std::unique_ptr<CTableDoc>()>& factory,
+                        std::string strEstimateQuery);
     // Shows the page whose first row has nFirst rows before it (from 0),
     // read once by its offset: the scroll bar's thumb let go.
     void JumpToOffset(std::int64_t nBefore);

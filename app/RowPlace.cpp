@@ -6,7 +6,9 @@
 #include "app/WorkerTableDoc.h"
 #include "core/Text.h"
 #include "datasource/QueryDialect.h"
+#include "datasource/QueryPlan.h"
 #include "datasource/SQLTableDoc.h"
+#include "datasource/SQLiteTableDoc.h"
 #include "engine/SqlTextScan.h"
 
 namespace rowdeck {
@@ -22,15 +24,17 @@ std::string Enclosed(const std::string& strSql) {
     return "(" + strSql + "\n)";
 }
 
+// The data source that does the work, under the one that runs it on the worker.
+CTableDoc& TargetOf(CTableDoc& document) {
+    auto* pWorker = dynamic_cast<CWorkerTableDoc*>(&document);
+    return pWorker != nullptr ? pWorker->GetTarget() : document;
+}
+
 // What follows ORDER BY to skip the rows a parameter counts and take the
 // next one: LIMIT where the DBMS has it (SQLite, PostgreSQL, MySQL, MariaDB),
 // the standard OFFSET ... FETCH elsewhere (SQL Server, Oracle, DB2).
 std::string OffsetClause(CTableDoc& document) {
-    CTableDoc* pSource = &document;
-    if (auto* pWorker = dynamic_cast<CWorkerTableDoc*>(pSource)) {
-        pSource = &pWorker->GetTarget();
-    }
-    if (auto* pOdbc = dynamic_cast<CSQLTableDoc*>(pSource);
+    if (auto* pOdbc = dynamic_cast<CSQLTableDoc*>(&TargetOf(document));
         pOdbc != nullptr && pOdbc->GetDialect().GetRowLimitStyle() != RowLimitStyle::LimitClause) {
         return " OFFSET ? ROWS FETCH NEXT 1 ROWS ONLY";
     }
@@ -209,6 +213,26 @@ std::string CRowPlace::JumpQuery(const ViewSettings& settings, CTableDoc& docume
     return strQuery + " ORDER BY CASE WHEN " + strKey + " IS NULL THEN 0 ELSE 1 END" +
            strDirection + ", " + strKey + strDirection + ", " + settings.strDataField +
            strDirection + OffsetClause(document);
+}
+
+std::string CRowPlace::EstimateQuery(CTableDoc& document) {
+    CTableDoc& target = TargetOf(document);
+    if (dynamic_cast<CSQLiteTableDoc*>(&target) != nullptr) {
+        return "SELECT MAX(CAST(stat AS INTEGER)) AS RowCount FROM sqlite_stat1"
+               " WHERE tbl = ? COLLATE NOCASE";
+    }
+    const auto* pOdbc = dynamic_cast<CSQLTableDoc*>(&target);
+    switch (pOdbc != nullptr ? pOdbc->GetDialect().GetPlanDialect() : PlanDialect::None) {
+        case PlanDialect::PostgreSql:
+            // reltuples is -1 for a table never vacuumed or analysed.
+            return "SELECT CAST(reltuples AS BIGINT) AS RowCount FROM pg_class"
+                   " WHERE oid = to_regclass(quote_ident(?)) AND reltuples >= 0";
+        case PlanDialect::MySql:
+            return "SELECT TABLE_ROWS AS RowCount FROM information_schema.TABLES"
+                   " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?";
+        default:
+            return std::string();
+    }
 }
 
 QueryParameters CRowPlace::RankParameters(const ViewSettings& settings, std::int64_t nData,

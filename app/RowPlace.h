@@ -27,6 +27,8 @@ class CRowPlace : public QObject {
 
   public:
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{2000};
+    // The data sources it opens (the factory is called this many times).
+    static constexpr int kConnections = 2;
 
     // What is known of the place; a part that is not known is missing.
     struct Place {
@@ -82,6 +84,11 @@ class CRowPlace : public QObject {
     // It limits itself to that one row: it runs without a row count.
     static std::string JumpQuery(const ViewSettings& settings, CTableDoc& document);
     static QueryParameters JumpParameters(const ViewSettings& settings, std::int64_t nBefore);
+    // The estimate query of the constructor for the DBMS behind document:
+    // SQLite's sqlite_stat1 (after ANALYZE), PostgreSQL's pg_class.reltuples
+    // (kept by VACUUM and ANALYZE), MySQL's and MariaDB's TABLE_ROWS; empty
+    // for the others. Each takes the table's name without its quotes.
+    static std::string EstimateQuery(CTableDoc& document);
     static constexpr const char* kJumpKey = "RowdeckKey";
 
   signals:

@@ -1,6 +1,7 @@
 // CRowdeckApp: the start-up sequence, the idle hook, the last catch for errors and the exit.
 #include "app/RowdeckApp.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "app/BackgroundRunner.h"
 #include "app/MainFrame.h"
 #include "app/PasswordSource.h"
+#include "app/RowPlace.h"
 #include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "app/TableMemory.h"
@@ -113,6 +115,7 @@ class CConnectAttempt {
     void Open() {
         try {
             m_pConnection->Open(m_strConnection, m_strLoginId, m_strPassword, m_bOmitEmpty);
+            OpenCountConnections();
         } catch (...) {
             SecureWipe(m_strPassword);
             throw;
@@ -120,9 +123,29 @@ class CConnectAttempt {
         SecureWipe(m_strPassword);
     }
     std::shared_ptr<COdbcConnection> Connection() const { return m_pConnection; }
+    // The connections the place of the page is counted on; none where the
+    // server refused more (the place is then left out).
+    const std::vector<std::shared_ptr<COdbcConnection>>& CountConnections() const {
+        return m_countConnections;
+    }
 
   private:
+    // While the password is at hand: once the login worked, the same login
+    // opens the counting connections, so no password is kept for them.
+    void OpenCountConnections() {
+        try {
+            for (int i = 0; i < CRowPlace::kConnections; ++i) {
+                auto pConnection = std::make_shared<COdbcConnection>();
+                pConnection->Open(m_strConnection, m_strLoginId, m_strPassword, m_bOmitEmpty);
+                m_countConnections.push_back(std::move(pConnection));
+            }
+        } catch (const Error&) {
+            m_countConnections.clear();
+        }
+    }
+
     std::shared_ptr<COdbcConnection> m_pConnection;
+    std::vector<std::shared_ptr<COdbcConnection>> m_countConnections;
     std::string m_strConnection;
     std::string m_strLoginId;
     std::string m_strPassword;
@@ -248,15 +271,14 @@ bool CRowdeckApp::InitInstance(const CommandLine& commandLine, int* pExitCode) {
     if (!commandLine.strFile.empty()) {
         // A file can be opened a second time: counts run on a connection of their own.
         const std::string strFile = commandLine.strFile;
-        // ANALYZE leaves the rows of each index in sqlite_stat1: the estimate.
         m_pMainFrame->SetRowCountSource(
             [strFile] { return std::make_unique<CSQLiteTableDoc>(strFile); },
-            "SELECT MAX(CAST(stat AS INTEGER)) AS RowCount FROM sqlite_stat1"
-            " WHERE tbl = ? COLLATE NOCASE");
+            CRowPlace::EstimateQuery(*m_pDocument));
         m_pMainFrame->GetCommands().SetSourceFile(strFile);
     }
     m_pMainFrame->GetCommands().SetTableMemory(
         std::make_unique<CTableMemory>(DatabaseIdentity(commandLine)));
+    CountPlaceOnServer();
     if (!m_strOpenNotice.empty()) {
         m_pMainFrame->AddNotice(m_strOpenNotice);
     }
@@ -387,6 +409,28 @@ void CRowdeckApp::ConnectInBackground(const std::string& connectionString,
         "The server did not answer within " + DurationText(m_loginTimeout) + " (login time-out)";
     m_pRunner->RunAbandonable(task, [pAttempt] { pAttempt->Open(); });
     m_pConnection = pAttempt->Connection();
+    m_countConnections = pAttempt->CountConnections();
+}
+
+// Each counter of the place takes one of the connections opened with the
+// login, and keeps it; they stay open as long as a counter may use them.
+void CRowdeckApp::CountPlaceOnServer() {
+    if (m_countConnections.empty() || !m_pMainFrame) {
+        return;
+    }
+    auto pool = std::make_shared<std::vector<std::shared_ptr<COdbcConnection>>>(
+        std::move(m_countConnections));
+    m_countConnections.clear();
+    auto pNext = std::make_shared<std::atomic<std::size_t>>(0);
+    m_pMainFrame->SetPlaceSource(
+        [pool, pNext]() -> std::unique_ptr<CTableDoc> {
+            const std::size_t n = (*pNext)++;
+            if (n >= pool->size()) {
+                throw DatabaseError("No connection left for counting", "No connection", "Rowdeck");
+            }
+            return std::make_unique<CSQLTableDoc>(*(*pool)[n]);
+        },
+        CRowPlace::EstimateQuery(*m_pDocument));
 }
 
 void CRowdeckApp::CreateMainFrame(const std::string& strDefaultTitle) {
@@ -435,6 +479,7 @@ void CRowdeckApp::Reconnect() {
         }
         try {
             m_pDocument->SetTarget(std::make_unique<CSQLTableDoc>(*m_pConnection));
+            CountPlaceOnServer();
             if (bWasOpen) {
                 CBackgroundRunner::CActivity activity(*m_pRunner, "Opening the table again...");
                 m_pMainFrame->GetCommands().OpenTable(setup);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -93,6 +94,8 @@ class CRowdeckApp : public QApplication {
     // same table opens at the row that was current. Cancel ends the process
     // with exit code 0.
     void Reconnect();
+    // Hands the counting connections of the last login to the frame.
+    void CountPlaceOnServer();
 
   protected:
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
@@ -119,6 +122,8 @@ class CRowdeckApp : public QApplication {
     std::chrono::milliseconds m_queryTimeout{std::chrono::seconds(30)};
     CSQLPageGrid* m_pView = nullptr;
     std::shared_ptr<COdbcConnection> m_pConnection;
+    // Opened with the last login for the counts of the place, until the frame takes them.
+    std::vector<std::shared_ptr<COdbcConnection>> m_countConnections;
     // The login values kept for a reconnect (never the password).
     std::unique_ptr<LoginValues> m_pLoginValues;
     std::unique_ptr<CWorkerTableDoc> m_pDocument;

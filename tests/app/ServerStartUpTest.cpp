@@ -11,15 +11,20 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/ExportCommand.h"
 #include "app/MainFrame.h"
+#include "app/RowPlace.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
 #include "datasource/ConnectionString.h"
+#include "datasource/OdbcConnection.h"
+#include "datasource/SQLTableDoc.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/common/SharedTestServers.h"
@@ -143,11 +148,34 @@ TEST_P(ServerStartUpTest, LoginThenOpenTableListsAndOpensATable) {
     EXPECT_EQ(list.GetItemText(0, 1), "Name 940");
     frame.RunCommand(ID_TAIL);
     EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
+    // The place is counted on connections of their own, opened with the login.
+    const QString strTailPlace = QString("Rows %1–60 of 60").arg(61 - list.GetItemCount());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frame.GetPlacePane()->text() == strTailPlace; }, 10000))
+        << frame.GetPlacePane()->text().toStdString();
     frame.RunCommand(ID_HEAD);
     EXPECT_EQ(list.GetItemData(0), 60);
     App().ExitInstance();
 
     server.Execute("DROP TABLE Staff");
+    server.Execute("DROP TABLE Rooms");
+}
+
+// The estimate a total falls back on when counting takes too long.
+TEST_P(ServerStartUpTest, TheServersEstimateOfATableIsItsRowsOnceAnalysed) {
+    const ServerCase& c = GetParam();
+    CTestDatabaseServer& server = c.server();
+    server.Execute("CREATE TABLE Rooms (Number INTEGER PRIMARY KEY)");
+    server.Execute("INSERT INTO Rooms VALUES (1), (2), (3), (4), (5)");
+    server.Execute(c.pName == std::string("PostgreSQL") ? "ANALYZE rooms" : "ANALYZE TABLE Rooms");
+    COdbcConnection connection;
+    connection.Open(server.ConnectionString());
+    CSQLTableDoc document(connection);
+    const std::string strQuery = CRowPlace::EstimateQuery(document);
+    ASSERT_FALSE(strQuery.empty());
+    ASSERT_TRUE(document.OpenBoundQuery(strQuery, {Variant::FromText(c.pOtherTable)}, 1));
+    EXPECT_EQ(document.GetFieldValue("RowCount").ToI8(), 5);
+    document.CloseQuery();
     server.Execute("DROP TABLE Rooms");
 }
 
@@ -259,6 +287,11 @@ TEST(SqlServerAppTest, AWrongPasswordIsReportedAndTheRightOneOpensATable) {
     frame.RunCommand(ID_NEXT_PAGE);
     frame.RunCommand(ID_TAIL);
     EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
+    // The place is counted on connections of their own, opened with the login.
+    const QString strTailPlace = QString("Rows %1–60 of 60").arg(61 - list.GetItemCount());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frame.GetPlacePane()->text() == strTailPlace; }, 10000))
+        << frame.GetPlacePane()->text().toStdString();
     frame.RunCommand(ID_HEAD);
     EXPECT_EQ(list.GetItemData(0), 60);
     App().ExitInstance();
