@@ -20,14 +20,16 @@ cmake --build "$build" --parallel "$jobs" -- -k 0 || built=$?
 
 # Leaks inside the system libraries the window tests load (fontconfig, the
 # graphics stack, the ODBC driver manager's cached driver list, MariaDB's ODBC
-# driver) are not ours
-# and live until the process ends; everything else counts.
+# driver, the dynamic loader's error text of a connecting thread still running
+# when the process ends) are not ours and live until the process ends;
+# everything else counts.
 suppressions=$build/lsan.supp
 cat >"$suppressions" <<'SUPP'
 leak:libfontconfig.so
 leak:libdbus-1.so
 leak:libglib-2.0.so
 leak:libmaodbc.so
+leak:_dlerror_run
 SUPP
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,7 @@
 // What a rollback cannot undo, on real PostgreSQL and MariaDB servers: names on the export's
 // command line stay names, and sequences and functions that write are refused by the read-only
 // session itself, in the export and in the window, which both report it and go on.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -189,6 +190,32 @@ void StartExportProcess(QProcess& process, const QStringList& arguments,
     process.start(ROWDECK_EXECUTABLE, QStringList{"export"} + arguments);
 }
 
+constexpr unsigned long long kLargestRegion = 1ULL << 32;
+constexpr std::size_t kChunk = 1 << 20;
+
+// How often text stands in [nStart, nEnd) of memory, read a chunk at a time; a copy across two
+// chunks is found because each chunk reads on past its end by the text's length less one.
+int CopiesInRegion(std::ifstream& memory, unsigned long long nStart, unsigned long long nEnd,
+                   const std::string& text) {
+    int nCopies = 0;
+    std::string chunk;
+    for (unsigned long long nAt = nStart; nAt < nEnd; nAt += kChunk) {
+        const unsigned long long nWant =
+            std::min<unsigned long long>(kChunk + text.size() - 1, nEnd - nAt);
+        chunk.assign(nWant, '\0');
+        memory.clear();
+        memory.seekg(static_cast<std::streamoff>(nAt));
+        if (!memory.read(&chunk[0], static_cast<std::streamsize>(nWant))) {
+            return nCopies;
+        }
+        for (std::size_t nFound = chunk.find(text); nFound != std::string::npos && nFound < kChunk;
+             nFound = chunk.find(text, nFound + 1)) {
+            ++nCopies;
+        }
+    }
+    return nCopies;
+}
+
 // How often text stands in the writable memory of process nPid (read as root or as its owner).
 int CopiesInMemory(qint64 nPid, const std::string& text) {
     std::ifstream maps("/proc/" + std::to_string(nPid) + "/maps");
@@ -203,16 +230,11 @@ int CopiesInMemory(qint64 nPid, const std::string& text) {
             szPermissions[0] != 'r' || szPermissions[1] != 'w') {
             continue;
         }
-        std::string region(nEnd - nStart, '\0');
-        memory.clear();
-        memory.seekg(static_cast<std::streamoff>(nStart));
-        if (!memory.read(&region[0], static_cast<std::streamsize>(region.size()))) {
+        // A sanitizer's shadow memory is terabytes of reserved address space, not the program's.
+        if (nEnd - nStart > kLargestRegion) {
             continue;
         }
-        for (std::size_t nAt = region.find(text); nAt != std::string::npos;
-             nAt = region.find(text, nAt + 1)) {
-            ++nCopies;
-        }
+        nCopies += CopiesInRegion(memory, nStart, nEnd, text);
     }
     return nCopies;
 }
