@@ -733,6 +733,9 @@ void CMainFrame::OnPlaceBarAction(int nAction) {
 }
 
 void CMainFrame::OnPlaceBarReleased() {
+    if (m_pPlaceBar->sliderPosition() == m_pPlaceBar->value()) {
+        return;  // let go where it was taken: the page stays
+    }
     JumpToOffset(static_cast<std::int64_t>(m_pPlaceBar->sliderPosition()) * m_nBarScale);
 }
 
