@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,8 @@ TEST(ScreenshotTest, MainWindowOnTheSampleDatabase) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     CSQLiteTableDoc document(strDatabase.toStdString());
     CMainFrame frame(document, "sample.db");
+    const std::string strPath = strDatabase.toStdString();
+    frame.SetRowCountSource([strPath] { return std::make_unique<CSQLiteTableDoc>(strPath); });
     frame.resize(860, 440);
     frame.show();
     TableSetup setup;
@@ -73,6 +76,11 @@ TEST(ScreenshotTest, MainWindowOnTheSampleDatabase) {
     frame.activateWindow();
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     frame.UpdateCommandUI();
+    Settle();
+    // The place in the status bar, counted beside the view.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame.GetPlacePane()->text().contains(QStringLiteral(" of ")); }, 30000))
+        << frame.GetPlacePane()->text().toStdString();
     Settle();
     ASSERT_TRUE(frame.grab().save(strOutput, "PNG"));
 }
