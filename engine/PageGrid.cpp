@@ -123,6 +123,11 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
         TrimmedAssign(settings.strHints, strHints);
         TrimmedAssign(settings.strWhere, strWhere);
     }
+    std::vector<std::string> fields;
+    for (const ColumnEntry& column : m_columns) {
+        fields.push_back(column.strField);
+    }
+    m_query.SetSelectList(std::move(fields));
     // Stored also when incomplete: the values before the first empty one stay.
     m_query.SetSettings(std::move(settings));
     if (!bComplete) {

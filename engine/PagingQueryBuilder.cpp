@@ -90,6 +90,11 @@ void PagingQueryBuilder::SetSettings(ViewSettings settings) {
     Forget();
 }
 
+void PagingQueryBuilder::SetSelectList(std::vector<std::string> fields) {
+    m_selectFields = std::move(fields);
+    Forget();
+}
+
 void PagingQueryBuilder::Forget() {
     m_frame.bBuilt = false;
     m_frame.kindTexts.clear();
@@ -117,17 +122,19 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
     const std::string strAlias = "Sort by " + frame.strKey;
-    frame.strHead =
-        "SELECT *, " + frame.strKey + " AS " +
+    std::string strTail =
+        frame.strKey + " AS " +
         (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
         " FROM " + settings.strTable;
     if (!settings.strHints.empty()) {
-        frame.strHead += " " + CloseLineComment(settings.strHints);
+        strTail += " " + CloseLineComment(settings.strHints);
     }
     frame.strSortAlias = strAlias;
     // The data field is SQL, quoted where its name needs it; its column comes
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
+    frame.strHead = "SELECT *, " + strTail;
+    frame.strSelectHead = "SELECT " + SelectList(frame) + ", " + strTail;
     frame.kindTexts.clear();
     frame.strFilter.clear();
     if (!settings.strWhere.empty()) {
@@ -142,6 +149,30 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
         frame.strMarkedFilter = strAnd + "(" + rowFilter.strMarked + ")";
     }
     return frame;
+}
+
+// The display columns' fields in the data source's identifier quotes where
+// they need them, then the data field as written; a field named twice, or
+// named as the sort column, once. "*" without fields.
+std::string PagingQueryBuilder::SelectList(const QueryFrame& frame) const {
+    if (m_selectFields.empty()) {
+        return "*";
+    }
+    const IdentifierQuotes quotes =
+        m_pDocument != nullptr ? m_pDocument->GetIdentifierQuotes() : IdentifierQuotes{"\"", "\""};
+    std::vector<std::string_view> names{frame.strDataColumn, frame.strSortAlias};
+    std::string strList = m_settings.strDataField;
+    for (const std::string& strField : m_selectFields) {
+        bool bNamed = false;
+        for (const std::string_view name : names) {
+            bNamed = bNamed || EqualsIgnoringCase(name, strField);
+        }
+        if (!bNamed) {
+            names.push_back(strField);
+            strList += ", " + QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose);
+        }
+    }
+    return strList;
 }
 
 std::string PagingQueryBuilder::BuildQuery(const std::string& strDirection,
@@ -251,7 +282,7 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
     const std::string_view order[] = {
         " ORDER BY ", frame.strKey, " ", strOrder, ", ", m_settings.strDataField, " ", strOrder};
     query.strReadable = JoinQuery(frame.strHead, readable, order);
-    query.strText = JoinQuery(frame.strHead, marked, order);
+    query.strText = JoinQuery(frame.strSelectHead, marked, order);
     return query;
 }
 

@@ -54,6 +54,13 @@ class PagingQueryBuilder {
     // one the alias is a string literal.
     void SetDocument(const CTableDoc* pDocument);
     void SetSettings(ViewSettings settings);
+    // The result columns a page reads (the display columns' fields, names
+    // as the catalogue gives them). The executed queries select these, the
+    // data field and the sort key, not every column of the table: a table
+    // of thousands of columns browses, and no column travels that the view
+    // does not show. Empty: every column (SELECT *). The readable text keeps
+    // SELECT * either way.
+    void SetSelectList(std::vector<std::string> fields);
     const ViewSettings& GetSettings() const { return m_settings; }
     // Forgets the answers of the data source; the texts stay.
     void ForgetAnswers() { m_answers = Answers(); }
@@ -125,7 +132,8 @@ class PagingQueryBuilder {
         // The anchor row's own key up to the data value:
         // "(SELECT (K) FROM T WHERE F = ".
         std::string strAnchorKey;
-        std::string strHead;  // SELECT *, key AS alias FROM table [hints]
+        std::string strHead;        // SELECT *, key AS alias FROM table [hints]
+        std::string strSelectHead;  // the same with the select list: the executed text's
         // The WHERE clause and the filter row as one condition, as it is
         // read and as it runs; empty without either.
         std::string strFilter;
@@ -140,12 +148,14 @@ class PagingQueryBuilder {
         std::vector<KnownKind> kindTexts;
     };
     const QueryFrame& Frame() const;
+    std::string SelectList(const QueryFrame& frame) const;
     void Forget();
     CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int64_t nDataValue,
                          const std::string& strKeyFunction) const;
     std::string KeyLiteral(const Variant& varKeyValue) const;
 
     ViewSettings m_settings;
+    std::vector<std::string> m_selectFields;
     const CTableDoc* m_pDocument = nullptr;
     mutable QueryFrame m_frame;  // Frame's cache
     Answers m_answers;

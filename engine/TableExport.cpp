@@ -18,8 +18,9 @@ constexpr const char* kLineEnd = "\r\n";
 // The sort key of the view's first row that has one, read by the engine's
 // own query without key or data condition; empty when there is none.
 Variant FirstKnownKey(CPageGrid& grid) {
-    const std::string strQuery = grid.GetQueryBuilder().BuildQuery("ASC", "", Variant(), "", 0, "");
-    grid.LoadRows(CPageGrid::Placement::Tail, strQuery, CTableExport::kDefaultPageSize, true);
+    // As it runs: the readable text selects every column of the table.
+    const CPagingQuery query = grid.GetQueryBuilder().ComposeQuery("ASC", "", Variant(), "", 0, "");
+    grid.LoadRows(CPageGrid::Placement::Tail, query, CTableExport::kDefaultPageSize, true);
     for (const CTableRow& row : grid.GetRows()) {
         if (!row.varKey.IsEmpty()) {
             return row.varKey;

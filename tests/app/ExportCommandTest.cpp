@@ -453,5 +453,26 @@ TEST(ExportTimeoutTest, AServerThatNeverAnswersEndsTheExportAfterTheLoginTimeOut
     EXPECT_EQ(err, "rowdeck export: The server did not answer within 1500 ms (login time-out)\n");
 }
 
+// A table of 2,000 columns, as many as SQLite puts in one result: the export reads only the
+// columns it writes (with the data field and the sort key).
+TEST(ExportNamesTest, AWideTableExportsTheColumnsAskedFor) {
+    QTemporaryDir folder;
+    const std::string strPath = folder.filePath("wide.db").toStdString();
+    std::string script = "CREATE TABLE W(Id INTEGER PRIMARY KEY";
+    for (int i = 1; i < 2000; ++i) {
+        script += ", c" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i * 10);
+    }
+    script += "); INSERT INTO W(Id) VALUES (2), (1);";
+    sqlite3* pDatabase = nullptr;
+    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDatabase, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(pDatabase);
+    const Result result = RunExportOf(
+        QString::fromStdString(strPath),
+        {"--table", "W", "--data-field", "Id", "--order-by", "Id", "--columns", "Id,c1999"});
+    EXPECT_EQ(result.nExitCode, 0) << result.err.data();
+    EXPECT_EQ(result.out, "Id,c1999\r\n1,19990\r\n2,19990\r\n");
+}
+
 }  // namespace
 }  // namespace rowdeck::test

@@ -15,7 +15,7 @@ std::string OwnKey(int nId) {
 }
 
 std::string SelectT(const std::string& strConditions, const char* pDirection) {
-    return "SELECT *, (K) AS 'Sort by (K)' FROM T" +
+    return "SELECT Id, Name, (K) AS 'Sort by (K)' FROM T" +
            (strConditions.empty() ? std::string() : " WHERE " + strConditions) + " ORDER BY (K) " +
            pDirection + ", Id " + pDirection;
 }

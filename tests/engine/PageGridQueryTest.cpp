@@ -461,3 +461,45 @@ TEST(LoadRowsErrorTest, ErrorCarriesTheReadableQuery) {
 
 }  // namespace
 }  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// 2,000 columns: as many as SQLite puts in one result, so SELECT * with the
+// sort column could not run at all.
+std::string WideTable() {
+    std::string script = "CREATE TABLE W(Id INTEGER PRIMARY KEY";
+    for (int i = 1; i < 1999; ++i) {
+        script += ", c" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+    }
+    script += ", \"last one\" TEXT DEFAULT 'z');";
+    script +=
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30)"
+        " INSERT INTO W(Id) SELECT i FROM s;";
+    return script;
+}
+
+// The queries select the view's columns, the data field and the sort key,
+// not every column of the table.
+TEST(SelectListTest, AWideTableBrowsesOnTheColumnsTheViewShows) {
+    Browser browser(WideTable(), 10);
+    browser.AddColumns({{"c1", "%d"}, {"last one", "%s"}, {"ID", "%d"}});
+    ASSERT_TRUE(browser.m_grid.Open("W", "Id", "c2 + Id", "%d", "", "", 0, false));
+    browser.m_grid.MoveTail();
+    EXPECT_EQ(browser.Page(), Range(21, 30));
+    EXPECT_EQ(browser.m_list.GetItemText(9, 1), "z");
+    browser.m_grid.MoveHead();
+    EXPECT_EQ(browser.Page(), Range(1, 10));
+    int nPageQueries = 0;
+    for (const std::string& text : browser.QueryTexts()) {
+        if (text.find(" FROM W") != std::string::npos &&
+            text.find("ORDER BY") != std::string::npos) {
+            ++nPageQueries;
+            EXPECT_EQ(text.rfind("SELECT Id, c1, \"last one\", (c2 + Id) AS", 0), 0u) << text;
+        }
+    }
+    EXPECT_GT(nPageQueries, 0);
+}
+
+}  // namespace
+}  // namespace rowdeck

@@ -78,10 +78,11 @@ TEST(SeekItemTest, NumericKeyIsFoundExactly) {
     ASSERT_TRUE(browser.OpenT("K", "%d"));
     CTableRow found;
     ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromI4(42), found));
-    EXPECT_EQ(browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{{"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) = 42 "
-                                         "ORDER BY (K) ASC, Id ASC",
-                                         1}}));
+    EXPECT_EQ(
+        browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{{"SELECT Id, Name, (K) AS 'Sort by (K)' FROM T WHERE (K) = 42 "
+                                   "ORDER BY (K) ASC, Id ASC",
+                                   1}}));
     // Among several rows with the key, the smallest data value.
     EXPECT_EQ(found.nData, 2);
     EXPECT_EQ(found.varKey, Variant::FromI8(42));

@@ -114,8 +114,9 @@ TEST_F(SettingsTest, OpenTrimsAndAcceptsEmptyHintsAndWhere) {
     EXPECT_EQ(
         m_browser.m_doc.TakeQueries(),
         (std::vector<IssuedQuery>{
-            {"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NULL ORDER BY (K) ASC, Id ASC", 5},
-            {"SELECT *, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NOT NULL ORDER BY (K) ASC, "
+            {"SELECT Id, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NULL ORDER BY (K) ASC, Id ASC",
+             5},
+            {"SELECT Id, (K) AS 'Sort by (K)' FROM T WHERE (K) IS NOT NULL ORDER BY (K) ASC, "
              "Id ASC",
              5}}));
     m_grid.Close();
@@ -221,9 +222,10 @@ TEST_F(SettingsTest, SetSortKeepsThePlace) {
     EXPECT_EQ(m_grid.GetKeys().at(8), Variant::FromI8(23));
     const std::vector<IssuedQuery> queries = m_browser.m_doc.TakeQueries();
     ASSERT_FALSE(queries.empty());
-    EXPECT_EQ(queries[0], (IssuedQuery{"SELECT *, (R) AS 'Sort by (R)' FROM T WHERE Id = 8 AND K "
-                                       "> 0 ORDER BY (R) ASC, Id ASC",
-                                       1}));
+    EXPECT_EQ(queries[0],
+              (IssuedQuery{"SELECT Id, Name, (R) AS 'Sort by (R)' FROM T WHERE Id = 8 AND K "
+                           "> 0 ORDER BY (R) ASC, Id ASC",
+                           1}));
     // The next move uses the new order.
     m_grid.SetCurrentItem(4);
     m_grid.MoveNextItem();
@@ -244,17 +246,18 @@ TEST_F(SettingsTest, SetSortWithoutACurrentRowKeepsThePlace) {
     EXPECT_EQ(GetSort(m_grid), (Sort{"K", "%d", "INDEXED BY ixK"}));
     EXPECT_EQ(m_browser.Page(), Range(5, 9));
     EXPECT_EQ(m_browser.Current(), -1);
-    EXPECT_EQ(m_browser.m_doc.TakeQueries(),
-              (std::vector<IssuedQuery>{
-                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE Id = 5 AND K > 0 "
-                   "ORDER BY (K) ASC, Id ASC",
-                   1},
-                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) = (SELECT (K) "
-                   "FROM T WHERE Id = 5) AND Id >= 5 AND K > 0 ORDER BY (K) ASC, Id ASC",
-                   5},
-                  {"SELECT *, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) > (SELECT (K) "
-                   "FROM T WHERE Id = 5) AND K > 0 ORDER BY (K) ASC, Id ASC",
-                   4}}));
+    EXPECT_EQ(
+        m_browser.m_doc.TakeQueries(),
+        (std::vector<IssuedQuery>{
+            {"SELECT Id, Name, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE Id = 5 AND K > 0 "
+             "ORDER BY (K) ASC, Id ASC",
+             1},
+            {"SELECT Id, Name, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) = (SELECT (K) "
+             "FROM T WHERE Id = 5) AND Id >= 5 AND K > 0 ORDER BY (K) ASC, Id ASC",
+             5},
+            {"SELECT Id, Name, (K) AS 'Sort by (K)' FROM T INDEXED BY ixK WHERE (K) > (SELECT (K) "
+             "FROM T WHERE Id = 5) AND K > 0 ORDER BY (K) ASC, Id ASC",
+             4}}));
     m_grid.MoveNextItem();
     m_grid.SetCurrentItem(4);
     m_grid.MoveNextItem();

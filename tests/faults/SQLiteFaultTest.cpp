@@ -81,7 +81,7 @@ TEST_F(SQLiteFaultTest, ColumnRenamedBetweenMovesIsFatal) {
         const char* rename;
         const char* description;
     } cases[] = {
-        {"ALTER TABLE T RENAME COLUMN Name TO Title;", "No column named \"Name\""},
+        {"ALTER TABLE T RENAME COLUMN Name TO Title;", "no such column: Name"},
         {"ALTER TABLE T RENAME COLUMN K TO SortKey;", "no such column: K"},
         {"ALTER TABLE T RENAME COLUMN Id TO RowId;", "no such column: Id"},
     };
