@@ -416,10 +416,11 @@ TEST_P(ServerExportTest, AQueryPastItsTimeOutIsStoppedOnTheServer) {
     auto waitForRunning = [&](const std::string& count) {
         QElapsedTimer waited;
         waited.start();
-        while (Server().QueryText(running) != count && waited.elapsed() < 15000) {
+        std::string seen;
+        while ((seen = Server().QueryText(running)) != count && waited.elapsed() < 15000) {
             QThread::msleep(50);
         }
-        return Server().QueryText(running);
+        return seen;
     };
     QElapsedTimer elapsed;
     elapsed.start();
