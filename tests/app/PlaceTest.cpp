@@ -264,5 +264,27 @@ TEST(RowPlaceTest, ATotalThatTakesTooLongIsTheEstimateOrLeftOut) {
     }
 }
 
+TEST(RowPlaceTest, CancelStopsTheCountAndLeavesTheTotalOutUntilTheSettingsChange) {
+    const ScratchFile file(kSlowView);
+    const std::string strPath = file.Path();
+    CRowPlace place([strPath] { return std::make_unique<CSQLiteTableDoc>(strPath); }, "");
+    place.SetTimeLimit(60s);
+    CRowPlace::Page page;
+    page.settings = ViewSettings{"Slow", "ID", "ID", "%d", "", ""};
+    place.Count(page);
+    EXPECT_TRUE(place.IsCounting());
+    place.Cancel();
+    EXPECT_FALSE(place.IsCounting());
+    place.Count(page);
+    EXPECT_FALSE(place.IsCounting()) << "a cancelled total is not counted again";
+    QTest::qWait(300);
+    EXPECT_FALSE(place.Get().nTotal.has_value());
+    page.settings = ViewSettings{"Quick", "ID", "ID", "%d", "", ""};
+    place.Count(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return place.Get().nTotal.has_value(); }, 10000))
+        << "the counting connection serves the next count at once";
+    EXPECT_EQ(place.Get().nTotal, 0);
+}
+
 }  // namespace
 }  // namespace rowdeck::test
