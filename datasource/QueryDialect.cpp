@@ -96,6 +96,16 @@ std::string CQueryDialect::UniqueIndexQuery() const {
     return "";
 }
 
+std::string CQueryDialect::KeyedTableQuery() const {
+    // SQLite's rowid, unique without an index, is not seen here: there the
+    // answer stays "cannot tell".
+    if (m_dbms == Dbms::Postgres) {
+        return "SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = to_regclass(?)"
+               " AND i.indisprimary";
+    }
+    return "";
+}
+
 std::string CQueryDialect::NotNullQuery() const {
     switch (m_dbms) {
         case Dbms::Postgres:

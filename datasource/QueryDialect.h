@@ -84,6 +84,10 @@ class CQueryDialect {
     // under a constraint added NOT VALID), SQLite's pragmas (NOT NULL, or the INTEGER PRIMARY KEY
     // that is the rowid). Empty for the others.
     std::string NotNullQuery() const;
+    // SQL with the table argument alone that gives a row when the table has a
+    // primary key: PostgreSQL's pg_index. Empty for the others (MySQL and
+    // MariaDB tell it through SQLStatistics).
+    std::string KeyedTableQuery() const;
     // SQL with the same two parameters that gives a row when the column compares in prefix
     // order (KeyFacts::bPrefixOrder): PostgreSQL's C and POSIX collations (the
     // database's default where it is one of them under libc), MariaDB's and MySQL's binary

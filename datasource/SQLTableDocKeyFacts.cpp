@@ -203,15 +203,30 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
             const OdbcNameRules rules = impl.NameRules();
             const std::optional<Impl::CatalogueTable> resolved = impl.ResolveTable(*table, rules);
             if (resolved) {
-                facts.bUnique =
-                    HasUniqueIndexOn(impl.ReadUniqueIndexes(*resolved), key->front(), rules);
+                const std::vector<OdbcIndexColumn> uniqueIndexes =
+                    impl.ReadUniqueIndexes(*resolved);
+                facts.bUnique = HasUniqueIndexOn(uniqueIndexes, key->front(), rules);
                 facts.bNotNull = impl.ReadsNotNull(*resolved, key->front(), rules);
+                // MySQL and MariaDB name the primary key's index PRIMARY;
+                // other DBMSs' names do not tell.
+                facts.bTableKeyed = std::any_of(
+                    uniqueIndexes.begin(), uniqueIndexes.end(),
+                    [](const OdbcIndexColumn& row) { return row.strIndex == "PRIMARY"; });
             }
             return true;
         });
     } else if (source == CQueryDialect::UniqueKeys::Query) {
         facts.bUnique = answersRow(impl.dialect.UniqueIndexQuery());
         facts.bNotNull = answersRow(impl.dialect.NotNullQuery());
+        facts.bTableKeyed = ask([&] {
+            const std::string strKeyed = impl.dialect.KeyedTableQuery();
+            if (strKeyed.empty() || !tableArgument) {
+                return false;
+            }
+            const bool bRow = OpenBoundQuery(strKeyed, {Variant::FromText(*tableArgument)}, 1);
+            CloseQuery();
+            return bRow;
+        });
     }
     facts.bPrefixOrder = answersRow(impl.dialect.PrefixOrderQuery());
     return facts;

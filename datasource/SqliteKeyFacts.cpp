@@ -186,11 +186,17 @@ KeyFacts DescribeKeyColumn(sqlite3* pDb, const std::string& strTable, const std:
     // An INTEGER PRIMARY KEY of a rowid table is the rowid itself, with no
     // index of its own: unique, and never NULL (a NULL stored there becomes a
     // new rowid).
+    KeyFacts facts;
+    facts.bTableKeyed = column->nPrimaryKeyColumns > 0;
     if (column->bInPrimaryKey && column->nPrimaryKeyColumns == 1 && !bPrimaryKeyIndex &&
         EqualsIgnoringCase(column->strType, "INTEGER")) {
-        return {true, true};
+        facts.bUnique = true;
+        facts.bNotNull = true;
+        return facts;
     }
-    return {IndexesKeepUnique(pDb, *schema, uniqueIndexes, *column), column->bNotNull};
+    facts.bUnique = IndexesKeepUnique(pDb, *schema, uniqueIndexes, *column);
+    facts.bNotNull = column->bNotNull;
+    return facts;
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
     if (!bComplete) {
         return false;
     }
+    RequireIdentifyingDataField();
     m_dwFlags = dwFlags;
     m_pList->EnableHeader((dwFlags & TBLV_FIXEDCOLUMNS) == 0);
     EnableIteratorBar(bShowIteratorBar);
@@ -146,6 +147,24 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
         throw;
     }
     return true;
+}
+
+// A data field that two rows may share loses one of them and shows the other
+// twice: where the data source says that the table has a primary key and
+// that neither it nor a unique index keeps the field unique, it is refused;
+// where it cannot tell, it is taken.
+void CPageGrid::RequireIdentifyingDataField() {
+    const ViewSettings& settings = m_query.GetSettings();
+    const KeyFacts facts = Document().DescribeKey(settings.strTable, settings.strDataField);
+    if (facts.bTableKeyed && !facts.bUnique) {
+        // Reported and survived as the data field's other refusal (ReadRow) is.
+        throw ConversionError("The data field " + settings.strDataField +
+                                  " must be an integer column that identifies a row: neither the "
+                                  "primary "
+                                  "key nor a unique index of " +
+                                  settings.strTable + " keeps it unique (choose the primary key)",
+                              "The table was not opened", "Rowdeck");
+    }
 }
 
 void CPageGrid::ReleasePreparedStatements() {

@@ -289,6 +289,9 @@ class CPageGrid {
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();
+    // Throws ConversionError where the data source says that the data field is
+    // not unique.
+    void RequireIdentifyingDataField();
     // The statements of the settings before will not run again.
     void ReleasePreparedStatements();
     // The seek's steps (PageGridSeek.cpp).

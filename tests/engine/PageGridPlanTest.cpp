@@ -159,12 +159,13 @@ TEST(PlanTest, UnderAUniqueKeyAMoveAmongTheKeysIsOneQuery) {
     const std::int32_t nData = browser.Page()[1];
     EXPECT_EQ(queriesOf([&] { EXPECT_TRUE(grid.GotoItem(varKey, nData)); }), 1u);
     EXPECT_EQ(queriesOf([&] { grid.Refresh(); }), 1u);
-    EXPECT_EQ(browser.m_doc.KeyQuestions(), 1);
+    // Open asked once of the data field, the moves once of the key.
+    EXPECT_EQ(browser.m_doc.KeyQuestions(), 2);
     ASSERT_TRUE(grid.SetSort("K", "%d", ""));
     grid.MoveTail();
     grid.SetCurrentItem(0);
     grid.MovePrevItem();
-    EXPECT_EQ(browser.m_doc.KeyQuestions(), 2);
+    EXPECT_EQ(browser.m_doc.KeyQuestions(), 3);
 }
 
 // T with runs of 25 rows per key (keys 0..7), none of them NULL, in a key
@@ -204,7 +205,7 @@ TEST(PlanTest, UnderANotNullKeyHeadIsOneQuery) {
                 bNullPartAsked || query.strMarked.find("(K) IS NULL") != std::string::npos;
         }
         EXPECT_EQ(bNullPartAsked, c.bNullPartAsked);
-        EXPECT_EQ(browser.m_doc.KeyQuestions(), 1);
+        EXPECT_EQ(browser.m_doc.KeyQuestions(), 2);  // the data field at Open, then the key
     }
 }
 

@@ -357,3 +357,49 @@ TEST_F(SettingsTest, PreparedStatementsLastAsLongAsTheirSettings) {
 
 }  // namespace
 }  // namespace rowdeck
+
+namespace rowdeck {
+namespace {
+
+// A data field the server does not keep unique under a table's primary key
+// is refused at Open with a message that names it, the view left closed;
+// where the table has no primary key the data source cannot tell, and the
+// field is taken.
+TEST(DataFieldTest, OneTheServerDoesNotKeepUniqueIsRefused) {
+    struct Case {
+        const char* pCreate;
+        const char* pDataField;
+        bool bOpens;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE D(Id INTEGER PRIMARY KEY, Grp INTEGER, K INTEGER)", "Grp", false},
+        {"CREATE TABLE D(Id INTEGER PRIMARY KEY, Grp INTEGER, K INTEGER)", "Id", true},
+        {"CREATE TABLE D(Id INTEGER, Grp INTEGER, K INTEGER, PRIMARY KEY (Id, Grp))", "Id", false},
+        {"CREATE TABLE D(Id INTEGER, Grp INTEGER UNIQUE, K INTEGER, PRIMARY KEY (Id, K))", "Grp",
+         true},
+        {"CREATE TABLE D(Id INTEGER, Grp INTEGER, K INTEGER)", "Grp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pCreate) + " by " + c.pDataField);
+        Browser browser(
+            std::string(c.pCreate) + "; INSERT INTO D VALUES (1, 7, 1), (2, 8, 2), (3, 9, 3);", 4);
+        browser.AddColumns({{"Id", "%d"}, {"Grp", "%d"}});
+        if (c.bOpens) {
+            EXPECT_TRUE(browser.m_grid.Open("D", c.pDataField, "K", "%d", "", "", 0, false));
+            continue;
+        }
+        try {
+            browser.m_grid.Open("D", c.pDataField, "K", "%d", "", "", 0, false);
+            ADD_FAILURE() << "opened";
+        } catch (const ConversionError& error) {
+            EXPECT_NE(error.Description().find(std::string("The data field ") + c.pDataField),
+                      std::string::npos)
+                << error.Description();
+        }
+        EXPECT_FALSE(browser.m_grid.IsOpen());
+        EXPECT_EQ(browser.m_doc.QueryCount(), 0u) << "no page was read";
+    }
+}
+
+}  // namespace
+}  // namespace rowdeck

@@ -286,6 +286,44 @@ TEST_P(ServerDriverShapedTest, KeysInTheDriversOwnShapesWalkExactly) {
     }
 }
 
+// The servers say which tables have a primary key: a data field neither it
+// nor a unique index keeps unique is refused at Open; without a primary key
+// the field is taken.
+TEST_P(ServerDriverShapedTest, ADataFieldTheServerDoesNotKeepUniqueIsRefused) {
+    CTestDatabaseServer& server = GetParam().server();
+    struct Case {
+        const char* pCreate;
+        const char* pDataField;
+        bool bOpens;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE D (Id INTEGER PRIMARY KEY, Grp INTEGER, K INTEGER)", "Grp", false},
+        {"CREATE TABLE D (Id INTEGER PRIMARY KEY, Grp INTEGER, K INTEGER)", "Id", true},
+        {"CREATE TABLE D (Id INTEGER PRIMARY KEY, Grp INTEGER UNIQUE, K INTEGER)", "Grp", true},
+        {"CREATE TABLE D (Id INTEGER, Grp INTEGER, K INTEGER)", "Grp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pCreate) + " by " + c.pDataField);
+        server.Execute("DROP TABLE IF EXISTS D");
+        server.Execute(c.pCreate);
+        server.Execute("INSERT INTO D VALUES (1, 7, 1), (2, 8, 2)");
+        COdbcConnection connection;
+        connection.Open(server.ConnectionString());
+        CSQLTableDoc source(connection);
+        MemoryListControl list(4);
+        CSQLPageGrid grid(&list, &source);
+        grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
+        if (c.bOpens) {
+            EXPECT_TRUE(grid.Open("D", c.pDataField, "K", "%d", "", "", 0, false));
+        } else {
+            EXPECT_THROW(grid.Open("D", c.pDataField, "K", "%d", "", "", 0, false),
+                         ConversionError);
+            EXPECT_FALSE(grid.IsOpen());
+        }
+    }
+    server.Execute("DROP TABLE D");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerDriverShapedTest,
                          ::testing::Values(ServerCase{"PostgreSQL", test::SharedPostgresServer,
                                                       PostgresDriverShapedCases},
