@@ -27,6 +27,26 @@ SQLSMALLINT FractionDigits(int nNanosecond) {
     return 9;
 }
 
+// The longest text and bytes that go as NVARCHAR(n) and VARBINARY(n) rather
+// than MAX on SQL Server.
+constexpr std::size_t kStableTextUnits = 4000;
+constexpr std::size_t kStableBytes = 8000;
+// The digits of a stable decimal, and of a stable timestamp's second.
+constexpr SQLULEN kStableDecimalDigits = 38;
+constexpr SQLSMALLINT kStableFractionDigits = 7;
+
+// data in a buffer of room nRoom bytes when it fits (so that the next value
+// of its kind fits as well), with the column size nStableSize; a longer one
+// in a buffer of its own size with its own size (MAX).
+void SetStableBytes(OdbcParameter& parameter, SQLSMALLINT nC, SQLSMALLINT nSql, const void* pData,
+                    std::size_t nBytes, std::size_t nRoom, SQLULEN nStableSize, SQLULEN nLongSize) {
+    const bool bFits = nBytes <= nRoom;
+    parameter.SetBytes(nC, nSql, bFits ? nStableSize : nLongSize, pData, nBytes);
+    if (bFits) {
+        parameter.buffer.resize(nRoom + 1);
+    }
+}
+
 // An exact number as the text of a DECIMAL with its digits and scale.
 void SetDecimal(OdbcParameter& parameter, const std::string& text) {
     SQLULEN nDigits = 0;
@@ -44,11 +64,9 @@ void SetDecimal(OdbcParameter& parameter, const std::string& text) {
     parameter.nDigits = nScale;
 }
 
-}  // namespace
-
 // Text and bytes go as the variable-length types, whatever their length: the
 // long types (text, ntext, image on SQL Server) cannot be compared with "=".
-OdbcParameter MakeOdbcParameter(const Variant& value, bool bWideText) {
+OdbcParameter ParameterByValue(const Variant& value, bool bWideText) {
     OdbcParameter parameter;
     switch (value.GetType()) {
         case VariantType::Empty:
@@ -120,20 +138,92 @@ OdbcParameter MakeOdbcParameter(const Variant& value, bool bWideText) {
     return parameter;
 }
 
+// The stable form of a parameter ParameterByValue typed by its value, where
+// the value's kind has one.
+void MakeStable(OdbcParameter& parameter, const Variant& value) {
+    switch (value.GetType()) {
+        case VariantType::Currency:
+        case VariantType::Decimal:
+            parameter.nColumnSize = kStableDecimalDigits;
+            break;
+        case VariantType::Date:
+            parameter.nColumnSize = 20 + kStableFractionDigits;
+            parameter.nDigits = kStableFractionDigits;
+            break;
+        case VariantType::Text: {
+            const std::vector<SQLWCHAR> wide = ToSqlWide(value.GetText());
+            SetStableBytes(parameter, SQL_C_WCHAR, SQL_WVARCHAR, wide.data(),
+                           wide.size() * sizeof(SQLWCHAR), kStableTextUnits * sizeof(SQLWCHAR),
+                           kStableTextUnits, wide.size());
+            break;
+        }
+        case VariantType::Bytes: {
+            const std::vector<std::uint8_t>& bytes = value.GetBytes();
+            SetStableBytes(parameter, SQL_C_BINARY, SQL_VARBINARY, bytes.data(), bytes.size(),
+                           kStableBytes, kStableBytes, bytes.size());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+OdbcParameter MakeOdbcParameter(const Variant& value, bool bWideText, ParameterTyping typing) {
+    OdbcParameter parameter = ParameterByValue(value, bWideText);
+    if (typing == ParameterTyping::Stable) {
+        MakeStable(parameter, value);
+    }
+    return parameter;
+}
+
+namespace {
+
+// Copies each of values into the buffer bound at its marker; false (nothing
+// changed) when one does not fit there.
+bool CopyIntoBound(const std::vector<OdbcParameter>& values, std::vector<OdbcParameter>& bound) {
+    if (values.size() != bound.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!bound[i].Holds(values[i])) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::vector<unsigned char>& data = values[i].buffer;
+        std::copy(data.begin(), data.end(), bound[i].buffer.begin());
+        bound[i].nIndicator = values[i].nIndicator;
+    }
+    return true;
+}
+
+}  // namespace
+
 void BindOdbcParameters(SQLHSTMT statement, const QueryParameters& values,
                         CQueryDialect::CountParameter count, int rowCount, bool bWideText,
-                        std::vector<OdbcParameter>& parameters) {
-    parameters.clear();
-    parameters.reserve(values.size() + 1);
+                        ParameterTyping typing, std::vector<OdbcParameter>& parameters) {
+    std::vector<OdbcParameter> made;
+    made.reserve(values.size() + 1);
+    const auto make = [&](const Variant& value) {
+        made.push_back(MakeOdbcParameter(value, bWideText, typing));
+    };
     if (count == CQueryDialect::CountParameter::First) {
-        parameters.push_back(MakeOdbcParameter(Variant::FromI4(rowCount), bWideText));
+        make(Variant::FromI4(rowCount));
     }
     for (const Variant& value : values) {
-        parameters.push_back(MakeOdbcParameter(value, bWideText));
+        make(value);
     }
     if (count == CQueryDialect::CountParameter::Last) {
-        parameters.push_back(MakeOdbcParameter(Variant::FromI4(rowCount), bWideText));
+        make(Variant::FromI4(rowCount));
     }
+    if (CopyIntoBound(made, parameters)) {
+        return;
+    }
+    // Unbound first: the old buffers go with the old values.
+    CheckOdbc(SQLFreeStmt(statement, SQL_RESET_PARAMS), SQL_HANDLE_STMT, statement);
+    parameters = std::move(made);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         OdbcParameter& parameter = parameters[i];
         CheckOdbc(

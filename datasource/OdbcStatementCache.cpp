@@ -40,7 +40,8 @@ COdbcStatementCache::Entry& COdbcStatementCache::Use(SQLHDBC dbc, const std::str
     if (m_entries.size() >= m_nCapacity) {
         m_entries.erase(m_entries.begin());
     }
-    m_entries.push_back(Entry{text, std::make_unique<COdbcRowBuffer>(support), std::move(owner)});
+    m_entries.push_back(
+        Entry{text, std::make_unique<COdbcRowBuffer>(support), {}, std::move(owner)});
     return m_entries.back();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datasource/OdbcHandle.h"
+#include "datasource/OdbcParameter.h"
 #include "datasource/OdbcRowBuffer.h"
 
 namespace rowdeck {
@@ -19,11 +20,13 @@ namespace rowdeck {
 // ago goes first. Must be emptied before its connection closes.
 class COdbcStatementCache {
   public:
-    // One prepared text; the row buffer its columns are bound to is declared
-    // first, so that the handle is freed before it.
+    // One prepared text; the row buffer its columns are bound to and the
+    // parameters bound to it are declared first, so that the handle is freed
+    // before them.
     struct Entry {
         std::string strText;
         std::unique_ptr<COdbcRowBuffer> pRows;
+        std::vector<OdbcParameter> parameters;
         COdbcStatementHandle handle;
     };
 

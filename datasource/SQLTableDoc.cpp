@@ -41,11 +41,13 @@ void CSQLTableDoc::Impl::UsePrepared(const std::string& text) {
     COdbcStatementCache::Entry& entry = prepared.Use(dbc, text, bWideText, fetchSupport);
     active = entry.handle.Get();
     pActiveRows = entry.pRows.get();
+    pActiveEntry = &entry;
 }
 
 void CSQLTableDoc::Impl::ReleasePrepared() {
     active = SQL_NULL_HANDLE;
     pActiveRows = nullptr;
+    pActiveEntry = nullptr;
     prepared.Clear();
 }
 
@@ -72,24 +74,55 @@ void CSQLTableDoc::Impl::DescribeColumns() {
 // result.
 bool CSQLTableDoc::Impl::FetchRow() {
     if (!Rows().Fetch(Statement())) {
+        bResultEnded = true;
         return false;
     }
+    ++nRowsFetched;
     nFieldsAsked = 0;
     return true;
 }
 
+void CSQLTableDoc::Impl::DrainFinishedResult() {
+    const SQLHSTMT handle = Statement();
+    if (!bResultEnded && (nRowLimit == 0 || nRowsFetched < nRowLimit)) {
+        return;
+    }
+    if (!bResultEnded && Rows().Fetch(handle)) {
+        return;
+    }
+    for (;;) {
+        const SQLRETURN nReturn = SQLMoreResults(handle);
+        SQLSMALLINT nColumns = 0;
+        if (!SQL_SUCCEEDED(nReturn) || !SQL_SUCCEEDED(SQLNumResultCols(handle, &nColumns)) ||
+            nColumns > 0) {
+            return;
+        }
+    }
+}
+
 void CSQLTableDoc::Impl::CloseCursor() {
     // SQL_CLOSE also drops results still pending, and is no error when no
-    // cursor is open.
+    // cursor is open. A TDS driver cancels what is pending with an attention,
+    // a round trip of its own: a result read to its end is drained first.
+    if (bCursorOpen && bRowCountPrefix) {
+        DrainFinishedResult();
+    }
     bCursorOpen = false;
     Rows().Trim();
     const SQLHSTMT handle = Statement();
     active = SQL_NULL_HANDLE;
     pActiveRows = nullptr;
-    parameters.clear();
+    pActiveEntry = nullptr;
+    // The parameters stay bound to a prepared handle for its next execution.
     CheckOdbc(SQLFreeStmt(handle, SQL_CLOSE), SQL_HANDLE_STMT, handle);
-    CheckOdbc(SQLFreeStmt(handle, SQL_RESET_PARAMS), SQL_HANDLE_STMT, handle);
-    if (bRollBack) {
+    if (bRollBackEachQuery) {
+        CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+    }
+}
+
+void CSQLTableDoc::Impl::EndTransaction() {
+    if (bRollBack && !bRollBackEachQuery && bInTransaction) {
+        bInTransaction = false;
         CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
     }
 }
@@ -105,6 +138,11 @@ void CSQLTableDoc::Impl::MakeReadOnly() {
     }
     bRollBack = SQL_SUCCEEDED(SQLSetConnectAttr(
         dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    // SQL Server reads committed rows under locks held per statement, so one
+    // transaction serves the view; every rollback would cost a round trip.
+    // Elsewhere a transaction may keep its first snapshot (MariaDB's
+    // REPEATABLE READ): each query gets a fresh one.
+    bRollBackEachQuery = bRollBack && !dialect.IsSqlServer();
 }
 
 namespace {
@@ -180,7 +218,17 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
         m_pImpl->bRowCountPrefix ? IdentifierQuotes{"[", "]"} : IdentifierQuotes{quote, quote};
 }
 
-CSQLTableDoc::~CSQLTableDoc() = default;
+CSQLTableDoc::~CSQLTableDoc() {
+    // A connection with a transaction open may refuse to disconnect.
+    try {
+        if (m_pImpl->bCursorOpen) {
+            m_pImpl->CloseCursor();
+        }
+        m_pImpl->EndTransaction();
+    } catch (const DatabaseError&) {
+        // The connection is going: its server rolls the transaction back.
+    }
+}
 
 bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
                           int rowCount) {
@@ -209,13 +257,19 @@ bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pPara
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowCount)), 0);
         }
         if (pParameters != nullptr) {
-            BindOdbcParameters(impl.Statement(), *pParameters, count, rowCount, impl.bWideText,
-                               impl.parameters);
+            BindOdbcParameters(
+                impl.Statement(), *pParameters, count, rowCount, impl.bWideText,
+                impl.bRowCountPrefix ? ParameterTyping::Stable : ParameterTyping::ByValue,
+                impl.pActiveEntry->parameters);
             impl.Check(SQLExecute(impl.Statement()));
         } else {
             impl.Execute(text);
         }
         impl.bCursorOpen = true;
+        impl.bInTransaction = true;
+        impl.nRowLimit = rowCount;
+        impl.nRowsFetched = 0;
+        impl.bResultEnded = false;
         if (impl.SkipColumnlessResults()) {
             impl.DescribeColumns();
             return impl.FetchRow();
@@ -230,6 +284,8 @@ bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pPara
         // link has nothing left to close.
         if (dynamic_cast<const ConnectionLostError*>(&error) == nullptr) {
             CloseAfterFailure();
+        } else {
+            impl.bInTransaction = false;
         }
         throw;
     }
@@ -274,6 +330,7 @@ IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryPara
 void CSQLTableDoc::CloseAfterFailure() noexcept {
     try {
         m_pImpl->CloseCursor();
+        m_pImpl->EndTransaction();
     } catch (const DatabaseError&) {
         // The error that matters is the one being reported.
     }
@@ -288,6 +345,7 @@ void CSQLTableDoc::ReleasePreparedStatements() {
         CloseQuery();
     }
     m_pImpl->ReleasePrepared();
+    m_pImpl->EndTransaction();
 }
 
 std::size_t CSQLTableDoc::GetPreparedCount() const {
@@ -356,6 +414,10 @@ void CSQLTableDoc::Cancel() noexcept {
 }
 
 bool CSQLTableDoc::RollsBackEveryQuery() const {
+    return m_pImpl->bRollBackEachQuery;
+}
+
+bool CSQLTableDoc::RollsBack() const {
     return m_pImpl->bRollBack;
 }
 

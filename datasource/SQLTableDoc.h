@@ -27,8 +27,11 @@ class DatabaseError;
 // fatal (HandleComError is the fatal path).
 //
 // The session is kept read-only where the driver has transactions:
-// autocommit is off and every query's transaction is rolled back when its
-// result set closes, so nothing a statement might write can stay.
+// autocommit is off and the transaction is rolled back, so nothing a
+// statement might write can stay: on SQL Server when the view lets its
+// prepared statements go (it closes, or its sort or filter changes), when a
+// query fails and when the document ends; elsewhere as each query's result
+// set closes.
 class CSQLTableDoc : public CTableDoc {
   public:
     // Makes the statement handle on connection, which must be open and must
@@ -54,6 +57,9 @@ class CSQLTableDoc : public CTableDoc {
 
     // True when every query's transaction is rolled back as it closes.
     bool RollsBackEveryQuery() const;
+    // True when the session's transactions end in a rollback, per query or
+    // per view.
+    bool RollsBack() const;
 
     // SQLTables (tables and views) and SQLColumns in the current catalog and,
     // on PostgreSQL, the current schema; false on SQL Server and Sybase, whose

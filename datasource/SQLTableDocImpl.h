@@ -48,19 +48,29 @@ struct CSQLTableDoc::Impl {
     // execution until its cursor closes, the direct one otherwise.
     // Atomic: Cancel reads it from another thread.
     std::atomic<SQLHSTMT> active{SQL_NULL_HANDLE};
+    // The prepared text of the open query; null for the direct statement.
+    COdbcStatementCache::Entry* pActiveEntry = nullptr;
     bool bRowCountPrefix = false;
-    // Autocommit is off; each query's transaction ends in a rollback.
+    // Autocommit is off: the session's transaction ends in a rollback, after
+    // each query (bRollBackEachQuery) or when the view lets its statements go
+    // or a query fails.
     bool bRollBack = false;
+    bool bRollBackEachQuery = false;
+    // A query ran since the last rollback.
+    bool bInTransaction = false;
     // Texts and names through the W functions (see Execute).
     bool bWideText = false;
     // From a query's execution until CloseCursor.
     bool bCursorOpen = false;
+    // The open query's row limit (0: none), the rows fetched, and whether a
+    // fetch found the end of its result.
+    int nRowLimit = 0;
+    int nRowsFetched = 0;
+    bool bResultEnded = false;
     // The columns the names asked on a row were found at, in the order they
     // were asked, and how many were asked on the current row.
     std::vector<std::size_t> askedFields;
     std::size_t nFieldsAsked = 0;
-    // The values bound to the open statement; their buffers must not move.
-    std::vector<OdbcParameter> parameters;
     IdentifierQuotes quotes;
 
     SQLHSTMT Statement() const {
@@ -84,7 +94,14 @@ struct CSQLTableDoc::Impl {
     // has none.
     std::size_t FieldNumber(const std::string& fieldName);
     void CloseCursor();
+    // Reads past what is left of a result the query has read all rows of (a
+    // result at its end, or one at its row limit), so that closing it sends
+    // the server nothing; a result with rows left is left to the close.
+    void DrainFinishedResult();
     void MakeReadOnly();
+    // Rolls the view's transaction back when a query ran in it (a session
+    // that keeps one transaction per view).
+    void EndTransaction();
 
     // The catalogue (SQLTableDocCatalogue.cpp).
     std::string CurrentCatalog() const;

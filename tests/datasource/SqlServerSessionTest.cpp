@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
+#include "engine/MemoryListControl.h"
+#include "engine/PageGrid.h"
 #include "tests/common/SharedTestServers.h"
 
 namespace rowdeck::test {
@@ -164,6 +167,63 @@ TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) 
     EXPECT_EQ(catalogue.FieldNames("sales.[Odd Name]"), (std::vector<std::string>{"X"}));
     EXPECT_EQ(catalogue.FieldNames("ListedView"), (std::vector<std::string>{"Mid", "Zeta"}));
     EXPECT_TRUE(catalogue.FieldNames("NoSuchTable").empty());
+}
+
+// The requests a step of the test cost, by kind, and in all.
+struct RequestDelta {
+    std::map<std::string, long> before = SharedTdsServer().RequestCounts();
+    long nBefore = SharedTdsServer().RoundTrips();
+
+    long RoundTrips() const { return SharedTdsServer().RoundTrips() - nBefore; }
+    long Of(const std::string& kind) const {
+        const auto then = before.find(kind);
+        return SharedTdsServer().RequestCounts()[kind] - (then == before.end() ? 0 : then->second);
+    }
+};
+
+// Once its texts are prepared, a page move is one execution per query: no preparing again
+// (text parameters are declared alike whatever their length), no transaction around each
+// query, no attention for a result read to its end. The rollback comes when the view closes.
+TEST_F(SqlServerSessionTest, APageMoveCostsAtMostTwoRequestsOnceItsTextsArePrepared) {
+    Server().Execute("DROP TABLE IF EXISTS Paged");
+    Server().Execute("CREATE TABLE Paged (Id INT PRIMARY KEY, Name NVARCHAR(20))");
+    std::string values;
+    for (int i = 1; i <= 400; ++i) {
+        // Runs of three equal names, of lengths that differ from run to run.
+        values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", N'" +
+                  std::string(1 + (i / 3) % 7, 'n') + std::to_string(1000 + i / 3) + "')";
+    }
+    Server().Execute("INSERT INTO Paged VALUES " + values);
+    MemoryListControl list(10);
+    CPageGrid grid(&list, m_pDoc.get());
+    grid.AddColumn("Id", "%d", "Id", 0, 50);
+    grid.AddColumn("Name", "%s", "Name", 0, 100);
+    ASSERT_TRUE(grid.Open("Paged", "Id", "Name", "%s", "", "", 0, false));
+    auto nextPage = [&] {
+        grid.SetCurrentItem(list.GetItemCount() - 1);
+        grid.MoveNextPage();
+    };
+    nextPage();
+    nextPage();
+    RequestDelta all;
+    for (int nMove = 0; nMove < 12; ++nMove) {
+        RequestDelta move;
+        nextPage();
+        EXPECT_LE(move.RoundTrips(), 2) << "move " << nMove;
+    }
+    EXPECT_EQ(all.Of("rpc:sp_prepexec") + all.Of("rpc:sp_unprepare"), 0);
+    EXPECT_EQ(all.Of("transaction"), 0);
+    EXPECT_EQ(all.Of("attention"), 0);
+    // A seek's text parameter is declared alike whatever its length: the second seek runs
+    // the texts the first prepared.
+    CTableRow found;
+    ASSERT_TRUE(grid.SeekItem(Variant::FromText("nn10"), found));
+    RequestDelta secondSeek;
+    ASSERT_TRUE(grid.SeekItem(Variant::FromText("nn1008"), found));
+    EXPECT_EQ(secondSeek.Of("rpc:sp_prepexec") + secondSeek.Of("rpc:sp_unprepare"), 0);
+    RequestDelta closing;
+    grid.Close();
+    EXPECT_EQ(closing.Of("transaction:rollback"), 1) << "the view's transaction ends with it";
 }
 
 TEST_F(SqlServerSessionTest, AnErrorOfTheServerCarriesItsNumber) {
