@@ -324,6 +324,98 @@ TEST_P(ServerDriverShapedTest, ADataFieldTheServerDoesNotKeepUniqueIsRefused) {
     server.Execute("DROP TABLE D");
 }
 
+// The lines of the server's plan of a query the view ran, its values bound:
+// PostgreSQL's lines of text, MariaDB's rows as "select_type type key Extra".
+std::vector<std::string> ServerPlan(CTableDoc& source, const IssuedQuery& query, bool bPostgres) {
+    std::vector<std::string> plan;
+    source.OpenBoundQuery("EXPLAIN " + query.strMarked, query.parameters, 0);
+    while (!source.IsEOF()) {
+        plan.push_back(bPostgres ? source.GetFieldValue("QUERY PLAN").ToText()
+                                 : source.GetFieldValue("select_type").ToText() + " " +
+                                       source.GetFieldValue("type").ToText() + " " +
+                                       source.GetFieldValue("key").ToText() + " " +
+                                       source.GetFieldValue("Extra").ToText());
+        source.MoveNext();
+    }
+    source.CloseQuery();
+    return plan;
+}
+
+// Every query that continues from a row reads that row's key by its data
+// field (the primary key), once, before one search of the index on the key:
+// PostgreSQL's InitPlan and an index scan with an index condition, MariaDB's
+// const subquery and a range or ref search of the index, neither with a sort.
+TEST_P(ServerDriverShapedTest, TheAnchorRowsKeyIsOneLookupBeforeOneIndexSearch) {
+    CTestDatabaseServer& server = GetParam().server();
+    const bool bPostgres = std::string(GetParam().pName) == "PostgreSQL";
+    server.Execute("DROP TABLE IF EXISTS P");
+    server.Execute("CREATE TABLE P (Id INTEGER PRIMARY KEY, Name VARCHAR(20), K INTEGER)");
+    std::string values;
+    for (int i = 1; i <= 2000; ++i) {
+        values += (values.empty() ? "(" : ", (") + std::to_string(i) + ", 'n', " +
+                  (i % 500 == 0 ? std::string("NULL") : std::to_string(i / 25)) + ")";
+    }
+    server.Execute("INSERT INTO P VALUES " + values);
+    server.Execute("CREATE INDEX ixK ON P (K, Id)");
+    server.Execute(bPostgres ? "ANALYZE P" : "ANALYZE TABLE P");
+    COdbcConnection connection;
+    std::string strConnection = server.ConnectionString();
+    if (bPostgres) {
+        AppendConnectionAttribute(strConnection, "ConnSettings", kLargeTablePlans);
+    }
+    connection.Open(strConnection);
+    CSQLTableDoc source(connection);
+    RecordingTableDoc doc(source);
+    MemoryListControl list(4);
+    CSQLPageGrid grid(&list, &doc);
+    grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
+    ASSERT_TRUE(grid.Open("P", "Id", "K", "%d", "", "", 0, false));
+    for (int i = 0; i < 12; ++i) {
+        grid.SetCurrentItem(3);
+        grid.MoveNextPage();
+    }
+    for (int i = 0; i < 6; ++i) {
+        grid.SetCurrentItem(0);
+        grid.MovePrevPage();
+    }
+    grid.MoveNextItem();
+    grid.SetCurrentItem(0);
+    grid.MovePrevItem();
+    ASSERT_TRUE(grid.GotoItem(Variant::FromI8(40), 1001));
+    grid.Refresh();
+    int nAnchored = 0;
+    for (const IssuedQuery& query : doc.TakeQueries()) {
+        if (query.strMarked.find("(SELECT (K) FROM P WHERE Id = ?)") == std::string::npos) {
+            continue;
+        }
+        ++nAnchored;
+        SCOPED_TRACE(query.strText);
+        const std::vector<std::string> plan = ServerPlan(source, query, bPostgres);
+        std::string strPlan;
+        for (const std::string& line : plan) {
+            strPlan += line + "\n";
+            EXPECT_EQ(line.find("Sort"), std::string::npos) << line;
+            EXPECT_EQ(line.find("filesort"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Seq Scan"), std::string::npos) << line;
+        }
+        if (bPostgres) {
+            EXPECT_NE(strPlan.find("InitPlan"), std::string::npos) << strPlan;
+            EXPECT_NE(strPlan.find("using ixk on p"), std::string::npos) << strPlan;
+            EXPECT_TRUE(strPlan.find("Index Cond: (k ") != std::string::npos ||
+                        strPlan.find("Index Cond: ((k ") != std::string::npos)
+                << strPlan;
+        } else {
+            ASSERT_EQ(plan.size(), 2u) << strPlan;
+            EXPECT_TRUE(plan[0].rfind("PRIMARY range ixK", 0) == 0 ||
+                        plan[0].rfind("PRIMARY ref ixK", 0) == 0)
+                << strPlan;
+            EXPECT_EQ(plan[1].rfind("SUBQUERY const PRIMARY", 0), 0u) << strPlan;
+        }
+    }
+    EXPECT_GT(nAnchored, 10);
+    server.Execute("DROP TABLE P");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerDriverShapedTest,
                          ::testing::Values(ServerCase{"PostgreSQL", test::SharedPostgresServer,
                                                       PostgresDriverShapedCases},
