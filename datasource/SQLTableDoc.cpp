@@ -147,6 +147,14 @@ void CSQLTableDoc::Impl::MakeReadOnly() {
 
 namespace {
 
+// FreeTDS reports a link the server has closed as an error of no class of
+// its own ("Unknown error"); the connection's dead attribute tells.
+bool IsConnectionDead(SQLHDBC dbc) {
+    SQLUINTEGER nDead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &nDead, 0, nullptr)) &&
+           nDead == SQL_CD_TRUE;
+}
+
 SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
     auto dbc = static_cast<SQLHDBC>(connection.GetNativeHandle());
     if (dbc == SQL_NULL_HANDLE) {
@@ -282,12 +290,18 @@ bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pPara
         }
         // A failed query leaves no result and no transaction behind; a lost
         // link has nothing left to close.
-        if (dynamic_cast<const ConnectionLostError*>(&error) == nullptr) {
+        const bool bLost = dynamic_cast<const ConnectionLostError*>(&error) != nullptr;
+        if (!bLost && !IsConnectionDead(impl.dbc)) {
             CloseAfterFailure();
-        } else {
-            impl.bInTransaction = false;
+            throw;
         }
-        throw;
+        impl.bInTransaction = false;
+        if (bLost) {
+            throw;
+        }
+        ConnectionLostError lost(error.Description(), error.ErrorMessage(), error.Source());
+        lost.SetSql(error.Sql());
+        throw lost;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "app/RowPlace.h"
 #include "app/RowdeckApp.h"
 #include "app/SQLPageGrid.h"
+#include "app/TableCommands.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
@@ -371,6 +372,75 @@ TEST(SqlServerAppTest, AnyPasswordLogsInThroughTheDialogAndThroughOdbc) {
             << err.str();
     }
     server.ChangePassword(original);
+}
+
+// The server gone while a table is open: the error is told, the login comes back, and after it
+// the same table shows at the same row.
+TEST(SqlServerAppTest, ALostConnectionBringsTheLoginBackAndTheSameRow) {
+    CTdsTestServer& server = SharedTdsServer();
+    CreateStaff(server);
+    ModalDriver driver;
+    driver.Then(Reject());  // the Open Table dialog of the start-up
+    CommandLine commandLine;
+    commandLine.bOdbc = true;
+    commandLine.strConnectionString = server.ConnectionString();
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    CMainFrame& frame = *App().GetMainFrame();
+    TableSetup setup;
+    setup.columns = {{"Id", "%d", "Id", 0, 80}, {"Name", "%s", "Name", 0, 120}};
+    setup.strTable = "Staff";
+    setup.strDataField = "Id";
+    setup.strOrderBy = "Id";
+    setup.strOrderByFormat = "%d";
+    frame.GetCommands().OpenTable(setup);
+    ASSERT_TRUE(frame.GetView().IsOpen());
+    frame.RunCommand(ID_NEXT_PAGE);
+    frame.GetView().SetCurrentItem(2);
+    const int nCurrentId = frame.GetList().GetItemData(2);
+
+    server.Stop();
+    std::vector<std::string> errorLines;
+    driver.Then([&](QWidget& dialog) {
+        errorLines = ErrorLines(dialog);
+        Accept()(dialog);
+    });
+    driver.Then([&](QWidget& dialog) {
+        server.Start();
+        SetEdit(dialog, "passwordEdit", QString::fromStdString(server.Password()));
+        Accept()(dialog);
+    });
+    frame.RunCommand(ID_TAIL);  // a move that must ask the server
+
+    EXPECT_EQ(driver.Pending(), 0);
+    ASSERT_EQ(errorLines.size(), 3u);
+    ASSERT_TRUE(frame.GetView().IsOpen());
+    const int nCurrent = frame.GetView().GetCurrentItem();
+    ASSERT_GE(nCurrent, 0);
+    EXPECT_EQ(frame.GetList().GetItemData(nCurrent), nCurrentId);
+    frame.RunCommand(ID_HEAD);
+    EXPECT_EQ(frame.GetList().GetItemData(0), 1);
+    App().ExitInstance();
+}
+
+// A query past --query-timeout is given up: the driver sends an attention, the server stops
+// the statement, and the export says so.
+TEST(SqlServerAppTest, AQueryPastItsTimeOutIsCancelledWithAnAttention) {
+    CTdsTestServer& server = SharedTdsServer();
+    CreateStaff(server);
+    const long nAttentions = server.RequestCounts()["attention"];
+    std::ostringstream out;
+    std::ostringstream err;
+    // A cross join SQLite takes minutes over.
+    EXPECT_EQ(
+        RunExportCommand({"--odbc", server.ConnectionString(), "--table", "Staff", "--data-field",
+                          "Id", "--order-by", "Id", "--query-timeout", "0.5", "--where",
+                          "Id > (SELECT COUNT(*) FROM Staff a, Staff b, Staff c, Staff d, "
+                          "Staff e)"},
+                         out, err),
+        1);
+    EXPECT_NE(err.str().find("did not finish within"), std::string::npos) << err.str();
+    EXPECT_EQ(server.RequestCounts()["attention"], nAttentions + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStartUpTest,

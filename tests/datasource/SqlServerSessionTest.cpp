@@ -256,9 +256,9 @@ TEST_F(SqlServerSessionTest, CancelSendsAnAttentionAndTheSessionGoesOn) {
     EXPECT_EQ(ReadColumn(*m_pDoc, "Two"), std::vector<std::string>{"2"});
 }
 
-TEST_F(SqlServerSessionTest, ALostConnectionIsAnErrorAndTheServerTakesLoginsAgain) {
+TEST_F(SqlServerSessionTest, ALostConnectionIsReportedAsLost) {
     Server().Stop();
-    EXPECT_THROW(m_pDoc->OpenQuery("SELECT 1 AS One", 0), DatabaseError);
+    EXPECT_THROW(m_pDoc->OpenQuery("SELECT 1 AS One", 0), ConnectionLostError);
     Server().Start();
     COdbcConnection again;
     again.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
