@@ -226,6 +226,19 @@ TEST_F(SqlServerSessionTest, APageMoveCostsAtMostTwoRequestsOnceItsTextsArePrepa
     EXPECT_EQ(closing.Of("transaction:rollback"), 1) << "the view's transaction ends with it";
 }
 
+// What a statement might write stays in the view's transaction and is rolled back when the
+// view lets its statements go.
+TEST_F(SqlServerSessionTest, AWriteIsRolledBackWhenTheViewLetsGo) {
+    Server().Execute("DROP TABLE IF EXISTS Kept");
+    Server().Execute("CREATE TABLE Kept (Id INT)");
+    ASSERT_TRUE(m_pDoc->RollsBack());
+    EXPECT_FALSE(m_pDoc->RollsBackEveryQuery());
+    m_pDoc->OpenQuery("INSERT INTO Kept VALUES (1)", 0);
+    m_pDoc->CloseQuery();
+    m_pDoc->ReleasePreparedStatements();
+    EXPECT_EQ(Server().QueryText("SELECT COUNT(*) FROM Kept"), "0");
+}
+
 TEST_F(SqlServerSessionTest, AnErrorOfTheServerCarriesItsNumber) {
     try {
         m_pDoc->OpenQuery("SELECT Id FROM NoSuchTable", 0);
