@@ -106,6 +106,14 @@ std::string CQueryDialect::KeyedTableQuery() const {
     return "";
 }
 
+std::string CQueryDialect::MemberOrderQuery() const {
+    if (m_plan == PlanDialect::MySql) {
+        return "SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
+               " AND TABLE_NAME = ? AND COLUMN_NAME = ? AND DATA_TYPE IN ('enum', 'set')";
+    }
+    return "";
+}
+
 std::string CQueryDialect::NotNullQuery() const {
     switch (m_dbms) {
         case Dbms::Postgres:

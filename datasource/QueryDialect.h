@@ -88,6 +88,10 @@ class CQueryDialect {
     // primary key: PostgreSQL's pg_index. Empty for the others (MySQL and
     // MariaDB tell it through SQLStatistics).
     std::string KeyedTableQuery() const;
+    // SQL with the same two parameters as UniqueIndexQuery that gives a row
+    // when the column is an ENUM or a SET (KeyFacts::bMemberOrder): MySQL's
+    // and MariaDB's information_schema. Empty for the others.
+    std::string MemberOrderQuery() const;
     // SQL with the same two parameters that gives a row when the column compares in prefix
     // order (KeyFacts::bPrefixOrder): PostgreSQL's C and POSIX collations (the
     // database's default where it is one of them under libc), MariaDB's and MySQL's binary

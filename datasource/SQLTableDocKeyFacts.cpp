@@ -229,6 +229,7 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
         });
     }
     facts.bPrefixOrder = answersRow(impl.dialect.PrefixOrderQuery());
+    facts.bMemberOrder = answersRow(impl.dialect.MemberOrderQuery());
     return facts;
 }
 

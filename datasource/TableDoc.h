@@ -43,6 +43,9 @@ struct KeyFacts {
     // order by code point, or one weight per character as simple case-blind collations give.
     // Language collations (ICU, Danish "aa", Czech "ch", punctuation weighed last) do not.
     bool bPrefixOrder = false;
+    // The key is a MySQL or MariaDB ENUM or SET column: its order is that of
+    // its members' numbers, while a comparison with a text compares texts.
+    bool bMemberOrder = false;
     // The table has a primary key, the row identity the server keeps: a
     // column that is not bUnique is then one the server does not keep unique.
     bool bTableKeyed = false;

@@ -116,8 +116,10 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // Read without hints (they name the sort's index, which the lookup by
     // the data field has no use for) and without the filter: the anchor row
     // has its key whether or not it passes.
-    frame.strAnchorKey = "(SELECT " + frame.strKey + " FROM " + settings.strTable + " WHERE " +
-                         settings.strDataField + " = ";
+    const std::string strAnchorRow =
+        " FROM " + settings.strTable + " WHERE " + settings.strDataField + " = ";
+    frame.strAnchorKey = "(SELECT " + frame.strKey + strAnchorRow;
+    frame.strAnchorNumber = "(SELECT " + frame.strKey + " + 0" + strAnchorRow;
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
@@ -234,9 +236,15 @@ CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& v
             condition.strMarked = condition.strReadable;
         } else if (kind.bAnchored) {
             const std::string strCompared = strKeyExpression + " " + strOperator + " ";
-            condition.strReadable =
-                strCompared + frame.strAnchorKey + std::to_string(nDataValue) + ")";
-            condition.strMarked = strCompared + frame.strAnchorKey + "?)";
+            // An ENUM or SET is ordered by its members' numbers: an
+            // inequality compares with the anchor row's number, which the
+            // column's "+ 0" gives, where a text would compare texts.
+            const bool bByNumber =
+                strOperator != "=" && m_answers.keyFacts && m_answers.keyFacts->bMemberOrder;
+            const std::string& strAnchorKey =
+                bByNumber ? frame.strAnchorNumber : frame.strAnchorKey;
+            condition.strReadable = strCompared + strAnchorKey + std::to_string(nDataValue) + ")";
+            condition.strMarked = strCompared + strAnchorKey + "?)";
             condition.parameters.push_back(Variant::FromI8(nDataValue));
         } else {
             // A LIKE pattern is already text, written as it is bound.

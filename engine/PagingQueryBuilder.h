@@ -132,6 +132,9 @@ class PagingQueryBuilder {
         // The anchor row's own key up to the data value:
         // "(SELECT (K) FROM T WHERE F = ".
         std::string strAnchorKey;
+        // The same for the number of an ENUM's or a SET's member: "(SELECT
+        // (K) + 0 FROM T WHERE F = ".
+        std::string strAnchorNumber;
         std::string strHead;        // SELECT *, key AS alias FROM table [hints]
         std::string strSelectHead;  // the same with the select list: the executed text's
         // The WHERE clause and the filter row as one condition, as it is

@@ -235,15 +235,22 @@ std::vector<DifferentialTable> PostgresDriverShapedCases() {
     return tables;
 }
 
-// The same for MariaDB: BIT(8), whose values the driver reads as bytes.
+// The same for MariaDB: ENUM and SET, ordered by their members' numbers,
+// and BIT(8), whose values the driver reads as bytes.
 std::vector<DifferentialTable> MariaDbDriverShapedCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
+        tables.push_back(RandomTable("ENUM keys", "T", "ENUM('pear','apple','fig')", "%s",
+                                     {"'pear'", "'apple'", "'fig'", "NULL", "'apple'"}, nSeed));
+        tables.push_back(RandomTable("SET keys", "T", "SET('x','b','a')", "%s",
+                                     {"'x'", "'b,a'", "'x,a'", "''", "'a'", "NULL"}, nSeed));
         tables.push_back(RandomTable("BIT(8) keys", "T", "BIT(8)", "%d",
                                      {"b'1'", "b'10000000'", "b'0'", "b'11111111'", "NULL"},
                                      nSeed));
         tables.back().bSeeks = false;
     }
+    tables.push_back(Descending(tables[0]));
+    tables.push_back(Descending(tables[1]));
     return tables;
 }
 
