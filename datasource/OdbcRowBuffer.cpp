@@ -242,6 +242,9 @@ void COdbcRowBuffer::Describe(SQLHSTMT statement) {
     m_columns = std::move(described);
     for (Column& column : m_columns) {
         column.kind = KindOf(column.nType);
+        if (column.kind == Kind::Time && m_support.bTimeAsText) {
+            column.kind = Kind::Text;
+        }
         switch (column.kind) {
             case Kind::Integer:
                 column.nCType = SQL_C_SBIGINT;

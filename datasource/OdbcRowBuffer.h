@@ -27,6 +27,10 @@ struct OdbcFetchSupport {
     // first buffer) are bound too, and a value longer than its buffer is
     // read again whole: only where the driver gives it exactly that way.
     bool bBindLongValues = false;
+    // TIME values as their text: MySQL's and MariaDB's TIME runs from
+    // -838:59:59 to 838:59:59, which no SQL_TIME_STRUCT holds (the driver
+    // fails the whole fetch with "Invalid datetime format").
+    bool bTimeAsText = false;
 };
 
 // Reads the rows of the result on one statement handle. Every column that

@@ -181,7 +181,7 @@ bool HandsOverUtf8Text(SQLHDBC dbc) {
 #endif
 }
 
-OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames) {
+OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames, const CQueryDialect& dialect) {
     OdbcFetchSupport support;
     SQLUINTEGER nExtensions = 0;
     if (SQL_SUCCEEDED(
@@ -194,6 +194,7 @@ OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames) {
     // bound part ("Ansi to Unicode conversion error").
     support.bBindLongValues = support.bNarrowText;
     support.bWideNames = bWideNames;
+    support.bTimeAsText = dialect.GetPlanDialect() == PlanDialect::MySql;
     return support;
 }
 
@@ -219,7 +220,7 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
     m_pImpl->MakeReadOnly();
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
-    m_pImpl->fetchSupport = FetchSupportOf(dbc, m_pImpl->bWideText);
+    m_pImpl->fetchSupport = FetchSupportOf(dbc, m_pImpl->bWideText, m_pImpl->dialect);
     m_pImpl->pDirectRows = std::make_unique<COdbcRowBuffer>(m_pImpl->fetchSupport);
     const std::string& quote = m_pImpl->dialect.IdentifierQuote();
     m_pImpl->quotes =

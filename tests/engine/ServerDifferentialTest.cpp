@@ -236,7 +236,7 @@ std::vector<DifferentialTable> PostgresDriverShapedCases() {
 }
 
 // The same for MariaDB: ENUM and SET, ordered by their members' numbers,
-// and BIT(8), whose values the driver reads as bytes.
+// TIME outside one day, and BIT(8), whose values the driver reads as bytes.
 std::vector<DifferentialTable> MariaDbDriverShapedCases() {
     std::vector<DifferentialTable> tables;
     for (unsigned nSeed : {11u, 29u}) {
@@ -244,6 +244,10 @@ std::vector<DifferentialTable> MariaDbDriverShapedCases() {
                                      {"'pear'", "'apple'", "'fig'", "NULL", "'apple'"}, nSeed));
         tables.push_back(RandomTable("SET keys", "T", "SET('x','b','a')", "%s",
                                      {"'x'", "'b,a'", "'x,a'", "''", "'a'", "NULL"}, nSeed));
+        tables.push_back(RandomTable(
+            "TIME outside one day", "T", "TIME", "%s",
+            {"'-01:00:00'", "'100:00:00'", "'23:59:59'", "'-838:59:59'", "'00:00:01'", "NULL"},
+            nSeed));
         tables.push_back(RandomTable("BIT(8) keys", "T", "BIT(8)", "%d",
                                      {"b'1'", "b'10000000'", "b'0'", "b'11111111'", "NULL"},
                                      nSeed));
