@@ -78,6 +78,20 @@ void OpenByIdAndName(QWidget& dialog, const char* pId, const char* pName) {
     }
 }
 
+// On the 60 rows of Staff sorted by name: Tail ends with Id 1 and the place pane counts its
+// rows (on connections of their own, opened with the login); Head starts with Id 60 again.
+void ExpectTailAndHeadOfStaff(CMainFrame& frame) {
+    CReportListView& list = frame.GetList();
+    frame.RunCommand(ID_TAIL);
+    EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
+    const QString strTailPlace = QString("Rows %1–60 of 60").arg(61 - list.GetItemCount());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frame.GetPlacePane()->text() == strTailPlace; }, 10000))
+        << frame.GetPlacePane()->text().toStdString();
+    frame.RunCommand(ID_HEAD);
+    EXPECT_EQ(list.GetItemData(0), 60);
+}
+
 struct ServerCase {
     const char* pName;
     std::function<CTestDatabaseServer&()> server;
@@ -147,15 +161,7 @@ TEST_P(ServerStartUpTest, LoginThenOpenTableListsAndOpensATable) {
     // Sorted by name: "Name 940" (Id 60) first.
     EXPECT_EQ(list.GetItemData(0), 60);
     EXPECT_EQ(list.GetItemText(0, 1), "Name 940");
-    frame.RunCommand(ID_TAIL);
-    EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
-    // The place is counted on connections of their own, opened with the login.
-    const QString strTailPlace = QString("Rows %1–60 of 60").arg(61 - list.GetItemCount());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return frame.GetPlacePane()->text() == strTailPlace; }, 10000))
-        << frame.GetPlacePane()->text().toStdString();
-    frame.RunCommand(ID_HEAD);
-    EXPECT_EQ(list.GetItemData(0), 60);
+    ExpectTailAndHeadOfStaff(frame);
     App().ExitInstance();
 
     server.Execute("DROP TABLE Staff");
@@ -286,15 +292,7 @@ TEST(SqlServerAppTest, AWrongPasswordIsReportedAndTheRightOneOpensATable) {
     ASSERT_GT(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetItemData(0), 60);  // "Name 940" first
     frame.RunCommand(ID_NEXT_PAGE);
-    frame.RunCommand(ID_TAIL);
-    EXPECT_EQ(list.GetItemData(list.GetItemCount() - 1), 1);
-    // The place is counted on connections of their own, opened with the login.
-    const QString strTailPlace = QString("Rows %1–60 of 60").arg(61 - list.GetItemCount());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return frame.GetPlacePane()->text() == strTailPlace; }, 10000))
-        << frame.GetPlacePane()->text().toStdString();
-    frame.RunCommand(ID_HEAD);
-    EXPECT_EQ(list.GetItemData(0), 60);
+    ExpectTailAndHeadOfStaff(frame);
     App().ExitInstance();
 }
 
