@@ -779,4 +779,18 @@ inline void RunAllReportingErrors(DifferentialWalk& walk) {
     }
 }
 
+// The table walked with 1, 2 and 4 rows a page, each through a data source
+// open() makes: every check, and the end-to-end walks' figures all 0.
+inline void ExpectExactWalks(const DifferentialTable& table,
+                             const std::function<std::shared_ptr<CTableDoc>()>& open) {
+    WalkFigures figures;
+    for (int nRowsPerPage : {1, 2, 4}) {
+        SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
+        DifferentialWalk walk(open(), table, nRowsPerPage);
+        figures += walk.Figures();
+        RunAllReportingErrors(walk);
+    }
+    EXPECT_EQ(figures, WalkFigures{}) << table.strCase;
+}
+
 }  // namespace rowdeck

@@ -189,14 +189,7 @@ class DifferentialTest : public ::testing::TestWithParam<DifferentialBackend> {}
 
 TEST_P(DifferentialTest, KeysInTheDriversOwnShapesWalkExactly) {
     for (const DifferentialTable& table : DriverShapedCases()) {
-        WalkFigures figures;
-        for (int nRowsPerPage : {1, 2, 4}) {
-            SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
-            DifferentialWalk walk(GetParam().open(table), table, nRowsPerPage);
-            figures += walk.Figures();
-            RunAllReportingErrors(walk);
-        }
-        EXPECT_EQ(figures, WalkFigures{}) << table.strCase;
+        ExpectExactWalks(table, [&] { return GetParam().open(table); });
     }
 }
 

@@ -286,14 +286,7 @@ class ServerDriverShapedTest : public ::testing::TestWithParam<ServerCase> {};
 TEST_P(ServerDriverShapedTest, KeysInTheDriversOwnShapesWalkExactly) {
     CTestDatabaseServer& server = GetParam().server();
     for (const DifferentialTable& table : GetParam().cases()) {
-        WalkFigures figures;
-        for (int nRowsPerPage : {1, 2, 4}) {
-            SCOPED_TRACE(table.strCase + ", " + std::to_string(nRowsPerPage) + " rows a page");
-            DifferentialWalk walk(OpenOn(server, table), table, nRowsPerPage);
-            figures += walk.Figures();
-            RunAllReportingErrors(walk);
-        }
-        EXPECT_EQ(figures, WalkFigures{}) << table.strCase;
+        ExpectExactWalks(table, [&] { return OpenOn(server, table); });
     }
 }
 
