@@ -755,19 +755,29 @@ void CMainFrame::JumpToOffset(std::int64_t nBefore) {
         return;
     }
     const QString strCaption =
-        QStringLiteral("Going to row %1...").arg(QLocale(QLocale::English).toString(nLast + 1));
+        QStringLiteral("Going to row %1...").arg(QLocale(QLocale::English).toString(nBefore + 1));
     RunMove(strCaption.toStdString(), true, [&] {
         const ViewSettings settings = m_pView->GetSettings();
         CTableDoc& document = *m_pView->GetDocument();
-        const bool bFound = document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
-                                                    CRowPlace::JumpParameters(settings, nLast), 0);
+        bool bFound = false;
         Variant varKey;
         std::int64_t nData = 0;
-        if (bFound) {
-            nData = document.GetFieldValue(UnquoteIdentifier(settings.strDataField)).ToI8();
-            varKey = document.GetFieldValue(CRowPlace::kJumpKey);
+        try {
+            bFound = document.OpenBoundQuery(CRowPlace::JumpQuery(settings, document),
+                                             CRowPlace::JumpParameters(settings, nLast), 0);
+            if (bFound) {
+                nData = document.GetFieldValue(UnquoteIdentifier(settings.strDataField)).ToI8();
+                varKey = document.GetFieldValue(CRowPlace::kJumpKey);
+            }
+            document.CloseQuery();
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError& error) {
+            // A DBMS without OFFSET: said, and the page stays.
+            document.CloseQuery();
+            ReportError(ExplainRejectedSql(error, "The place cannot be read by its offset"));
+            return;
         }
-        document.CloseQuery();
         // Past the end (the table shrank, or the estimate was high): the tail.
         if (!bFound || !m_pView->GotoItem(varKey, nData)) {
             m_pView->MoveTail();
