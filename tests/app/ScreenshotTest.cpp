@@ -47,7 +47,7 @@ TEST(ScreenshotTest, MainWindowOnTheSampleDatabase) {
                      {"FirstName", "%s", "First Name", LVCFMT_LEFT, 100},
                      {"MiddleName", "%s", "M.", LVCFMT_CENTER, 50},
                      {"Department", "%s", "Department", LVCFMT_LEFT, 130},
-                     {"Salary", "%.2f", "Salary", LVCFMT_RIGHT, 90},
+                     {"Salary", "%s", "Salary", LVCFMT_RIGHT, 90},
                      {"HireDate", "%s", "Hired", LVCFMT_LEFT, 90},
                      {"Phone", "%s", "Phone", LVCFMT_LEFT, 130},
                      {"ManagerID", "%d", "Manager", LVCFMT_RIGHT, 80}};
