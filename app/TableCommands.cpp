@@ -27,6 +27,7 @@
 #include "dialogs/SetSortDlg.h"
 #include "dialogs/TableDefaults.h"
 #include "engine/PageGrid.h"
+#include "engine/SqlTextScan.h"
 #include "engine/TableExport.h"
 #include "errors/ReportError.h"
 #include "errors/ui/ErrorDlg.h"
@@ -50,6 +51,49 @@ bool RunTypedSql(const std::string& strWhat, const std::function<void()>& step) 
         ReportError(ExplainRejectedSql(error, strWhat));
         return false;
     }
+}
+
+// The part of setup the DBMS refuses on its own, with the refusal of a
+// query made of that part alone, so the report names what the user typed
+// (a WHERE clause "Salary >" fails the whole query "near ORDER"); none when
+// each part passes alone. Each query asks for one row at most, and those
+// that need no row ask for none (WHERE 1 = 0).
+std::optional<std::pair<std::string, DatabaseError>> RefusedPart(CTableDoc& document,
+                                                                 const TableSetup& setup) {
+    const std::string strFrom = " FROM " + setup.strTable;
+    const std::string strHints =
+        setup.strHints.empty() ? std::string() : " " + CloseLineComment(setup.strHints);
+    const std::pair<const char*, std::string> parts[] = {
+        {"The table is not valid SQL", "SELECT 1 AS Probe" + strFrom + " WHERE 1 = 0"},
+        {"The data field is not valid SQL",
+         "SELECT " + setup.strDataField + " AS Probe" + strFrom + " WHERE 1 = 0"},
+        {"The optimizer hints are not valid SQL",
+         "SELECT 1 AS Probe" + strFrom + strHints + " WHERE 1 = 0"},
+        {"The WHERE clause is not valid SQL",
+         setup.strWhere.empty()
+             ? std::string()
+             : "SELECT 1 AS Probe" + strFrom + " WHERE " + CloseLineComment(setup.strWhere)},
+        {"The ORDER BY clause is not valid SQL", "SELECT 1 AS Probe" + strFrom +
+                                                     " WHERE 1 = 0 ORDER BY " +
+                                                     CloseLineComment(setup.strOrderBy)},
+    };
+    for (const auto& [pszWhat, strQuery] : parts) {
+        if (strQuery.empty()) {
+            continue;
+        }
+        try {
+            document.OpenQuery(strQuery, 1);
+            document.CloseQuery();
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError& error) {
+            document.CloseQuery();
+            if (IsRejectedSql(error)) {
+                return std::make_pair(std::string(pszWhat), error);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -107,11 +151,19 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
     // refuses is reported here and the application goes on.
     bool bOpened = false;
     try {
-        RunTypedSql("The table's settings are not valid SQL", [&] {
+        try {
             bOpened = m_view.Open(setup.strTable, setup.strDataField, setup.strOrderBy,
                                   setup.strOrderByFormat, setup.strHints, setup.strWhere,
                                   setup.dwFlags, setup.bIteratorBar);
-        });
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError& error) {
+            const auto refused =
+                IsRejectedSql(error) ? RefusedPart(m_document, setup) : std::nullopt;
+            ReportError(refused
+                            ? ExplainRejectedSql(refused->second, refused->first)
+                            : ExplainRejectedSql(error, "The table's settings are not valid SQL"));
+        }
     } catch (...) {
         m_view.Close();
         throw;
