@@ -168,6 +168,41 @@ TEST_P(ServerStartUpTest, LoginThenOpenTableListsAndOpensATable) {
     server.Execute("DROP TABLE Rooms");
 }
 
+// --odbc with --table opens the table at once, sorted by its integer primary key, which the
+// server's catalogue tells.
+TEST_P(ServerStartUpTest, TheTableOptionOpensATableByItsKeyAtOnce) {
+    const ServerCase& c = GetParam();
+    CTestDatabaseServer& server = c.server();
+    server.Execute("CREATE TABLE Staff (Id INTEGER PRIMARY KEY, Name VARCHAR(20))");
+    server.Execute("INSERT INTO Staff VALUES (3, 'c'), (1, 'a'), (2, 'b')");
+    ModalDriver driver;
+    driver.Then([&](QWidget& login) {
+        SetEdit(login, "passwordEdit", QString::fromStdString(server.Password()));
+        Accept()(login);
+    });
+    CommandLine commandLine;
+    commandLine.bOdbc = true;
+    commandLine.strConnectionString = server.ConnectionStringWithoutPassword();
+    commandLine.strTable = c.pTable;
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(driver.Unexpected(), 0) << "no Open Table dialog";
+    CMainFrame& frame = *App().GetMainFrame();
+    ASSERT_TRUE(frame.GetView().IsOpen());
+    std::string strOrderBy;
+    std::string strFormat;
+    std::string strHints;
+    frame.GetView().GetSort(strOrderBy, strFormat, strHints);
+    EXPECT_EQ(strOrderBy, c.pId);
+    CReportListView& list = frame.GetList();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemData(0), 1);
+    EXPECT_EQ(list.GetItemText(2, 1), "c");
+    App().ExitInstance();
+    server.Execute("DROP TABLE Staff");
+}
+
 // The estimate a total falls back on when counting takes too long.
 TEST_P(ServerStartUpTest, TheServersEstimateOfATableIsItsRowsOnceAnalysed) {
     const ServerCase& c = GetParam();
