@@ -366,13 +366,26 @@ void CMainFrame::UpdateCommandUI() {
     UpdateStatusPanes();
 }
 
+// A column of numbers: a number format, or right-aligned as numbers are
+// (REAL and DECIMAL columns show their exact text under "%s").
+bool CMainFrame::IsNumberColumn(int nColumn) const {
+    const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
+    if (nColumn < 0 || nColumn >= static_cast<int>(columns.size())) {
+        return false;
+    }
+    const QVariant alignment =
+        m_pList->model()->headerData(nColumn, Qt::Horizontal, Qt::TextAlignmentRole);
+    return IsNumericFormat(columns[static_cast<std::size_t>(nColumn)].strFormat) ||
+           (alignment.value<Qt::Alignment>() & Qt::AlignRight) != 0;
+}
+
 // One box per column while a table is open; new boxes for other columns.
 void CMainFrame::UpdateFilterRow() {
     std::vector<std::string> fields;
     std::vector<bool> numeric;
     for (const ColumnEntry& column : m_pView->GetColumns()) {
         fields.push_back(column.strField);
-        numeric.push_back(IsNumericFormat(column.strFormat));
+        numeric.push_back(IsNumberColumn(static_cast<int>(numeric.size())));
     }
     if (!m_pView->IsOpen()) {
         fields.clear();
@@ -396,7 +409,7 @@ void CMainFrame::ApplyFilterRow() {
     for (std::size_t j = 0; j < columns.size() && j < texts.size(); ++j) {
         boxes.push_back(ColumnFilterBox{
             QuoteIdentifierIfNeeded(columns[j].strField, quotes.strOpen, quotes.strClose),
-            m_pList->GetHeading(static_cast<int>(j)), IsNumericFormat(columns[j].strFormat),
+            m_pList->GetHeading(static_cast<int>(j)), IsNumberColumn(static_cast<int>(j)),
             texts[j]});
     }
     bool bApplied = false;

@@ -149,6 +149,7 @@ class CMainFrame : public QMainWindow {
     void UpdateSortIndicator();
     int SortedColumn(bool& bDescending) const;
     void UpdateFilterRow();
+    bool IsNumberColumn(int nColumn) const;
     std::string CountedView() const;
     void UpdateStatusPanes();
     void ShowCount(const QString& strText);

@@ -59,7 +59,7 @@ class FilterRowTest : public AppFixture {
 TEST_F(FilterRowTest, TypedBoxesGiveTheRowsOfTheSameWhereClause) {
     const struct {
         const char* pszTypedWhere;  // in the view's own WHERE clause
-        int nColumn;                // 0 ID, 1 Name, 2 Code
+        int nColumn;                // 0 ID, 1 Name, 2 Code, 3 Salary
         const char* pszBox;
         const char* pszSameWhere;
     } cases[] = {
@@ -74,10 +74,14 @@ TEST_F(FilterRowTest, TypedBoxesGiveTheRowsOfTheSameWhereClause) {
         {"", 2, "x' OR '1'='1", "Code LIKE '%x'' OR ''1''=''1%'"},
         {"", 2, "5%", "Code LIKE '%5!%%' ESCAPE '!'"},
         {"ID % 2 = 0 OR ID = 1", 0, "<=20", "(ID % 2 = 0 OR ID = 1) AND ID <= 20"},
+        // A REAL shown as its exact text, right-aligned: a column of numbers.
+        {"", 3, ">104990", "Salary > 104990"},
+        {"", 3, "1050..1060.5", "Salary BETWEEN 1050 AND 1060.5"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(std::string(test.pszTypedWhere) + " / " + test.pszBox);
         TableSetup setup = PeopleSetup();
+        setup.columns.push_back({"Salary", "%s", "Salary", LVCFMT_RIGHT, 90});
         setup.strWhere = test.pszSameWhere;
         Open(setup);
         const Rows expected = Read();
