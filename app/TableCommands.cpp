@@ -200,13 +200,9 @@ bool CTableCommands::OpenNamedTable(const std::string& strTable, const std::stri
     }
     if (!strOrderBy.empty()) {
         // A field's name gets the format that writes its key back exactly.
-        const bool bField = std::any_of(
-            sample.fields.begin(), sample.fields.end(), [&](const std::string& strField) {
-                return EqualsIgnoringCase(strField, UnquoteIdentifier(TrimBlanks(strOrderBy)));
-            });
+        const std::string strField = UnquoteIdentifier(TrimBlanks(strOrderBy));
         setup->strOrderBy = strOrderBy;
-        setup->strOrderByFormat =
-            bField ? KeyFormatOf(sample, UnquoteIdentifier(TrimBlanks(strOrderBy))) : "%s";
+        setup->strOrderByFormat = sample.HasField(strField) ? KeyFormatOf(sample, strField) : "%s";
         setup->strHints.clear();  // hints name an index of the other sort
     }
     if (!strWhere.empty()) {

@@ -1,7 +1,6 @@
 // The Open Table dialog: catalogue lists, the column list and the checks of the table set-up.
 #include "dialogs/OpenTableDlg.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -477,12 +476,10 @@ void COpenTableDlg::OnOrderByEdited() {
     }
     // A field name may be typed in identifier quotes.
     const std::string strOrderBy = UnquoteIdentifier(TrimBlanks(m_pOrderBy->text().toStdString()));
-    const bool bField = std::any_of(
-        m_sample.fields.begin(), m_sample.fields.end(),
-        [&](const std::string& strField) { return EqualsIgnoringCase(strField, strOrderBy); });
     // The key's own format writes it back exactly ("%.17g" for a double).
     m_pOrderByFormat->setText(QString::fromStdString(
-        bField ? SortFormatForValue(m_sample.ValueOf(strOrderBy)) : std::string("%")));
+        m_sample.HasField(strOrderBy) ? SortFormatForValue(m_sample.ValueOf(strOrderBy))
+                                      : std::string("%")));
 }
 
 void COpenTableDlg::OnRemoveColumn() {

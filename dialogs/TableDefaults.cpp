@@ -27,6 +27,15 @@ bool IsIntegerValue(const Variant& value) {
 
 }  // namespace
 
+bool TableSample::HasField(const std::string& strField) const {
+    for (const std::string& strName : fields) {
+        if (EqualsIgnoringCase(strName, strField)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Variant TableSample::ValueOf(const std::string& strField) const {
     for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
         if (EqualsIgnoringCase(fields[i], strField)) {

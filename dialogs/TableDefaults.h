@@ -19,6 +19,8 @@ struct TableSample {
     std::vector<std::string> fields;  // catalogue order, trailing blanks removed
     std::vector<Variant> values;      // one per field; empty where unknown or NULL
 
+    // True when the table has a field named strField (any case).
+    bool HasField(const std::string& strField) const;
     // The first row's value of strField (any case); empty when unknown.
     Variant ValueOf(const std::string& strField) const;
 };
