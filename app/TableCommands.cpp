@@ -96,6 +96,26 @@ std::optional<std::pair<std::string, DatabaseError>> RefusedPart(CTableDoc& docu
     return std::nullopt;
 }
 
+// The catalogue's spelling of the table strName: the same name, else the one
+// table whose name differs from it only in case (as a DBMS that folds names
+// keeps it); empty when there is none.
+std::string CatalogueNameOf(CTableDoc& document, const std::string& strName) {
+    const std::vector<std::string> tables = CCatalogue(document).TableNames();
+    if (std::find(tables.begin(), tables.end(), strName) != tables.end()) {
+        return strName;
+    }
+    std::string strFound;
+    for (const std::string& strTable : tables) {
+        if (EqualsIgnoringCase(strTable, strName)) {
+            if (!strFound.empty()) {
+                return std::string();  // two tables: the case tells them apart
+            }
+            strFound = strTable;
+        }
+    }
+    return strFound;
+}
+
 }  // namespace
 
 CTableCommands::CTableCommands(CPageGrid& view, CTableDoc& document, std::string strDefaultTitle,
@@ -177,11 +197,11 @@ void CTableCommands::OpenTable(const TableSetup& setup) {
     m_setTitle(setup.strTable);
 }
 
-bool CTableCommands::OpenNamedTable(const std::string& strTable, const std::string& strOrderBy,
+bool CTableCommands::OpenNamedTable(const std::string& strName, const std::string& strOrderBy,
                                     const std::string& strWhere) {
-    const std::vector<std::string> tables = CCatalogue(m_document).TableNames();
-    if (std::find(tables.begin(), tables.end(), strTable) == tables.end()) {
-        CErrorDlg::Show("", "There is no table " + strTable + " in the database", "");
+    const std::string strTable = CatalogueNameOf(m_document, strName);
+    if (strTable.empty()) {
+        CErrorDlg::Show("", "There is no table " + strName + " in the database", "");
         return false;
     }
     const TableSample sample = SampleTable(m_document, strTable);

@@ -44,12 +44,13 @@ class CTableCommands {
     // database refuses is reported and the application goes on; other errors
     // propagate.
     void OpenTable(const TableSetup& setup);
-    // Opens strTable (a name, as the catalogue spells it) without the dialog,
-    // as the one-step open does, or as it was last browsed; strOrderBy and
-    // strWhere (SQL, checked as a dialog checks them), when not empty,
-    // replace the sort and the filter. A missing table, one without an
-    // integer key, or SQL refused is reported; false then, and when Open failed.
-    bool OpenNamedTable(const std::string& strTable, const std::string& strOrderBy,
+    // Opens the table strName (as the catalogue spells it, or differing only
+    // in case from the one table so named) without the dialog, as the
+    // one-step open does, or as it was last browsed; strOrderBy and strWhere
+    // (SQL, checked as a dialog checks them), when not empty, replace the
+    // sort and the filter. A missing table, one without an integer key, or SQL
+    // refused is reported; false then, and when Open failed.
+    bool OpenNamedTable(const std::string& strName, const std::string& strOrderBy,
                         const std::string& strWhere);
     // Keeps the table's set-up (RememberOpenTable), closes the view and
     // restores the default title; nothing while closed.
