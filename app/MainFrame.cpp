@@ -21,13 +21,13 @@
 #include "app/BackgroundRunner.h"
 #include "app/RejectedSql.h"
 #include "app/RowCounter.h"
-#include "app/RowdeckApp.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "core/Error.h"
 #include "core/Text.h"
+#include "dialogs/AboutDlg.h"
 #include "engine/ColumnFilter.h"
 #include "engine/FormatPresets.h"
+#include "engine/PageGrid.h"
 #include "engine/SqlTextScan.h"
 #include "errors/CommandGuard.h"
 #include "errors/ReportError.h"
@@ -95,11 +95,9 @@ int CommandOfKey(int nVirtualKey) {
     }
 }
 
-// About belongs to the application object, which the frame may live without (tests).
 void ShowAbout() {
-    if (auto* pApp = qobject_cast<CRowdeckApp*>(QCoreApplication::instance())) {
-        pApp->OnAppAbout();
-    }
+    CAboutDlg dialog;
+    dialog.exec();
 }
 
 }  // namespace
@@ -177,7 +175,7 @@ void CMainFrame::CreateView(CTableDoc& document) {
     pLayout->addWidget(m_pPlaceBar);
     m_pIteratorBar =
         std::make_unique<CIteratorBar>(*this, [this](int nCommand) { RunCommand(nCommand); });
-    m_pView = std::make_unique<CSQLPageGrid>(m_pList, &document);
+    m_pView = std::make_unique<CPageGrid>(m_pList, &document);
     m_pView->SetHooks(MakeWindowHooks(*m_pIteratorBar, *m_pList));
 
     m_pList->SetGridlineSource(

@@ -26,7 +26,7 @@ class CIteratorBar;
 class CRowCounter;
 class CRowPlace;
 class CReportListView;
-class CSQLPageGrid;
+class CPageGrid;
 class CTableCommands;
 class CTableDoc;
 
@@ -49,7 +49,7 @@ class CMainFrame : public QMainWindow {
                         QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
-    CSQLPageGrid& GetView() const { return *m_pView; }
+    CPageGrid& GetView() const { return *m_pView; }
     CReportListView& GetList() const { return *m_pList; }
     CIteratorBar& GetIteratorBar() const { return *m_pIteratorBar; }
     CTableCommands& GetCommands() const { return *m_pCommands; }
@@ -170,7 +170,7 @@ class CMainFrame : public QMainWindow {
     std::string m_strTitle;
     CReportListView* m_pList = nullptr;
     std::unique_ptr<CIteratorBar> m_pIteratorBar;
-    std::unique_ptr<CSQLPageGrid> m_pView;
+    std::unique_ptr<CPageGrid> m_pView;
     std::unique_ptr<CTableCommands> m_pCommands;
     std::map<int, Command> m_commands;
     std::map<int, QAction*> m_actions;

@@ -18,7 +18,6 @@
 #include "app/MainFrame.h"
 #include "app/PasswordSource.h"
 #include "app/RowPlace.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "app/TableMemory.h"
 #include "app/WorkerTableDoc.h"
@@ -29,9 +28,9 @@
 #include "datasource/SQLTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "datasource/SecureWipe.h"
-#include "dialogs/AboutDlg.h"
 #include "dialogs/ConnectingDlg.h"
 #include "dialogs/LoginDlg.h"
+#include "engine/PageGrid.h"
 #include "errors/CommandGuard.h"
 #include "errors/ErrorLog.h"
 #include "errors/ReportError.h"
@@ -444,7 +443,7 @@ void CRowdeckApp::CreateMainFrame(const std::string& strDefaultTitle) {
 }
 
 void CRowdeckApp::Reconnect() {
-    CSQLPageGrid& view = *m_pView;
+    CPageGrid& view = *m_pView;
     // The columns as opened; the sort and filter as they are now (a header
     // click or a call dialog may have changed them since).
     TableSetup setup = m_pMainFrame->GetCommands().GetOpenSetup();
@@ -523,11 +522,6 @@ bool CRowdeckApp::OnIdle(long /*nCount*/) {
     }
     m_bInIdle = false;
     return false;
-}
-
-void CRowdeckApp::OnAppAbout() {
-    CAboutDlg dialog;
-    dialog.exec();
 }
 
 bool CRowdeckApp::notify(QObject* pReceiver, QEvent* pEvent) {

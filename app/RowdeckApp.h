@@ -14,7 +14,7 @@ namespace rowdeck {
 class CBackgroundRunner;
 class CMainFrame;
 class COdbcConnection;
-class CSQLPageGrid;
+class CPageGrid;
 class CWorkerTableDoc;
 struct LoginValues;
 
@@ -76,11 +76,9 @@ class CRowdeckApp : public QApplication {
     // since the last event; no further idle work is ever asked for (false).
     bool OnIdle(long nCount);
 
-    void OnAppAbout();
-
     // The view the idle pass serves; null for none.
-    void SetView(CSQLPageGrid* pView) { m_pView = pView; }
-    CSQLPageGrid* GetView() const { return m_pView; }
+    void SetView(CPageGrid* pView) { m_pView = pView; }
+    CPageGrid* GetView() const { return m_pView; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     // Where the connect and every query of the data source run (see CBackgroundRunner).
     CBackgroundRunner& GetRunner() const { return *m_pRunner; }
@@ -120,7 +118,7 @@ class CRowdeckApp : public QApplication {
     std::unique_ptr<CBackgroundRunner> m_pRunner;
     std::chrono::milliseconds m_loginTimeout = kLoginTimeout;
     std::chrono::milliseconds m_queryTimeout{std::chrono::seconds(30)};
-    CSQLPageGrid* m_pView = nullptr;
+    CPageGrid* m_pView = nullptr;
     std::shared_ptr<COdbcConnection> m_pConnection;
     // Opened with the last login for the counts of the place, until the frame takes them.
     std::vector<std::shared_ptr<COdbcConnection>> m_countConnections;

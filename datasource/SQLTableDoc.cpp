@@ -10,9 +10,9 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "datasource/OdbcConnection.h"
+#include "datasource/OdbcCursor.h"
 #include "datasource/OdbcText.h"
 #include "datasource/QueryPlan.h"
-#include "datasource/SQLTableDocImpl.h"
 #include "errors/FatalError.h"
 
 namespace rowdeck {
@@ -21,7 +21,7 @@ namespace rowdeck {
 // UTF-16, so the text goes through the W entry point; other drivers get the
 // UTF-8 bytes through SQLExecDirect (the driver manager's W-to-A conversion
 // for an ANSI driver depends on the process locale and loses characters).
-void CSQLTableDoc::Impl::Execute(const std::string& text) {
+void OdbcCursor::Execute(const std::string& text) {
     if (text.size() > INT_MAX / 4) {
         throw DatabaseError("The query text is too long", "", "");
     }
@@ -37,14 +37,14 @@ void CSQLTableDoc::Impl::Execute(const std::string& text) {
     Check(nReturn);
 }
 
-void CSQLTableDoc::Impl::UsePrepared(const std::string& text) {
+void OdbcCursor::UsePrepared(const std::string& text) {
     COdbcStatementCache::Entry& entry = prepared.Use(dbc, text, bWideText, fetchSupport);
     active = entry.handle.Get();
     pActiveRows = entry.pRows.get();
     pActiveEntry = &entry;
 }
 
-void CSQLTableDoc::Impl::ReleasePrepared() {
+void OdbcCursor::ReleasePrepared() {
     active = SQL_NULL_HANDLE;
     pActiveRows = nullptr;
     pActiveEntry = nullptr;
@@ -53,7 +53,7 @@ void CSQLTableDoc::Impl::ReleasePrepared() {
 
 // Moves past results without columns (the SET ROWCOUNT part of the batch).
 // Returns false when the text produced no result with columns at all.
-bool CSQLTableDoc::Impl::SkipColumnlessResults() {
+bool OdbcCursor::SkipColumnlessResults() {
     for (;;) {
         SQLSMALLINT nColumns = 0;
         Check(SQLNumResultCols(Statement(), &nColumns));
@@ -66,13 +66,13 @@ bool CSQLTableDoc::Impl::SkipColumnlessResults() {
     }
 }
 
-void CSQLTableDoc::Impl::DescribeColumns() {
+void OdbcCursor::DescribeColumns() {
     Rows().Describe(Statement());
 }
 
 // Fetches the next row into the row buffer. Returns false at the end of the
 // result.
-bool CSQLTableDoc::Impl::FetchRow() {
+bool OdbcCursor::FetchRow() {
     if (!Rows().Fetch(Statement())) {
         bResultEnded = true;
         return false;
@@ -82,7 +82,7 @@ bool CSQLTableDoc::Impl::FetchRow() {
     return true;
 }
 
-void CSQLTableDoc::Impl::DrainFinishedResult() {
+void OdbcCursor::DrainFinishedResult() {
     const SQLHSTMT handle = Statement();
     if (!bResultEnded && (nRowLimit == 0 || nRowsFetched < nRowLimit)) {
         return;
@@ -100,7 +100,7 @@ void CSQLTableDoc::Impl::DrainFinishedResult() {
     }
 }
 
-void CSQLTableDoc::Impl::CloseCursor() {
+void OdbcCursor::CloseCursor() {
     // SQL_CLOSE also drops results still pending, and is no error when no
     // cursor is open. A TDS driver cancels what is pending with an attention,
     // a round trip of its own: a result read to its end is drained first.
@@ -120,7 +120,7 @@ void CSQLTableDoc::Impl::CloseCursor() {
     }
 }
 
-void CSQLTableDoc::Impl::EndTransaction() {
+void OdbcCursor::EndTransaction() {
     if (bRollBack && !bRollBackEachQuery && bInTransaction) {
         bInTransaction = false;
         CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
@@ -130,7 +130,7 @@ void CSQLTableDoc::Impl::EndTransaction() {
 // Autocommit off where the driver has transactions, so that the rollback in
 // CloseCursor undoes whatever a statement might have written. A driver
 // without transactions, or one that refuses, keeps autocommit.
-void CSQLTableDoc::Impl::MakeReadOnly() {
+void OdbcCursor::MakeReadOnly() {
     SQLUSMALLINT nCapable = SQL_TC_NONE;
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_TXN_CAPABLE, &nCapable, sizeof nCapable, nullptr)) ||
         nCapable == SQL_TC_NONE) {
@@ -206,7 +206,7 @@ CQueryDialect DialectOf(const COdbcConnection& connection) {
 }  // namespace
 
 CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
-    : m_pImpl(std::make_unique<Impl>(DialectOf(connection))) {
+    : m_pImpl(std::make_unique<OdbcCursor>(DialectOf(connection))) {
     SQLHDBC dbc = OpenHandleOf(connection);
     SQLHANDLE statement = SQL_NULL_HANDLE;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc);
@@ -241,7 +241,7 @@ CSQLTableDoc::~CSQLTableDoc() {
 
 bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
                           int rowCount) {
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     if (impl.bCursorOpen) {
         impl.CloseCursor();
     }
@@ -368,7 +368,7 @@ std::size_t CSQLTableDoc::GetPreparedCount() const {
 }
 
 Variant CSQLTableDoc::DoGetFieldValue(const std::string& fieldName) {
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     return impl.Rows().Value(impl.FieldNumber(fieldName));
 }
 
@@ -377,7 +377,7 @@ int CSQLTableDoc::DoGetFieldIndex(const std::string& fieldName) {
 }
 
 void CSQLTableDoc::DoReadFieldValue(int nField, Variant& value) {
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     if (nField < 0 || static_cast<std::size_t>(nField) >= impl.Rows().ColumnCount()) {
         ThrowUnknownFieldIndex(nField, "CSQLTableDoc");
     }
@@ -387,7 +387,7 @@ void CSQLTableDoc::DoReadFieldValue(int nField, Variant& value) {
 // Readers ask for the columns in the same order row after row, so the k-th
 // name asked on a row is first compared with the column the k-th name was
 // on the row before.
-std::size_t CSQLTableDoc::Impl::FieldNumber(const std::string& fieldName) {
+std::size_t OdbcCursor::FieldNumber(const std::string& fieldName) {
     const COdbcRowBuffer& rows = Rows();
     const std::size_t nColumns = rows.ColumnCount();
     const std::size_t nAsk = nFieldsAsked++;

@@ -12,6 +12,7 @@ namespace rowdeck {
 
 class COdbcConnection;
 class CQueryDialect;
+struct OdbcCursor;
 class DatabaseError;
 
 // Runs each query text on one statement handle of the connection, reused for
@@ -129,8 +130,7 @@ class CSQLTableDoc : public CTableDoc {
   private:
     void CloseAfterFailure() noexcept;
 
-    struct Impl;
-    std::unique_ptr<Impl> m_pImpl;
+    std::unique_ptr<OdbcCursor> m_pImpl;
 };
 
 }  // namespace rowdeck

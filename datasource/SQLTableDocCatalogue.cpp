@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "core/Error.h"
+#include "datasource/OdbcCursor.h"
 #include "datasource/SQLTableDoc.h"
-#include "datasource/SQLTableDocImpl.h"
 
 namespace rowdeck {
 
 // SQL_ATTR_CURRENT_CATALOG: the database the connection works in.
-std::string CSQLTableDoc::Impl::CurrentCatalog() const {
+std::string OdbcCursor::CurrentCatalog() const {
     std::vector<SQLCHAR> name(256);
     SQLINTEGER nLength = 0;
     for (;;) {
@@ -30,7 +30,7 @@ std::string CSQLTableDoc::Impl::CurrentCatalog() const {
 
 // ODBC has no question for the current schema; PostgreSQL answers it in SQL.
 // Empty: every schema of the catalog (MariaDB and MySQL have none).
-std::string CSQLTableDoc::Impl::CurrentSchema() {
+std::string OdbcCursor::CurrentSchema() {
     const std::string query = dialect.CurrentSchemaQuery();
     if (query.empty()) {
         return "";
@@ -50,7 +50,7 @@ std::string CSQLTableDoc::Impl::CurrentSchema() {
 
 // name as a catalogue search pattern that matches only itself: '_' and '%'
 // (and the escape itself) behind the driver's search-pattern escape.
-std::string CSQLTableDoc::Impl::SearchPattern(const std::string& name) const {
+std::string OdbcCursor::SearchPattern(const std::string& name) const {
     SQLCHAR escape[8] = {};
     SQLSMALLINT nLength = 0;
     if (!SQL_SUCCEEDED(
@@ -71,7 +71,7 @@ std::string CSQLTableDoc::Impl::SearchPattern(const std::string& name) const {
 
 // Reads column nColumn (1-based) of every row of the catalogue result now on
 // the statement, then closes it.
-std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nColumn) {
+std::vector<std::string> OdbcCursor::ReadCatalogueColumn(std::size_t nColumn) {
     std::vector<std::string> values;
     DescribeColumns();
     if (nColumn == 0 || nColumn > Rows().ColumnCount()) {
@@ -86,7 +86,7 @@ std::vector<std::string> CSQLTableDoc::Impl::ReadCatalogueColumn(std::size_t nCo
 }
 
 bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     if (impl.dialect.IsSqlServer()) {
         return false;
     }
@@ -96,10 +96,10 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string allTables = "%";
         std::string types = "TABLE,VIEW";
-        impl.Check(SQLTables(impl.Statement(), Impl::CatalogueArgument(catalog), SQL_NTS,
-                             Impl::CatalogueArgument(schema), SQL_NTS,
-                             Impl::CatalogueArgument(allTables), SQL_NTS,
-                             Impl::CatalogueArgument(types), SQL_NTS));
+        impl.Check(SQLTables(impl.Statement(), OdbcCursor::CatalogueArgument(catalog), SQL_NTS,
+                             OdbcCursor::CatalogueArgument(schema), SQL_NTS,
+                             OdbcCursor::CatalogueArgument(allTables), SQL_NTS,
+                             OdbcCursor::CatalogueArgument(types), SQL_NTS));
         // TABLE_NAME is the third column of SQLTables' result.
         names = impl.ReadCatalogueColumn(3);
         std::sort(names.begin(), names.end());
@@ -113,7 +113,7 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
 }
 
 bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     if (impl.dialect.IsSqlServer()) {
         return false;
     }
@@ -127,10 +127,10 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string table = impl.SearchPattern(strTable);
         std::string allColumns = "%";
-        impl.Check(SQLColumns(impl.Statement(), Impl::CatalogueArgument(catalog), SQL_NTS,
-                              Impl::CatalogueArgument(schema), SQL_NTS,
-                              Impl::CatalogueArgument(table), SQL_NTS,
-                              Impl::CatalogueArgument(allColumns), SQL_NTS));
+        impl.Check(SQLColumns(impl.Statement(), OdbcCursor::CatalogueArgument(catalog), SQL_NTS,
+                              OdbcCursor::CatalogueArgument(schema), SQL_NTS,
+                              OdbcCursor::CatalogueArgument(table), SQL_NTS,
+                              OdbcCursor::CatalogueArgument(allColumns), SQL_NTS));
         // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
         names = impl.ReadCatalogueColumn(4);
         return true;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/Error.h"
+#include "datasource/OdbcCursor.h"
 #include "datasource/SQLTableDoc.h"
-#include "datasource/SQLTableDocImpl.h"
 
 namespace rowdeck {
 
@@ -32,7 +32,7 @@ NameCase NameCaseOf(SQLUSMALLINT nCase) {
 
 // How the DBMS folds names written plain and quoted; a driver that does not
 // say keeps them as written.
-OdbcNameRules CSQLTableDoc::Impl::NameRules() const {
+OdbcNameRules OdbcCursor::NameRules() const {
     OdbcNameRules rules;
     for (auto [nInfo, pCase] : {std::pair{SQL_IDENTIFIER_CASE, &rules.plain},
                                 std::pair{SQL_QUOTED_IDENTIFIER_CASE, &rules.quoted}}) {
@@ -45,7 +45,7 @@ OdbcNameRules CSQLTableDoc::Impl::NameRules() const {
 }
 
 // True when SQLGetInfo(nUsageInfo) says the DBMS takes that name part in queries.
-bool CSQLTableDoc::Impl::UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit) const {
+bool OdbcCursor::UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit) const {
     SQLUINTEGER nUsage = 0;
     return SQL_SUCCEEDED(SQLGetInfo(dbc, nUsageInfo, &nUsage, sizeof nUsage, nullptr)) &&
            (nUsage & nDmlBit) != 0;
@@ -55,7 +55,7 @@ bool CSQLTableDoc::Impl::UsesInDml(SQLUSMALLINT nUsageInfo, SQLUINTEGER nDmlBit)
 // keeps it; an unqualified table in the current catalog and, on PostgreSQL,
 // the current schema. nullopt where the parts name nothing the driver can be
 // asked about.
-std::optional<CSQLTableDoc::Impl::CatalogueTable> CSQLTableDoc::Impl::ResolveTable(
+std::optional<OdbcCursor::CatalogueTable> OdbcCursor::ResolveTable(
     const std::vector<NamePart>& table, const OdbcNameRules& rules) {
     const bool bSchemas = UsesInDml(SQL_SCHEMA_USAGE, SQL_SU_DML_STATEMENTS);
     const bool bCatalogs = UsesInDml(SQL_CATALOG_USAGE, SQL_CU_DML_STATEMENTS);
@@ -72,7 +72,7 @@ std::optional<CSQLTableDoc::Impl::CatalogueTable> CSQLTableDoc::Impl::ResolveTab
 }
 
 // SQLStatistics' unique indexes of the table.
-std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(const CatalogueTable& table) {
+std::vector<OdbcIndexColumn> OdbcCursor::ReadUniqueIndexes(const CatalogueTable& table) {
     std::string catalog = table.strCatalog;
     std::string schema = table.strSchema;
     std::string name = table.strName;
@@ -112,7 +112,7 @@ std::vector<OdbcIndexColumn> CSQLTableDoc::Impl::ReadUniqueIndexes(const Catalog
 // True when SQLTables names exactly one base table ("TABLE") that the table's
 // name stands for in its catalog and schema: a view's columns may say NOT
 // NULL of values an outer join leaves NULL.
-bool CSQLTableDoc::Impl::IsBaseTable(const CatalogueTable& table, const OdbcNameRules& rules) {
+bool OdbcCursor::IsBaseTable(const CatalogueTable& table, const OdbcNameRules& rules) {
     std::string catalog = table.strCatalog;
     std::string schema = SearchPattern(table.strSchema);
     std::string pattern = SearchPattern(table.strName);
@@ -131,8 +131,8 @@ bool CSQLTableDoc::Impl::IsBaseTable(const CatalogueTable& table, const OdbcName
 // True when SQLColumns says of exactly one column that key names in the table
 // that it takes no NULL (NULLABLE is SQL_NO_NULLS) and the table is a base
 // table.
-bool CSQLTableDoc::Impl::ReadsNotNull(const CatalogueTable& table, const NamePart& key,
-                                      const OdbcNameRules& rules) {
+bool OdbcCursor::ReadsNotNull(const CatalogueTable& table, const NamePart& key,
+                              const OdbcNameRules& rules) {
     std::string catalog = table.strCatalog;
     std::string schema = SearchPattern(table.strSchema);
     std::string tablePattern = SearchPattern(table.strName);
@@ -168,7 +168,7 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
     if (!table || !key || key->size() != 1) {
         return {};
     }
-    Impl& impl = *m_pImpl;
+    OdbcCursor& impl = *m_pImpl;
     const CQueryDialect::UniqueKeys source = impl.dialect.GetUniqueKeys();
     const std::optional<std::string> tableArgument =
         impl.dialect.UniqueIndexTable(strTable, *table);
@@ -201,7 +201,8 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
     if (source == CQueryDialect::UniqueKeys::Statistics) {
         ask([&] {
             const OdbcNameRules rules = impl.NameRules();
-            const std::optional<Impl::CatalogueTable> resolved = impl.ResolveTable(*table, rules);
+            const std::optional<OdbcCursor::CatalogueTable> resolved =
+                impl.ResolveTable(*table, rules);
             if (resolved) {
                 const std::vector<OdbcIndexColumn> uniqueIndexes =
                     impl.ReadUniqueIndexes(*resolved);

@@ -2,8 +2,6 @@
 // rebuilt by ValueFormat, so that no user-typed format ever reaches printf unchecked.
 #include "engine/FormatValue.h"
 
-#include "engine/ValueFormat.h"
-
 namespace rowdeck {
 
 std::string FormatValue(const Variant& value, const std::string& format) {

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "core/Variant.h"
+#include "engine/ValueFormat.h"
 
 namespace rowdeck {
-
-// The text given for a format that FormatValue does not accept.
-inline constexpr const char* kInvalidFormatText = "Invalid data or format specification";
 
 // Formats value with format. The format's last character selects the type the
 // value is converted to: c C -> unsigned byte (as a character), d i o u x X ->

@@ -13,7 +13,6 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "core/Utf8.h"
-#include "engine/FormatValue.h"
 
 namespace rowdeck {
 

@@ -7,6 +7,9 @@
 
 namespace rowdeck {
 
+// The text given for a format that FormatValue does not accept.
+inline constexpr const char* kInvalidFormatText = "Invalid data or format specification";
+
 // The parsed form of a format that FormatValue accepts (see FormatValue.h for
 // the rules). A view parses each column's format once and formats every cell
 // of the column with it; Format gives exactly what FormatValue gives.

@@ -8,9 +8,9 @@
 
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "engine/PageGrid.h"
 #include "tests/app/TestDatabase.h"
 #include "view/ReportListView.h"
 
@@ -122,7 +122,7 @@ CReportListView& AppFixture::List() const {
     return m_pFrame->GetList();
 }
 
-CSQLPageGrid& AppFixture::View() const {
+CPageGrid& AppFixture::View() const {
     return m_pFrame->GetView();
 }
 

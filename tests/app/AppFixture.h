@@ -15,7 +15,7 @@ namespace rowdeck {
 class CMainFrame;
 class CReportListView;
 class CRowdeckApp;
-class CSQLPageGrid;
+class CPageGrid;
 class CSQLiteTableDoc;
 }  // namespace rowdeck
 
@@ -53,7 +53,7 @@ class AppFixture : public ::testing::Test {
 
     CRowdeckApp& App() const;
     CReportListView& List() const;
-    CSQLPageGrid& View() const;
+    CPageGrid& View() const;
 
     std::unique_ptr<CSQLiteTableDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;

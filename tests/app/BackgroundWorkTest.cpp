@@ -19,13 +19,13 @@
 #include "app/BackgroundRunner.h"
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "app/WorkerTableDoc.h"
 #include "datasource/ForwardingTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "dialogs/ConnectingDlg.h"
 #include "engine/MemoryListControl.h"
+#include "engine/PageGrid.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/app/TestDatabase.h"
@@ -233,7 +233,7 @@ TEST(WorkerTableDocTest, APageIsReadWhollyOnTheWorker) {
     CThreadWatcher& watcher = *pWatcher;
     CWorkerTableDoc document(App().GetRunner(), std::move(pWatcher));
     MemoryListControl list(10);
-    CSQLPageGrid grid(&list, &document);
+    CPageGrid grid(&list, &document);
     ASSERT_TRUE(grid.AddColumn("Name", "%s", "Name", 0, 100));
     ASSERT_TRUE(grid.Open("People", "ID", "ID", "%d", "", "", 0, false));
     grid.MoveNextPage();

@@ -12,7 +12,7 @@
 #include <QToolBar>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
+#include "engine/PageGrid.h"
 #include "errors/CommandGuard.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"

@@ -20,7 +20,7 @@
 #include <QWheelEvent>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
+#include "engine/PageGrid.h"
 #include "tests/app/AppFixture.h"
 #include "view/ReportListModel.h"
 #include "view/ReportListView.h"

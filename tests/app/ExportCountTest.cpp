@@ -15,9 +15,9 @@
 #include <QToolButton>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "engine/PageGrid.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ModalDriver.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "engine/PageGrid.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ModalDriver.h"

@@ -18,9 +18,9 @@
 #include <QToolBar>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "engine/PageGrid.h"
 #include "errors/ErrorLog.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"

@@ -13,8 +13,8 @@
 
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "engine/PageGrid.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/common/SharedTestServers.h"

@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "engine/PageGrid.h"
 #include "view/ReportListView.h"
 
 namespace rowdeck::test {
@@ -66,7 +66,7 @@ TEST(ScreenshotTest, MainWindowOnTheSampleDatabase) {
     QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(pHeader->sectionViewportPosition(1) + 20, pHeader->height() / 2));
     Settle();
-    CSQLPageGrid& view = frame.GetView();
+    CPageGrid& view = frame.GetView();
     ASSERT_TRUE(view.GotoItem(Variant::FromText("O'Brien"), 19));
     for (int i = 0; i < 4; ++i) {
         view.MovePrevItem();

@@ -20,8 +20,8 @@
 
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "engine/PageGrid.h"
 #include "errors/ErrorLog.h"
 #include "errors/ui/ErrorDlg.h"
 #include "res/StringTable.h"

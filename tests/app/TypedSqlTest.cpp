@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/MainFrame.h"
-#include "app/SQLPageGrid.h"
 #include "app/TableCommands.h"
+#include "engine/PageGrid.h"
 #include "res/StringTable.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ModalDriver.h"
@@ -26,7 +26,7 @@ struct Settings {
     }
 };
 
-Settings SettingsOf(const CSQLPageGrid& view) {
+Settings SettingsOf(const CPageGrid& view) {
     Settings settings;
     view.GetSort(settings.strOrderBy, settings.strFormat, settings.strHints);
     view.GetFilter(settings.strWhere);

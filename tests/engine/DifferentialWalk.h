@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SQLPageGrid.h"
 #include "datasource/TableDoc.h"
 #include "engine/MemoryListControl.h"
+#include "engine/PageGrid.h"
 #include "engine/PrefixSeekRanges.h"
 #include "tests/engine/RecordingTableDoc.h"
 
@@ -761,7 +761,7 @@ class DifferentialWalk {
     std::shared_ptr<CTableDoc> m_pSource;
     RecordingTableDoc m_doc;
     MemoryListControl m_list;
-    CSQLPageGrid m_grid;
+    CPageGrid m_grid;
     DifferentialTable m_table;
     int m_nPage;
     std::vector<OrderedRow> m_order;

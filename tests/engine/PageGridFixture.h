@@ -1,13 +1,13 @@
-// Browser: a CSQLPageGrid over a real SQLite file, an in-memory list and a query recorder.
+// Browser: a CPageGrid over a real SQLite file, an in-memory list and a query recorder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/SQLPageGrid.h"
 #include "datasource/SQLiteTableDoc.h"
 #include "engine/MemoryListControl.h"
+#include "engine/PageGrid.h"
 #include "tests/engine/RecordingTableDoc.h"
 #include "tests/engine/TestDatabase.h"
 
@@ -19,9 +19,9 @@ struct TestColumn {
 };
 
 // The application's view with read access to the settings it keeps.
-class TestGrid : public CSQLPageGrid {
+class TestGrid : public CPageGrid {
   public:
-    using CSQLPageGrid::CSQLPageGrid;
+    using CPageGrid::CPageGrid;
     const std::string& Table() const { return GetSettings().strTable; }
     const std::string& DataField() const { return GetSettings().strDataField; }
     const std::string& Hints() const { return GetSettings().strHints; }

@@ -315,7 +315,7 @@ TEST_P(ServerDriverShapedTest, ADataFieldTheServerDoesNotKeepUniqueIsRefused) {
         connection.Open(server.ConnectionString());
         CSQLTableDoc source(connection);
         MemoryListControl list(4);
-        CSQLPageGrid grid(&list, &source);
+        CPageGrid grid(&list, &source);
         grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
         if (c.bOpens) {
             EXPECT_TRUE(grid.Open("D", c.pDataField, "K", "%d", "", "", 0, false));
@@ -371,7 +371,7 @@ TEST_P(ServerDriverShapedTest, TheAnchorRowsKeyIsOneLookupBeforeOneIndexSearch) 
     CSQLTableDoc source(connection);
     RecordingTableDoc doc(source);
     MemoryListControl list(4);
-    CSQLPageGrid grid(&list, &doc);
+    CPageGrid grid(&list, &doc);
     grid.AddColumn("Id", "%d", "Id", LVCFMT_LEFT, 60);
     ASSERT_TRUE(grid.Open("P", "Id", "K", "%d", "", "", 0, false));
     for (int i = 0; i < 12; ++i) {

@@ -1,5 +1,5 @@
-// CSQLTableDoc::Impl: the ODBC handles and the state of the cursor, shared by the files of
-// CSQLTableDoc (the cursor, the catalogue, the key facts).
+// OdbcCursor: the ODBC handles and the cursor state of a CSQLTableDoc, shared by its files (the
+// cursor, the catalogue, the key facts).
 #pragma once
 
 #include <sql.h>
@@ -19,17 +19,20 @@
 #include "datasource/OdbcStatementCache.h"
 #include "datasource/OdbcUniqueKey.h"
 #include "datasource/QueryDialect.h"
-#include "datasource/SQLTableDoc.h"
+#include "datasource/TableDoc.h"
 
 namespace rowdeck {
 
-struct CSQLTableDoc::Impl {
+// What CSQLTableDoc keeps of its connection: the statement handles, the row
+// buffers, the prepared texts and the state of the open query.
+struct OdbcCursor {
     // Texts with parameters kept prepared, each on a statement handle of its own.
     static constexpr std::size_t kPreparedTexts = 8;
     // The order of this many names asked on a row is remembered for the next.
     static constexpr std::size_t kRememberedFields = 64;
 
-    explicit Impl(CQueryDialect dialectOfConnection) : dialect(std::move(dialectOfConnection)) {}
+    explicit OdbcCursor(CQueryDialect dialectOfConnection)
+        : dialect(std::move(dialectOfConnection)) {}
 
     CQueryDialect dialect;
     SQLHDBC dbc = SQL_NULL_HANDLE;
