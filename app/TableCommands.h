@@ -74,7 +74,6 @@ class CTableCommands {
     bool OnUpdateTableOpen() const;
     bool OnUpdateTableCommand() const;
 
-    const std::string& GetDefaultTitle() const { return m_strDefaultTitle; }
     // The setup the table open now was opened with (its columns and display
     // options; the view itself holds the current sort and filter).
     const TableSetup& GetOpenSetup() const { return m_lastSetup; }

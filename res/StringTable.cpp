@@ -9,7 +9,6 @@ namespace {
 
 const std::unordered_map<int, const char*>& Table() {
     static const std::unordered_map<int, const char*> table = {
-        {IDR_MAINFRAME, "Rowdeck\n\nRowdeck\n\n\nRowdeck.Document\nRowdeck Document"},
         {ID_PREV_PAGE, "\nPrevious Page"},
         {ID_TAIL, "\nTail of the Table"},
         {ID_NEXT_PAGE, "\nNext Page"},
@@ -27,26 +26,15 @@ const std::unordered_map<int, const char*>& Table() {
         {ID_TABLE_COUNTROWS, "Count the rows of the view\nCount Rows"},
         {AFX_IDS_APP_TITLE, "Rowdeck"},
         {AFX_IDS_IDLEMESSAGE, "Ready"},
-        {ID_EDIT_CLEAR, "Erase the selection\nErase"},
-        {ID_EDIT_CLEAR_ALL, "Erase everything\nErase All"},
         {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
         {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
-        {ID_EDIT_FIND, "Find the specified text\nFind"},
         {ID_EDIT_PASTE, "Insert Clipboard contents\nPaste"},
-        {ID_EDIT_REPEAT, "Repeat the last action\nRepeat"},
-        {ID_EDIT_REPLACE, "Replace specific text with different text\nReplace"},
-        {ID_EDIT_SELECT_ALL, "Select the entire document\nSelect All"},
         {ID_EDIT_UNDO, "Undo the last action\nUndo"},
-        {ID_EDIT_REDO, "Redo the previously undone action\nRedo"},
         {ID_APP_ABOUT, "About Rowdeck\nAbout Rowdeck"},
         {ID_APP_EXIT, "Quit the application\nQuit the application"},
-        {ID_INDICATOR_EXT, "EXT"},
         {ID_INDICATOR_CAPS, "CAP"},
         {ID_INDICATOR_NUM, "NUM"},
         {ID_INDICATOR_SCRL, "SCRL"},
-        {ID_INDICATOR_OVR, "OVR"},
-        {ID_INDICATOR_REC, "REC"},
-        {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
     };
     return table;
 }

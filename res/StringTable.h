@@ -7,7 +7,6 @@ namespace rowdeck {
 
 // Command and string numbers the window layer uses.
 enum : int {
-    IDR_MAINFRAME = 128,
     ID_PREV_PAGE = 1001,
     ID_TAIL = 1003,
     ID_NEXT_PAGE = 1004,
@@ -24,26 +23,15 @@ enum : int {
     ID_TABLE_COUNTROWS = 32801,
     AFX_IDS_APP_TITLE = 57344,
     AFX_IDS_IDLEMESSAGE = 57345,
-    ID_EDIT_CLEAR = 57632,
-    ID_EDIT_CLEAR_ALL = 57633,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
-    ID_EDIT_FIND = 57636,
     ID_EDIT_PASTE = 57637,
-    ID_EDIT_REPEAT = 57640,
-    ID_EDIT_REPLACE = 57641,
-    ID_EDIT_SELECT_ALL = 57642,
     ID_EDIT_UNDO = 57643,
-    ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
-    ID_INDICATOR_EXT = 59136,
     ID_INDICATOR_CAPS = 59137,
     ID_INDICATOR_NUM = 59138,
     ID_INDICATOR_SCRL = 59139,
-    ID_INDICATOR_OVR = 59140,
-    ID_INDICATOR_REC = 59141,
-    ID_VIEW_STATUS_BAR = 59393,
 };
 
 // The whole text of string nId; empty when the table has no such string.
