@@ -1,4 +1,5 @@
 // CPageGrid's seek: the first row in browse order whose sort key matches a value.
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/Error.h"
@@ -32,6 +33,24 @@ namespace {
 // a letter equal puts keys under every spelling, and the single seek query
 // reads them once where a probe for each would read them again.
 constexpr std::size_t kMaxSeekSpellings = 16;
+
+// The letters of a prefix whose every spelling one statement asks about: 2^5 ranges at most.
+constexpr std::size_t kMaxAskedLetters = 5;
+
+// Every spelling of the prefix (each of its ASCII letters in either case), in code-point order.
+std::vector<std::string> AllSpellings(const SeekPrefix& prefix) {
+    std::vector<std::string> spellings = {prefix.strPrefix};
+    for (const std::size_t nLetter : prefix.letters) {
+        const std::size_t nSpellings = spellings.size();
+        for (std::size_t i = 0; i < nSpellings; ++i) {
+            std::string other = spellings[i];
+            other[nLetter] = OtherCaseLetter(other[nLetter]);
+            spellings.push_back(std::move(other));
+        }
+    }
+    std::sort(spellings.begin(), spellings.end());
+    return spellings;
+}
 
 }  // namespace
 
@@ -141,6 +160,101 @@ std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPref
     return ranges;
 }
 
+// The statement that asks of nRanges ranges whether each holds a key passing the filter,
+// strInRange being the query of one range: kept while both stay the same, since a seek asks
+// it with new bounds every time.
+const std::string& CPageGrid::RangesQueryText(const std::string& strInRange, std::size_t nRanges) {
+    RangesQuery& kept = m_rangesQuery;
+    if (kept.strInRange != strInRange || kept.nRanges != nRanges) {
+        kept.strInRange = strInRange;
+        kept.nRanges = nRanges;
+        kept.strText.clear();
+        for (std::size_t i = 0; i < nRanges; ++i) {
+            kept.strText += (i == 0 ? "SELECT CASE WHEN EXISTS (" : ", CASE WHEN EXISTS (") +
+                            strInRange + ") THEN 1 ELSE 0 END AS r" + std::to_string(i);
+        }
+    }
+    return kept.strText;
+}
+
+// Whether each of ranges (each with an upper bound) holds a key passing the filter, asked
+// of all of them in one statement, each an index search. LIKE is left to the probes:
+// SQLite prepares a statement again whenever a LIKE pattern is bound anew, and this one is
+// long.
+std::vector<bool> CPageGrid::RangesWithKeys(const std::vector<KeyRange>& ranges) {
+    const CPagingQuery inRange = m_query.ComposeFrom("ASC", {m_query.RangeCondition(ranges[0])});
+    const std::string& strText = RangesQueryText(inRange.strText, ranges.size());
+    QueryParameters& parameters = m_queryParameters;
+    parameters.clear();
+    for (const KeyRange& range : ranges) {
+        parameters.push_back(Variant::FromText(range.strLow));
+        parameters.push_back(Variant::FromText(range.strHigh));
+    }
+    CTableDoc& document = Document();
+    try {
+        QueryCloser closer(document);
+        std::vector<bool> held(ranges.size(), false);
+        if (document.OpenBoundQuery(strText, parameters, 1)) {
+            Variant varHeld;
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                document.ReadFieldValue(document.GetFieldIndex("r" + std::to_string(i)), varHeld);
+                held[i] = varHeld.ToI4() != 0;
+            }
+        }
+        closer.Close();
+        return held;
+    } catch (Error& error) {
+        std::string strReadable;
+        for (const KeyRange& range : ranges) {
+            strReadable += (strReadable.empty() ? "" : "; ") +
+                           m_query.ComposeFrom("ASC", {m_query.RangeCondition(range)}).strReadable;
+        }
+        error.SetSql(strReadable);
+        throw;
+    }
+}
+
+// The seek of a prefix of few letters, ranges being those of its spellings and of the keys
+// behind blanks in key order: one statement asks which of them hold keys, then the ranges
+// that do are probed with LIKE in browse order until one holds a match (one probe where LIKE
+// ignores case as SQLite's does; where it heeds case, the ranges of other spellings come back
+// empty). Under an order by code point the ranges are disjoint and in the order of their
+// spellings; under one that ignores case each holds every match or, where its last letter is
+// a 'Z' that the order folds to 'z', none: either way the first range with a match holds the
+// first match.
+bool CPageGrid::SeekThroughRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
+                                  CTableRow& found) {
+    const std::vector<bool> held = RangesWithKeys(ranges);
+    ClearRows();
+    std::vector<KeyRange> rest;
+    for (std::size_t n = 0; n < ranges.size(); ++n) {
+        const std::size_t i = m_query.IsDescending() ? ranges.size() - 1 - n : n;
+        if (held[i]) {
+            rest.push_back(ranges[i]);
+        }
+    }
+    // A LIKE that heeds case finds nothing in the ranges of the other spellings: after a few
+    // empty probes the ranges left are read by one query.
+    constexpr std::size_t kMaxProbes = 2;
+    for (std::size_t n = 0; n < rest.size(); ++n) {
+        const bool bLast = n + 1 == rest.size();
+        const CPagingQuery query =
+            n < kMaxProbes || bLast
+                ? m_query.ComposeFrom(
+                      "ASC", {m_query.RangeCondition(rest[n]), m_query.LikeCondition(varPattern)})
+                : m_query.ComposeRangeSeek(
+                      {rest.begin() + static_cast<std::ptrdiff_t>(n), rest.end()}, varPattern);
+        if (LoadRows(Placement::Tail, query, 1, true)) {
+            found = m_rows.back();
+            return true;
+        }
+        if (n >= kMaxProbes) {
+            break;
+        }
+    }
+    return false;
+}
+
 // Leaves in the page buffer the first in browse order of the rows it holds,
 // as the server decides: one query for exactly those rows.
 bool CPageGrid::FirstOfCandidates() {
@@ -158,6 +272,19 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
     const std::optional<SeekPrefix> prefix = ProbeablePrefix(varPattern.GetText());
     if (!prefix || !ProbesSearchIndex(*prefix, varPattern)) {
         return std::nullopt;
+    }
+    if (prefix->letters.size() <= kMaxAskedLetters) {
+        std::vector<KeyRange> ranges = {KeysBeginningWith(" ")};
+        for (const std::string& spelling : AllSpellings(*prefix)) {
+            ranges.push_back(KeysBeginningWith(spelling));
+        }
+        std::sort(ranges.begin(), ranges.end(), [](const KeyRange& first, const KeyRange& second) {
+            return first.strLow < second.strLow;
+        });
+        if (std::all_of(ranges.begin(), ranges.end(),
+                        [](const KeyRange& range) { return range.bHasHigh; })) {
+            return SeekThroughRanges(ranges, varPattern, found);
+        }
     }
     const std::optional<std::vector<KeyRange>> ranges = SpellingsWithKeys(*prefix);
     if (!ranges) {

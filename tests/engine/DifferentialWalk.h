@@ -637,10 +637,12 @@ class DifferentialWalk {
         }
     }
 
-    // Under a collation that ignores case a probed seek costs two searches a
-    // letter of the prefix (one spelling followed), the probes of the whole
-    // spelling and of the keys behind blanks, and the pick among them;
-    // following every spelling it would give up after 16.
+    // Under a collation that ignores case a probed seek of more than five letters costs two
+    // searches a letter of the prefix (one spelling followed), the probes of the whole
+    // spelling and of the keys behind blanks, and the pick among them; following every
+    // spelling it would give up after 16. One of up to five letters is four statements at
+    // most: which ranges hold keys, the probes of the first two that do (the keys behind
+    // blanks may hold no match), and one query for the rest.
     void ExpectOneSpellingFollowed(const Variant& value, std::size_t nQueries) {
         const std::string& text = value.GetText();
         if (!ProbeablePrefix(text + "%") || text.find_first_of("zZ") != std::string::npos) {
@@ -648,8 +650,8 @@ class DifferentialWalk {
         }
         const auto nLetters = static_cast<std::size_t>(
             std::count_if(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); }));
-        EXPECT_GT(nQueries, 1u) << value.ToText();
-        EXPECT_LE(nQueries, 2 * nLetters + 3) << value.ToText();
+        EXPECT_GE(nQueries, 1u) << value.ToText();
+        EXPECT_LE(nQueries, nLetters <= 5 ? 4 : 2 * nLetters + 3) << value.ToText();
     }
 
     // Returns the number of queries the seek ran.

@@ -252,32 +252,43 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
     }
 }
 
-// Through an index a text seek is one-row probes, each one search of the
-// index for its range (the keys of one spelling up to a letter, or of the
-// whole prefix with LIKE); the first of the rows found is picked by one query
-// for exactly those rows, each found by its data field.
+// Through an index a text seek of up to five letters is one statement that asks every range
+// (each spelling's, and the keys behind blanks) whether it holds a match, each one search of
+// the index, then the one-row probe of the first range that does. A longer prefix follows
+// its spellings letter by letter, each probe one search of the index for its range (the
+// keys of one spelling up to a letter, or of the whole prefix with LIKE); the first of the
+// rows found is picked by one query for exactly those rows, each found by its data field.
 TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
     Browser browser(GroupsWithIndex(), 4);
     ASSERT_TRUE(browser.OpenT("K", "%s"));
     browser.m_grid.MoveTail();  // text keys on screen, not the NULL keys of the head
-    int nPicks = 0;
-    for (const char* pTyped : {"Group 01", "group 014", "GROUP", "gr", "Group 99", "x"}) {
+    const std::string strRangeSearch = "SEARCH T USING INDEX ixK (K>? AND K<?)";
+    for (const char* pTyped :
+         {"Group 01", "group 014", "GROUP", "gr", "Group 99", "x", "Group x", "GROUP 0yz"}) {
         SCOPED_TRACE(pTyped);
         CTableRow found;
         browser.m_doc.TakeQueries();
         browser.m_grid.SeekItem(Variant::FromText(pTyped), found);
         const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
-        ASSERT_GT(queries.size(), 1u);
+        ASSERT_FALSE(queries.empty());
         for (const IssuedQuery& query : queries) {
             SCOPED_TRACE(query.strText);
             const std::vector<std::string> plan = PlanOf(browser, query);
             ASSERT_FALSE(plan.empty());
-            if (query.strMarked.find("Id = ?") == std::string::npos) {
-                EXPECT_EQ(plan,
-                          (std::vector<std::string>{"SEARCH T USING INDEX ixK (K>? AND K<?)"}));
+            if (query.strMarked.rfind("SELECT CASE WHEN EXISTS", 0) == 0) {
+                // One search of the index in each subquery, nothing else.
+                ASSERT_EQ(plan.size() % 2, 1u);
+                EXPECT_EQ(plan[0], "SCAN CONSTANT ROW");
+                for (std::size_t i = 1; i < plan.size(); i += 2) {
+                    EXPECT_EQ(plan[i].rfind("SCALAR SUBQUERY", 0), 0u) << plan[i];
+                    EXPECT_EQ(plan[i + 1], strRangeSearch);
+                }
                 continue;
             }
-            ++nPicks;
+            if (query.strMarked.find("Id = ?") == std::string::npos) {
+                EXPECT_EQ(plan, (std::vector<std::string>{strRangeSearch}));
+                continue;
+            }
             for (const std::string& step : plan) {
                 EXPECT_TRUE(step == "MULTI-INDEX OR" || step.rfind("INDEX ", 0) == 0 ||
                             step == "SEARCH T USING INTEGER PRIMARY KEY (rowid=?)" ||
@@ -287,7 +298,6 @@ TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
             }
         }
     }
-    EXPECT_GT(nPicks, 0);  // rows of several spellings were found
 }
 
 // Where the plan of a probe does not search an index (the hint forbids it),
