@@ -100,6 +100,16 @@ void ShowAbout() {
     dialog.exec();
 }
 
+// The sort key of the first row on the page that has one; empty when none has.
+Variant FirstKeyOnPage(const CPageGrid& view) {
+    for (const CTableRow& row : view.GetRows()) {
+        if (!row.varKey.IsEmpty()) {
+            return row.varKey;
+        }
+    }
+    return Variant();
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CTableDoc& document, std::string strDefaultTitle, QWidget* pParent)
@@ -570,6 +580,14 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
     RunWork(ID_CALL_SETSORT, [&] {
         try {
             m_pView->SetSort(strOrderBy, strFormat, std::string());
+            // A column shown as plain text may hold numbers (a REAL shown
+            // exactly): their keys then take the format that writes them back.
+            if (strFormat == "%s") {
+                const std::string strKeyFormat = SortFormatForValue(FirstKeyOnPage(*m_pView));
+                if (strKeyFormat != strFormat) {
+                    m_pView->SetSort(strOrderBy, strKeyFormat, std::string());
+                }
+            }
         } catch (const ConnectionLostError&) {
             throw;
         } catch (const DatabaseError& error) {

@@ -285,6 +285,19 @@ TEST_F(CopySortScrollTest, HeaderClickQuotesAFieldThatIsNoPlainName) {
     EXPECT_EQ(List().header()->sortIndicatorSection(), 3);
 }
 
+// A REAL shown exactly as plain text still sorts, and seeks, as a number.
+TEST_F(CopySortScrollTest, HeaderClickOnNumbersShownAsTextSortsThemAsNumbers) {
+    TableSetup setup = PeopleSetup();
+    setup.columns.push_back({"Salary", "%s", "Salary", LVCFMT_RIGHT, 80});
+    Open(setup);
+    ClickHeader(3);
+    std::string strOrderBy, strFormat, strHints;
+    View().GetSort(strOrderBy, strFormat, strHints);
+    EXPECT_EQ(strOrderBy, "Salary");
+    EXPECT_EQ(strFormat, "%.17g");
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(CopySortScrollTest, FixedColumnsKeepTheSortOnAHeaderClick) {
     Open(PeopleSetup(TBLV_FIXEDCOLUMNS));
     ClickHeader(1);
