@@ -156,6 +156,33 @@ bool HasOnlyOwnCollations(sqlite3* pDb) {
     return bRead && !bOthers;
 }
 
+// True when strKey is one of the rowid's names (rowid, _rowid_, oid) that no
+// column of strTable takes for itself, and strTable has a rowid: it is no
+// WITHOUT ROWID table. The caller has found no column named strKey.
+bool NamesTheRowid(sqlite3* pDb, const std::string& strSchema, const std::string& strTable,
+                   const std::string& strKey) {
+    if (!EqualsIgnoringCase(strKey, "rowid") && !EqualsIgnoringCase(strKey, "_rowid_") &&
+        !EqualsIgnoringCase(strKey, "oid")) {
+        return false;
+    }
+    bool bWithoutRowid = true;
+    const bool bRead = ForEachRow(pDb,
+                                  "SELECT wr FROM pragma_table_list(?1)"
+                                  " WHERE type = 'table' AND schema = ?2",
+                                  {strTable, strSchema}, [&](sqlite3_stmt* pRow) {
+                                      bWithoutRowid = sqlite3_column_int(pRow, 0) != 0;
+                                  });
+    return bRead && !bWithoutRowid;
+}
+
+// The rowid is unique and never NULL.
+KeyFacts RowidFacts() {
+    KeyFacts facts;
+    facts.bUnique = true;
+    facts.bNotNull = true;
+    return facts;
+}
+
 KeyFacts DescribeKeyColumn(sqlite3* pDb, const std::string& strTable, const std::string& strKey) {
     const std::optional<std::vector<NamePart>> table = SplitQualifiedName(strTable);
     const std::optional<std::vector<NamePart>> key = SplitQualifiedName(strKey);
@@ -170,7 +197,8 @@ KeyFacts DescribeKeyColumn(sqlite3* pDb, const std::string& strTable, const std:
     const std::optional<KeyColumn> column =
         ReadKeyColumn(pDb, *schema, strName, key->front().strName);
     if (!column) {
-        return {};
+        return NamesTheRowid(pDb, *schema, strName, key->front().strName) ? RowidFacts()
+                                                                          : KeyFacts{};
     }
     std::vector<std::string> uniqueIndexes;
     bool bPrimaryKeyIndex = false;

@@ -73,6 +73,12 @@ std::string KeyFormatOf(const TableSample& sample, const std::string& strField) 
     return value.IsEmpty() ? std::string("%lld") : SortFormatForValue(value);
 }
 
+namespace {
+
+constexpr const char* kRowIdName = "rowid";
+
+}  // namespace
+
 std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
     const std::string strTable = QuoteNameFor(dataSource, sample.strTable);
     for (std::size_t i = 0; i < sample.fields.size(); ++i) {
@@ -86,7 +92,10 @@ std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
             return sample.fields[i];
         }
     }
-    return std::string();
+    // A table without such a column may still have a row id of its own
+    // (SQLite's rowid), which no field of the catalogue lists.
+    const KeyFacts rowid = dataSource.DescribeKey(strTable, kRowIdName);
+    return rowid.bUnique && rowid.bNotNull ? std::string(kRowIdName) : std::string();
 }
 
 TableSetup DefaultSetup(const CTableDoc& dataSource, const TableSample& sample,

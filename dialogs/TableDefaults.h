@@ -42,7 +42,8 @@ std::string KeyFormatOf(const TableSample& sample, const std::string& strField);
 
 // The first field in catalogue order that is an integer (by its value in the
 // first row; any field of a table without rows) and that the DBMS keeps
-// unique and not NULL, as the catalogue spells it; empty when none is or the
+// unique and not NULL, as the catalogue spells it; else "rowid" where the
+// data source keeps one for the table (SQLite); empty when none is or the
 // data source cannot tell.
 std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample);
 

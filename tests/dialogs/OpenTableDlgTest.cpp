@@ -45,7 +45,8 @@ void MakeDatabase(const std::string& strPath, const char* pszSql) {
 constexpr const char* kSampleSql =
     "CREATE TABLE Employees(Id INTEGER, Name TEXT, Salary REAL, Dept TEXT);"
     "INSERT INTO Employees VALUES (1, 'Ann', 1500.5, NULL);"
-    "CREATE TABLE Depts(Code TEXT, Title TEXT);"
+    "CREATE TABLE Depts(Code TEXT PRIMARY KEY, Title TEXT) WITHOUT ROWID;"
+    "INSERT INTO Depts VALUES ('L', 'Legal');"
     "CREATE TABLE \"O'Brien\"(Pint INTEGER, Stout TEXT);"
     "CREATE VIEW Rich AS SELECT * FROM Employees WHERE Salary > 1000;"
     "CREATE INDEX EmployeesByName ON Employees(Name);";
@@ -231,8 +232,8 @@ TEST_F(OpenTableDlgTest, HintsStartWithTheDataSourcesTemplate) {
     EXPECT_EQ(Get<QLineEdit>("hintsEdit")->text(), "(INDEX = )");
 }
 
-// A double-click on a table without an integer key lists its fields and says
-// why it did not open.
+// A double-click on a table without an integer key or a rowid lists its
+// fields and says why it did not open.
 TEST_F(OpenTableDlgTest, DoubleClicksSelectAddAndFormat) {
     ShownError refusal;
     CloseNextError(&refusal);
@@ -262,15 +263,16 @@ constexpr const char* kKeysSql =
     "INSERT INTO Codes VALUES ('x', 7, 5);"
     "CREATE TABLE Loose(Label TEXT, Maybe INTEGER UNIQUE);"
     "INSERT INTO Loose VALUES ('y', 1);"
-    "CREATE TABLE Named(Name TEXT PRIMARY KEY NOT NULL, Size INTEGER);"
+    "CREATE TABLE Named(Name TEXT PRIMARY KEY NOT NULL, Size INTEGER) WITHOUT ROWID;"
     "INSERT INTO Named VALUES ('n', 1);"
     "CREATE TABLE \"Order Lines\"(\"Line No\" INTEGER PRIMARY KEY, Item TEXT);"
     "INSERT INTO \"Order Lines\" VALUES (1, 'i');"
     "CREATE TABLE Vacant(VacantID INTEGER PRIMARY KEY, Note TEXT);";
 
 // A double-click on a table, or Enter in Tables, opens it at once: every field
-// as a column, the first integer field the DBMS keeps unique and not NULL as
-// the data field and the sort, no hints even where the DBMS has a template.
+// as a column, the first integer field the DBMS keeps unique and not NULL (else
+// SQLite's rowid) as the data field and the sort, no hints even where the DBMS
+// has a template.
 TEST_F(OpenTableDlgTest, ATableOpensInOneStepByItsIntegerKey) {
     const struct {
         const char* pszTable;
@@ -283,7 +285,7 @@ TEST_F(OpenTableDlgTest, ATableOpensInOneStepByItsIntegerKey) {
         {"Codes", true, false, "Code", {"Label", "Spare", "Code"}},
         {"Order Lines", false, true, "\"Line No\"", {"Line No", "Item"}},
         {"Vacant", true, false, "VacantID", {"VacantID", "Note"}},
-        {"Loose", false, false, "", {}},
+        {"Loose", false, false, "rowid", {"Label", "Maybe"}},
         {"Named", true, false, "", {}},
     };
     int nCase = 0;
