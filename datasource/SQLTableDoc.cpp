@@ -11,6 +11,7 @@
 #include "core/Text.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/OdbcCursor.h"
+#include "datasource/OdbcHandle.h"
 #include "datasource/OdbcText.h"
 #include "datasource/QueryPlan.h"
 #include "errors/FatalError.h"
@@ -163,12 +164,36 @@ SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
     return dbc;
 }
 
+// True when the driver hands a text of two-, three- and four-byte characters over as
+// SQL_C_CHAR in exactly its UTF-8 bytes: MariaDB's and MySQL's drivers convert narrow text to
+// the session's character set, which is UTF-8 (utf8mb4) unless the connection chose another.
+bool ReadsUtf8Back(SQLHDBC dbc) {
+    static const char kProbe[] = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // e acute, euro, a smiley
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &raw))) {
+        return false;
+    }
+    const COdbcStatementHandle statement(raw);
+    std::string query = "SELECT CONVERT(X'C3A9E282ACF09F9880' USING utf8mb4)";
+    char buffer[32] = {};
+    SQLLEN nLength = 0;
+    const bool bRead =
+        SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(raw)) &&
+        SQL_SUCCEEDED(SQLGetData(raw, 1, SQL_C_CHAR, buffer, sizeof buffer, &nLength));
+    SQLCloseCursor(raw);
+    return bRead && nLength == static_cast<SQLLEN>(sizeof kProbe - 1) &&
+           std::string(buffer, static_cast<std::size_t>(nLength)) == kProbe;
+}
+
 // The SQLite3 driver hands over SQL_C_CHAR data as SQLite keeps it: UTF-8
-// (it converts to the ANSI code page only on Windows). Other drivers convert
+// (it converts to the ANSI code page only on Windows); MariaDB's and MySQL's where the session
+// reads UTF-8 back (their wide path converts every value with iconv). Other drivers convert
 // narrow text to a character set of their own choosing, so they get wide text.
-bool HandsOverUtf8Text(SQLHDBC dbc) {
+bool HandsOverUtf8Text(SQLHDBC dbc, const CQueryDialect& dialect) {
 #ifdef _WIN32
     (void)dbc;
+    (void)dialect;
     return false;
 #else
     SQLCHAR name[64] = {};
@@ -177,7 +202,10 @@ bool HandsOverUtf8Text(SQLHDBC dbc) {
         return false;
     }
     const std::string driver = ToLowerAscii(reinterpret_cast<const char*>(name));
-    return driver.rfind("sqlite3odbc", 0) == 0 || driver.rfind("libsqlite3odbc", 0) == 0;
+    if (driver.rfind("sqlite3odbc", 0) == 0 || driver.rfind("libsqlite3odbc", 0) == 0) {
+        return true;
+    }
+    return dialect.GetPlanDialect() == PlanDialect::MySql && ReadsUtf8Back(dbc);
 #endif
 }
 
@@ -188,11 +216,11 @@ OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames, const CQueryDialec
             SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &nExtensions, sizeof nExtensions, nullptr))) {
         support.nGetDataExtensions = nExtensions;
     }
-    support.bNarrowText = HandsOverUtf8Text(dbc);
+    support.bNarrowText = HandsOverUtf8Text(dbc, dialect);
     // Reading a truncated bound value again is exact on the SQLite3 driver;
     // MariaDB's Connector/ODBC 3.1 fails on wide text read again after its
     // bound part ("Ansi to Unicode conversion error").
-    support.bBindLongValues = support.bNarrowText;
+    support.bBindLongValues = support.bNarrowText && dialect.GetPlanDialect() != PlanDialect::MySql;
     support.bWideNames = bWideNames;
     support.bTimeAsText = dialect.GetPlanDialect() == PlanDialect::MySql;
     return support;
