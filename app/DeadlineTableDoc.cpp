@@ -69,4 +69,9 @@ KeyFacts DeadlineTableDoc::DescribeKey(const std::string& strTable, const std::s
     return Timed([&] { return CForwardingTableDoc::DescribeKey(strTable, strKey); });
 }
 
+IndexUse DeadlineTableDoc::ExplainIndexUse(const std::string& query,
+                                           const QueryParameters& parameters, int rowCount) {
+    return Timed([&] { return CForwardingTableDoc::ExplainIndexUse(query, parameters, rowCount); });
+}
+
 }  // namespace rowdeck

@@ -28,6 +28,8 @@ class DeadlineTableDoc : public CForwardingTableDoc {
     bool ReadTableNames(std::vector<std::string>& names) override;
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
+    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
+                             int rowCount) override;
 
     const std::string& TimeoutText() const { return m_strTimeoutText; }
 

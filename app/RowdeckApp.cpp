@@ -342,6 +342,8 @@ bool CRowdeckApp::LogIn(const CommandLine& commandLine, int* pExitCode) {
         values.bTryBeforePrompt =
             SplitLoginAttributes(commandLine.strConnectionString, values.strConnectionString,
                                  values.strLoginID, values.strPassword);
+        // The password now lives in values only.
+        SecureWipe(commandLine.strConnectionString);
     }
     bool bConnected = false;
     RunGuarded([&] {

@@ -25,7 +25,8 @@ struct CommandLine {
     // --odbc: log in to any ODBC data source through this connection string
     // (a DSN or a DSN-less string), asking for the password when it has none.
     bool bOdbc = false;
-    std::string strConnectionString{};
+    // The login wipes it once it has taken the password out (hence mutable).
+    mutable std::string strConnectionString{};
     // How long a query or fetch may run before it is stopped (--query-timeout).
     std::chrono::milliseconds queryTimeout{std::chrono::seconds(30)};
     // --table: open this table at once, without the Open Table dialog, with

@@ -316,7 +316,7 @@ void COdbcConnection::Open(const std::string& connectionString) {
     if (text.size() > SHRT_MAX) {
         throw DatabaseError("The connection string is too long", "", "");
     }
-    RunWipingFreedMemory([&] {
+    RunWipingItsStack([&] {
         m_pImpl->Connect([&text](SQLHDBC dbc) { return DriverConnect(dbc, text); }, m_bWritable,
                          m_statementTimeout);
     });
@@ -350,7 +350,7 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
     const std::vector<std::pair<std::string, std::string>> attributes =
         ReadConnectionAttributes(connectionString);
     const auto connect = [&](const std::string& dsn) {
-        RunWipingFreedMemory([&] {
+        RunWipingItsStack([&] {
             m_pImpl->Connect(
                 [&](SQLHDBC dbc) { return ConnectToDsn(dbc, dsn, loginId, password, bOmitEmpty); },
                 m_bWritable, m_statementTimeout);

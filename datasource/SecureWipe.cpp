@@ -5,9 +5,6 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace rowdeck {
 
@@ -28,26 +25,16 @@ void SecureWipe(std::string& secret) noexcept {
 
 namespace {
 
-// Deeper than the frames a driver manager and a driver use while they
-// connect (psqlODBC builds the completed string on the stack).
+// Deeper than the frames a driver manager and a driver use while they connect.
 constexpr std::size_t kStackScrubBytes = 256 * 1024;
 
-// Freed memory overwritten while it lives, whatever way work ends.
-class FreedMemoryPerturbed {
+// The stack wiped when the scope ends, however work ends.
+class StackWipe {
   public:
-    FreedMemoryPerturbed() {
-#ifdef __GLIBC__
-        mallopt(M_PERTURB, 0x5A);
-#endif
-    }
-    ~FreedMemoryPerturbed() {
-#ifdef __GLIBC__
-        mallopt(M_PERTURB, 0);
-#endif
-        WipeStackBelow();
-    }
-    FreedMemoryPerturbed(const FreedMemoryPerturbed&) = delete;
-    FreedMemoryPerturbed& operator=(const FreedMemoryPerturbed&) = delete;
+    StackWipe() = default;
+    ~StackWipe() { WipeStackBelow(); }
+    StackWipe(const StackWipe&) = delete;
+    StackWipe& operator=(const StackWipe&) = delete;
 };
 
 }  // namespace
@@ -60,8 +47,8 @@ class FreedMemoryPerturbed {
     }
 }
 
-void RunWipingFreedMemory(const std::function<void()>& work) {
-    const FreedMemoryPerturbed perturbed;
+void RunWipingItsStack(const std::function<void()>& work) {
+    const StackWipe wipe;
     work();
 }
 

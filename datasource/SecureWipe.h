@@ -14,15 +14,13 @@ void SecureWipe(std::string& secret) noexcept;
 // The same for nSize bytes at pBytes.
 void SecureWipe(void* pBytes, std::size_t nSize) noexcept;
 
-// Runs work (a login) so that it leaves no copy of what it handled in
-// memory it let go: memory freed meanwhile (by the driver manager and the
-// driver too) is overwritten as it is freed (glibc's M_PERTURB), and the
-// stack below the caller is zeroed afterwards. Copies the driver keeps for
-// the open connection stay, out of reach.
-void RunWipingFreedMemory(const std::function<void()>& work);
+// Runs work (a login), then zeroes the stack below the caller, where the
+// frames of work, of the driver manager and of the driver lay (psqlODBC
+// builds the completed connection string on the stack, with the password).
+void RunWipingItsStack(const std::function<void()>& work);
 
 // Zeroes the stack below the caller's frame (the frames of calls that
-// returned, which may have held a password), as RunWipingFreedMemory does.
+// returned, which may have held a password).
 void WipeStackBelow() noexcept;
 
 // No core dump of this process from now on, and no other process of the

@@ -360,22 +360,28 @@ TEST_F(ExportTargetTest, AnInterruptedExportLeavesNoTemporaryFile) {
     }
 }
 
+// A new SQLite file pszName in folder made by script; its path, or "" after a failure.
+QString MakeDatabase(const QTemporaryDir& folder, const char* pszName, const std::string& script) {
+    const std::string strPath = folder.filePath(pszName).toStdString();
+    sqlite3* pDatabase = nullptr;
+    const bool bMade =
+        sqlite3_open(strPath.c_str(), &pDatabase) == SQLITE_OK &&
+        sqlite3_exec(pDatabase, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(pDatabase);
+    EXPECT_TRUE(bMade) << script.substr(0, 200);
+    return bMade ? QString::fromStdString(strPath) : QString();
+}
+
 // --table, --data-field and --columns are names, whatever they hold: a table whose name has a
 // blank and a character outside the BMP exports, and SQL given as a name is a name nobody has.
 TEST(ExportNamesTest, NamesOnTheCommandLineAreNamesNotSql) {
     QTemporaryDir folder;
-    const std::string strPath = folder.filePath("names.db").toStdString();
-    sqlite3* pDatabase = nullptr;
-    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pDatabase,
-                           "CREATE TABLE \"tab le\xF0\x9F\x98\x80\" (\"my id\" INTEGER PRIMARY KEY,"
-                           " \"na\"\"me\" TEXT);"
-                           "INSERT INTO \"tab le\xF0\x9F\x98\x80\" VALUES (2, 'b'), (1, 'a');"
-                           "CREATE TABLE Sink (V TEXT); INSERT INTO Sink VALUES ('v');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(pDatabase);
-    const QString strDatabase = QString::fromStdString(strPath);
+    const QString strDatabase =
+        MakeDatabase(folder, "names.db",
+                     "CREATE TABLE \"tab le\xF0\x9F\x98\x80\" (\"my id\" INTEGER PRIMARY KEY,"
+                     " \"na\"\"me\" TEXT);"
+                     "INSERT INTO \"tab le\xF0\x9F\x98\x80\" VALUES (2, 'b'), (1, 'a');"
+                     "CREATE TABLE Sink (V TEXT); INSERT INTO Sink VALUES ('v');");
     const Result named =
         RunExportOf(strDatabase, {"--table", "tab le\xF0\x9F\x98\x80", "--data-field", "my id",
                                   "--order-by", "\"na\"\"me\"", "--columns", "na\"me,my id"});
@@ -405,17 +411,11 @@ TEST(ExportNamesTest, NamesOnTheCommandLineAreNamesNotSql) {
 // without --columns, as the plain name does.
 TEST(ExportNamesTest, AQuotedNameAndAViewFindTheirFieldsInTheCatalogue) {
     QTemporaryDir folder;
-    const std::string strPath = folder.filePath("views.db").toStdString();
-    sqlite3* pDatabase = nullptr;
-    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pDatabase,
-                           "CREATE TABLE \"Order Details\" (Id INTEGER PRIMARY KEY, Name TEXT);"
-                           "INSERT INTO \"Order Details\" VALUES (2, 'b'), (1, 'a');"
-                           "CREATE VIEW V AS SELECT Name, Id FROM \"Order Details\";",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(pDatabase);
-    const QString strDatabase = QString::fromStdString(strPath);
+    const QString strDatabase =
+        MakeDatabase(folder, "views.db",
+                     "CREATE TABLE \"Order Details\" (Id INTEGER PRIMARY KEY, Name TEXT);"
+                     "INSERT INTO \"Order Details\" VALUES (2, 'b'), (1, 'a');"
+                     "CREATE VIEW V AS SELECT Name, Id FROM \"Order Details\";");
     struct Case {
         const char* pTable;
         const char* pExpected;
@@ -457,18 +457,13 @@ TEST(ExportTimeoutTest, AServerThatNeverAnswersEndsTheExportAfterTheLoginTimeOut
 // columns it writes (with the data field and the sort key).
 TEST(ExportNamesTest, AWideTableExportsTheColumnsAskedFor) {
     QTemporaryDir folder;
-    const std::string strPath = folder.filePath("wide.db").toStdString();
     std::string script = "CREATE TABLE W(Id INTEGER PRIMARY KEY";
     for (int i = 1; i < 2000; ++i) {
         script += ", c" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i * 10);
     }
     script += "); INSERT INTO W(Id) VALUES (2), (1);";
-    sqlite3* pDatabase = nullptr;
-    ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDatabase), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pDatabase, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(pDatabase);
     const Result result = RunExportOf(
-        QString::fromStdString(strPath),
+        MakeDatabase(folder, "wide.db", script),
         {"--table", "W", "--data-field", "Id", "--order-by", "Id", "--columns", "Id,c1999"});
     EXPECT_EQ(result.nExitCode, 0) << result.err.data();
     EXPECT_EQ(result.out, "Id,c1999\r\n1,19990\r\n2,19990\r\n");
