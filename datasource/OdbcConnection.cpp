@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -251,6 +252,19 @@ bool GoesToPostgresDriver(SQLHENV env, const std::string& connectionString) {
     return name.find("postgres") != std::string::npos || name.find("psqlodbc") != std::string::npos;
 }
 
+// The private data source's counterpart of AppendDriverLogsOff.
+void AddDriverLogsOff(std::vector<std::pair<std::string, std::string>>& attributes) {
+    for (const char* pszKey : {"CommLog", "Debug"}) {
+        const bool bSet =
+            std::any_of(attributes.begin(), attributes.end(), [pszKey](const auto& attribute) {
+                return EqualsIgnoringCase(attribute.first, pszKey);
+            });
+        if (!bSet) {
+            attributes.emplace_back(pszKey, "0");
+        }
+    }
+}
+
 }  // namespace
 
 struct COdbcConnection::Impl {
@@ -347,7 +361,7 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
                                              const std::string& loginId,
                                              const std::string& password, bool bOmitEmpty) {
     Close();
-    const std::vector<std::pair<std::string, std::string>> attributes =
+    std::vector<std::pair<std::string, std::string>> attributes =
         ReadConnectionAttributes(connectionString);
     const auto connect = [&](const std::string& dsn) {
         RunWipingItsStack([&] {
@@ -368,6 +382,9 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
         }
         connect(value);
         return;
+    }
+    if (GoesToPostgresDriver(m_pImpl->environment.Get(), connectionString)) {
+        AddDriverLogsOff(attributes);
     }
     const CPrivateDsn dsn(attributes);
     connect(CPrivateDsn::kName);
