@@ -2,13 +2,16 @@
 #include "app/PasswordSource.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/Error.h"
 #include "datasource/ConnectionString.h"
@@ -19,6 +22,56 @@ namespace rowdeck {
 namespace {
 
 constexpr std::size_t kMaxPassword = 4096;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// A signal handler reaches nothing but static storage, so the terminal whose
+// echo a signal must give back lives here while the prompt waits. Only
+// CEchoGuard sets it.
+int g_nPromptTerminal = -1;
+termios g_echoingTerminal{};
+
+extern "C" void RestoreEchoAndEnd(int nSignal) {
+    if (g_nPromptTerminal >= 0) {
+        tcsetattr(g_nPromptTerminal, TCSANOW, &g_echoingTerminal);
+    }
+    // SA_RESETHAND gave the signal its default action back: it ends the process as it would have.
+    raise(nSignal);
+}
+
+// While it lives, a signal that ends the process first gives the terminal
+// its settings back (echo on); when it ends, so do the settings and the
+// handlers it replaced. A signal ignored before stays ignored.
+class CEchoGuard {
+  public:
+    CEchoGuard(int nTerminal, const termios& echoing) : m_nTerminal(nTerminal), m_echoing(echoing) {
+        g_echoingTerminal = echoing;
+        g_nPromptTerminal = nTerminal;
+        struct sigaction action {};
+        action.sa_handler = RestoreEchoAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &m_previous[i]);
+            if (m_previous[i].sa_handler != SIG_IGN) {
+                sigaction(kEndingSignals[i], &action, nullptr);
+            }
+        }
+    }
+    ~CEchoGuard() {
+        tcsetattr(m_nTerminal, TCSAFLUSH, &m_echoing);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &m_previous[i], nullptr);
+        }
+        g_nPromptTerminal = -1;
+    }
+    CEchoGuard(const CEchoGuard&) = delete;
+    CEchoGuard& operator=(const CEchoGuard&) = delete;
+
+  private:
+    int m_nTerminal;
+    termios m_echoing;
+    struct sigaction m_previous[std::size(kEndingSignals)]{};
+};
 
 // Owns a file descriptor.
 class FileDescriptor {
@@ -99,11 +152,14 @@ bool AskPasswordOnTerminal(const std::string& strPrompt, std::string& password) 
     termios silent = saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
-    tcsetattr(terminal.Get(), TCSAFLUSH, &silent);
-    const ssize_t nWritten = write(terminal.Get(), strPrompt.data(), strPrompt.size());
-    (void)nWritten;
-    const bool bRead = ReadLine(terminal.Get(), password);
-    tcsetattr(terminal.Get(), TCSAFLUSH, &saved);
+    bool bRead = false;
+    {
+        const CEchoGuard guard(terminal.Get(), saved);
+        tcsetattr(terminal.Get(), TCSAFLUSH, &silent);
+        const ssize_t nWritten = write(terminal.Get(), strPrompt.data(), strPrompt.size());
+        (void)nWritten;
+        bRead = ReadLine(terminal.Get(), password);
+    }
     return bRead;
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -311,17 +312,23 @@ TEST_P(ServerExportTest, ThePasswordComesFromAFileOrTheEnvironment) {
     EXPECT_FALSE(wrong.readAllStandardError().contains("Wrong-Pa55word"));
 }
 
-// With neither, it is asked on the terminal, and what is typed is not echoed.
-TEST_P(ServerExportTest, ThePasswordIsAskedOnTheTerminalWithoutEcho) {
-    const int nMaster = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(nMaster, 0);
-    ASSERT_EQ(grantpt(nMaster), 0);
-    ASSERT_EQ(unlockpt(nMaster), 0);
-    const std::string terminal = ptsname(nMaster);
-    const std::string connectionString = Server().ConnectionStringWithoutPassword();
-    const pid_t nChild = fork();
-    ASSERT_GE(nChild, 0);
-    if (nChild == 0) {
+// An export without a password on a terminal of its own: the child's pid, the master side, and
+// what the terminal showed up to the prompt.
+struct TerminalExport {
+    pid_t nChild = -1;
+    int nMaster = -1;
+    std::string shown;
+};
+
+TerminalExport StartExportOnTerminal(const std::string& connectionString) {
+    TerminalExport run;
+    run.nMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    if (run.nMaster < 0 || grantpt(run.nMaster) != 0 || unlockpt(run.nMaster) != 0) {
+        return run;
+    }
+    const std::string terminal = ptsname(run.nMaster);
+    run.nChild = fork();
+    if (run.nChild == 0) {
         // The child's own session, with the terminal as its controlling one.
         setsid();
         const int nTerminal = open(terminal.c_str(), O_RDWR);
@@ -333,30 +340,58 @@ TEST_P(ServerExportTest, ThePasswordIsAskedOnTheTerminalWithoutEcho) {
               "--table", "pets", "--data-field", "id", "--order-by", "id", nullptr);
         _exit(127);
     }
-    std::string shown;
     char buffer[256];
     QElapsedTimer waited;
     waited.start();
-    while (shown.find("Password for rowdeck_test: ") == std::string::npos &&
+    while (run.shown.find("Password for rowdeck_test: ") == std::string::npos &&
            waited.elapsed() < 20000) {
-        const ssize_t nRead = read(nMaster, buffer, sizeof buffer);
+        const ssize_t nRead = read(run.nMaster, buffer, sizeof buffer);
         if (nRead > 0) {
-            shown.append(buffer, static_cast<std::size_t>(nRead));
+            run.shown.append(buffer, static_cast<std::size_t>(nRead));
         }
     }
+    return run;
+}
+
+// With neither, it is asked on the terminal, and what is typed is not echoed.
+TEST_P(ServerExportTest, ThePasswordIsAskedOnTheTerminalWithoutEcho) {
+    TerminalExport run = StartExportOnTerminal(Server().ConnectionStringWithoutPassword());
+    ASSERT_GE(run.nChild, 0);
     const std::string typed = Server().Password() + "\n";
-    ASSERT_EQ(write(nMaster, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(write(run.nMaster, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     int nStatus = 0;
-    ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
+    ASSERT_EQ(waitpid(run.nChild, &nStatus, 0), run.nChild);
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
-    const int nFlags = fcntl(nMaster, F_GETFL);
-    fcntl(nMaster, F_SETFL, nFlags | O_NONBLOCK);
-    for (ssize_t nRead; (nRead = read(nMaster, buffer, sizeof buffer)) > 0;) {
-        shown.append(buffer, static_cast<std::size_t>(nRead));
+    const int nFlags = fcntl(run.nMaster, F_GETFL);
+    fcntl(run.nMaster, F_SETFL, nFlags | O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t nRead; (nRead = read(run.nMaster, buffer, sizeof buffer)) > 0;) {
+        run.shown.append(buffer, static_cast<std::size_t>(nRead));
     }
-    close(nMaster);
-    EXPECT_NE(shown.find("Password for rowdeck_test: "), std::string::npos) << shown;
-    EXPECT_EQ(shown.find(Server().Password()), std::string::npos) << "echoed: " << shown;
+    close(run.nMaster);
+    EXPECT_NE(run.shown.find("Password for rowdeck_test: "), std::string::npos) << run.shown;
+    EXPECT_EQ(run.shown.find(Server().Password()), std::string::npos) << "echoed: " << run.shown;
+}
+
+// Ctrl+C (or another ending signal) at the prompt gives the terminal its echo back.
+TEST_P(ServerExportTest, ASignalAtThePromptLeavesTheTerminalEchoing) {
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(nSignal);
+        TerminalExport run = StartExportOnTerminal(Server().ConnectionStringWithoutPassword());
+        ASSERT_GE(run.nChild, 0);
+        ASSERT_NE(run.shown.find("Password for rowdeck_test: "), std::string::npos) << run.shown;
+        termios prompting{};
+        ASSERT_EQ(tcgetattr(run.nMaster, &prompting), 0);
+        EXPECT_EQ(prompting.c_lflag & ECHO, 0u) << "no echo while it asks";
+        kill(run.nChild, nSignal);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(run.nChild, &nStatus, 0), run.nChild);
+        EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
+        termios after{};
+        ASSERT_EQ(tcgetattr(run.nMaster, &after), 0);
+        EXPECT_NE(after.c_lflag & ECHO, 0u);
+        close(run.nMaster);
+    }
 }
 
 // psqlODBC as Debian registers it (CommLog=1) writes a log of every session, the password and
