@@ -149,6 +149,16 @@ class CPageGrid {
     bool LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                   bool bClearFirst);
 
+    // True when the data source says the first page (nPageRows rows) under
+    // the current settings is not read by one search of an index (a scan or a sort of
+    // the table): each page move then costs as much as reading every row.
+    bool SortScansTable(std::int32_t nPageRows);
+    // Reads every row of the view in browse order with one query, each row
+    // made as a page's rows are and handed to each, one at a time (no row is
+    // kept); each returns false to stop. True when every row was handed over.
+    // An error of the query propagates as LoadRows gives it.
+    bool StreamRows(const std::function<bool(const CTableRow&)>& each);
+
     // ---- Page buffer ----
 
     // Replaces the list items and the key map by the page buffer; true when

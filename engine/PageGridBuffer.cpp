@@ -156,6 +156,45 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
     return nRead > 0;
 }
 
+bool CPageGrid::SortScansTable(std::int32_t nPageRows) {
+    const CPagingQuery head = m_query.ComposeQuery("ASC", "", Variant(), "", 0, "");
+    return Document().ExplainIndexUse(head.strText, head.parameters, nPageRows) == IndexUse::Other;
+}
+
+bool CPageGrid::StreamRows(const std::function<bool(const CTableRow&)>& each) {
+    const CPagingQuery query = m_query.ComposeWhole();
+    CTableDoc& document = Document();
+    ChoosePageFields();
+    std::vector<Variant> values(m_pageFields.size());
+    std::vector<int> indexes;
+    CTableRow row;
+    bool bComplete = true;
+    try {
+        for (bool bOnRow = document.OpenBoundQuery(query.strText, query.parameters, 0); bOnRow;
+             bOnRow = document.MoveNext()) {
+            if (indexes.empty()) {
+                for (const std::string& strField : m_pageFields) {
+                    indexes.push_back(document.GetFieldIndex(strField));
+                }
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                document.ReadFieldValue(indexes[i], values[i]);
+            }
+            ReadRow(values.data(), row);
+            if (!each(row)) {
+                bComplete = false;
+                break;
+            }
+        }
+    } catch (Error& error) {
+        document.CloseQuery();
+        error.SetSql(query.strReadable);
+        throw;
+    }
+    document.CloseQuery();
+    return bComplete;
+}
+
 // ---- Page buffer ----
 
 void CPageGrid::WriteItem(int nItem, const CTableRow& row) {

@@ -294,6 +294,36 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
     return query;
 }
 
+CPagingQuery PagingQueryBuilder::ComposeWhole() const {
+    const QueryFrame& frame = Frame();
+    CPagingQuery query;
+    std::vector<std::string_view> readable;
+    std::vector<std::string_view> marked;
+    if (!frame.strFilter.empty()) {
+        readable.push_back(frame.strFilter);
+        marked.push_back(frame.strMarkedFilter);
+        query.parameters = m_settings.rowFilter.values;
+    }
+    // Where NULLs sort differs between DBMSs; the CASE puts them where the
+    // page moves do on every one.
+    const std::string_view strOrder = frame.bDescending ? "DESC" : "ASC";
+    const std::string_view order[] = {" ORDER BY CASE WHEN ",
+                                      frame.strKey,
+                                      " IS NULL THEN 0 ELSE 1 END ",
+                                      strOrder,
+                                      ", ",
+                                      frame.strKey,
+                                      " ",
+                                      strOrder,
+                                      ", ",
+                                      m_settings.strDataField,
+                                      " ",
+                                      strOrder};
+    query.strReadable = JoinQuery(frame.strHead, readable, order);
+    query.strText = JoinQuery(frame.strSelectHead, marked, order);
+    return query;
+}
+
 const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
     QueryFrame& frame = m_frame;
     Frame();

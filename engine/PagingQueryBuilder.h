@@ -105,6 +105,10 @@ class PagingQueryBuilder {
 
     // (K) >= low AND (K) < high, in parentheses.
     Condition RangeCondition(const KeyRange& range) const;
+    // Every row of the view (the filter applied) in one query, in exactly
+    // the browse order: the rows with a NULL key first (last when
+    // descending), then the key, then the data field.
+    CPagingQuery ComposeWhole() const;
     // The text seek's own condition: LTRIM((K)) LIKE pattern.
     Condition LikeCondition(const Variant& varPattern) const;
     // The text seek for a plain prefix: LTRIM((K)) LIKE pattern with the key

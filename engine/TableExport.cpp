@@ -74,17 +74,39 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
         throw Error("The table, data field, ORDER BY clause and at least one column are needed",
                     "Export not started", "Rowdeck");
     }
+    out << DelimitedLine(fields, ',', kLineEnd);
+    const bool bComplete = grid.SortScansTable(m_nPageSize)
+                               ? WriteStreamed(grid, out, progress)
+                               : WritePaged(grid, list, fields, out, progress);
+    out.flush();
+    return bComplete;
+}
+
+// Under a sort no index holds every page move sorts the whole table again:
+// one query sorts it once and hands the rows over as they come.
+bool CTableExport::WriteStreamed(CPageGrid& grid, std::ostream& out, const Progress& progress) {
+    const auto pageWritten = [&] { return !progress || progress(m_nRowsWritten); };
+    const bool bComplete = grid.StreamRows([&](const CTableRow& row) {
+        out << DelimitedLine(row.listTexts, ',', kLineEnd);
+        ++m_nRowsWritten;
+        return m_nRowsWritten % m_nPageSize != 0 || pageWritten();
+    });
+    return bComplete && (m_nRowsWritten % m_nPageSize == 0 || pageWritten());
+}
+
+bool CTableExport::WritePaged(CPageGrid& grid, MemoryListControl& list,
+                              std::vector<std::string>& fields, std::ostream& out,
+                              const Progress& progress) {
     // Without a format given, the type of the keys picks one that writes
     // them back exactly; the walk then starts again under it.
     if (m_settings.strOrderByFormat.empty()) {
         const std::string strKeyFormat = SortFormatForValue(FirstKnownKey(grid));
-        if (strKeyFormat != strFormat) {
+        if (strKeyFormat != grid.GetSettings().strOrderByFormat) {
             grid.SetSort(m_settings.strOrderBy, strKeyFormat, m_settings.strHints);
             grid.MoveHead();
         }
     }
 
-    out << DelimitedLine(fields, ',', kLineEnd);
     bool bAnyWritten = false;
     std::int64_t nLastData = 0;
     CFallbackWatch watch(grid);
@@ -128,7 +150,6 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
         watch.Reset();
         grid.MoveNextPage();
     }
-    out.flush();
     return true;
 }
 

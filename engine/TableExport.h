@@ -11,7 +11,9 @@
 
 namespace rowdeck {
 
+class CPageGrid;
 class CTableDoc;
+class MemoryListControl;
 
 // What to export: the settings of a table view and the fields to write.
 // An empty strOrderByFormat is chosen from the type of the first sort key
@@ -25,7 +27,9 @@ struct ExportSettings : ViewSettings {
 // then Next Page to the end) over a list held in memory, so memory stays
 // one page whatever the table's size, and writes RFC 4180 CSV: UTF-8, a
 // heading line, CRLF line ends, values unformatted (numbers in the C locale,
-// dates ISO), NULL as an empty field.
+// dates ISO), NULL as an empty field. Under a sort the data source reads
+// without an index (a scan or a sort of the table for every page) it reads
+// the view in one query instead, in the same order, and streams its rows.
 //
 // Errors of the data source and conversions propagate; a view that cannot
 // be opened (empty table, data field, ORDER BY or no field) raises Error,
@@ -47,6 +51,10 @@ class CTableExport {
     std::int64_t GetRowsWritten() const { return m_nRowsWritten; }
 
   private:
+    bool WriteStreamed(CPageGrid& grid, std::ostream& out, const Progress& progress);
+    bool WritePaged(CPageGrid& grid, MemoryListControl& list, std::vector<std::string>& fields,
+                    std::ostream& out, const Progress& progress);
+
     CTableDoc& m_document;
     ExportSettings m_settings;
     int m_nPageSize;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/Error.h"
 #include "datasource/ForwardingTableDoc.h"
 #include "datasource/SQLiteTableDoc.h"
+#include "tests/engine/RecordingTableDoc.h"
 #include "tests/engine/TestDatabase.h"
 
 namespace rowdeck {
@@ -243,6 +245,65 @@ TEST_F(TableExportTest, AContinuationThatLosesRowsFailsTheExport) {
         EXPECT_EQ(error.ErrorMessage(), "Export stopped after 5 rows");
     }
     EXPECT_EQ(out.str(), "ID\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+}
+
+// Under a sort no index holds the export reads the view in one query; what it
+// writes is what the page walk writes, byte for byte.
+TEST(TableExportUnindexedTest, OneQueryWritesWhatThePageWalkWrites) {
+    // Groups of equal keys with NULL keys among them, and no index on the key.
+    TestDatabase database(
+        "CREATE TABLE Rows (ID INTEGER PRIMARY KEY, Grp INTEGER, Name TEXT, Score REAL);"
+        "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 600)"
+        " INSERT INTO Rows SELECT id, CASE WHEN id % 11 = 0 THEN NULL ELSE (id * 7) % 23 END,"
+        " CASE WHEN id % 13 = 0 THEN NULL ELSE printf('n \"%d\", x', id % 5) END, id * 0.5"
+        " FROM n;");
+    struct Case {
+        const char* pOrderBy;
+        const char* pWhere;
+        const char* pRowFilter;  // one marker, bound to 2
+    };
+    const Case cases[] = {
+        {"Grp", "", ""},
+        {"Grp DESC", "", ""},
+        {"Name || Grp", "ID > 40", "Grp <> ?"},
+        {"Name || Grp DESC", "Score < 250", "ID % 3 <> ?"},
+    };
+    for (const Case& c : cases) {
+        ExportSettings settings;
+        settings.strTable = "Rows";
+        settings.strDataField = "ID";
+        settings.strOrderBy = c.pOrderBy;
+        settings.strWhere = c.pWhere;
+        if (*c.pRowFilter != '\0') {
+            settings.rowFilter = {c.pRowFilter, c.pRowFilter, {Variant::FromI8(2)}};
+        }
+        settings.fields = {"Name", "ID", "Score", "Grp"};
+        const auto write = [&](IndexUse forced, std::vector<IssuedQuery>& queries) {
+            CSQLiteTableDoc sqlite(database.Path());
+            RecordingTableDoc document(sqlite);
+            document.ForceIndexUse(forced);
+            CTableExport exporter(document, settings, 7);
+            std::ostringstream out;
+            EXPECT_TRUE(exporter.Write(out));
+            EXPECT_FALSE(document.IsQueryOpen());
+            queries = document.TakeQueries();
+            return out.str();
+        };
+        const auto unlimited = [](const std::vector<IssuedQuery>& queries) {
+            return std::count_if(queries.begin(), queries.end(),
+                                 [](const IssuedQuery& query) { return query.nRowCount == 0; });
+        };
+        std::vector<IssuedQuery> paged;
+        std::vector<IssuedQuery> streamed;
+        // Forced: the walk an index would give; otherwise SQLite's own plan says "sort".
+        const std::string strPaged = write(IndexUse::Search, paged);
+        const std::string strStreamed = write(IndexUse::Unknown, streamed);
+        EXPECT_EQ(strStreamed, strPaged) << c.pOrderBy;
+        EXPECT_GT(std::count(strPaged.begin(), strPaged.end(), '\n'), 100) << c.pOrderBy;
+        EXPECT_EQ(unlimited(paged), 0) << c.pOrderBy;
+        EXPECT_EQ(unlimited(streamed), 1) << c.pOrderBy;
+        EXPECT_LE(streamed.size(), 3u) << c.pOrderBy;
+    }
 }
 
 }  // namespace
