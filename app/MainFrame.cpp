@@ -302,6 +302,10 @@ void CMainFrame::CreateStatusBar() {
     m_pSortPane->setObjectName(QStringLiteral("sortPane"));
     m_pSortPane->setTextFormat(Qt::PlainText);
     pStatusBar->addPermanentWidget(m_pSortPane);
+    m_pScanPane = new QLabel(QStringLiteral("No index: moves scan the table"), pStatusBar);
+    m_pScanPane->setObjectName(QStringLiteral("scanPane"));
+    m_pScanPane->hide();
+    pStatusBar->addPermanentWidget(m_pScanPane);
     m_pCountPane = new QLabel(pStatusBar);
     m_pCountPane->setObjectName(QStringLiteral("countPane"));
     m_pCountPane->hide();
@@ -486,6 +490,7 @@ void CMainFrame::UpdateStatusPanes() {
     if (!m_pView->IsOpen()) {
         m_pSortPane->clear();
         m_pSortPane->hide();
+        m_pScanPane->hide();
         ShowPlace();
         return;
     }
@@ -498,6 +503,7 @@ void CMainFrame::UpdateStatusPanes() {
     m_pSortPane->setText(QStringLiteral("Sort: %1   Filter: %2")
                              .arg(QString::fromStdString(strOrderBy).simplified(), strFilter));
     m_pSortPane->show();
+    m_pScanPane->setVisible(m_pView->SortScansTable(std::max(m_pView->GetCountPerPageSeen(), 1)));
     ShowPlace();
 }
 

@@ -60,6 +60,8 @@ class CMainFrame : public QMainWindow {
     QLabel* GetMessagePane() const { return m_pMessagePane; }
     // The pane that shows the sort and the filter of the open table.
     QLabel* GetSortPane() const { return m_pSortPane; }
+    // Shown while the sort is one the database reads by scanning the table.
+    QLabel* GetScanPane() const { return m_pScanPane; }
     // The pane that shows the row count, and the button that cancels a count.
     QLabel* GetCountPane() const { return m_pCountPane; }
     QToolButton* GetCancelCountButton() const { return m_pCancelCount; }
@@ -176,6 +178,7 @@ class CMainFrame : public QMainWindow {
     std::map<int, QAction*> m_actions;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pSortPane = nullptr;
+    QLabel* m_pScanPane = nullptr;
     QLabel* m_pCountPane = nullptr;
     QToolButton* m_pCancelCount = nullptr;
     std::unique_ptr<CRowCounter> m_pRowCounter;

@@ -149,9 +149,10 @@ class CPageGrid {
     bool LoadRows(Placement placement, const std::string& strQuery, std::int32_t nRowCount,
                   bool bClearFirst);
 
-    // True when the data source says the first page (nPageRows rows) under
-    // the current settings is not read by one search of an index (a scan or a sort of
+    // True when the data source says a page (nPageRows rows) after a key
+    // under the current settings is not read by one search of an index (a scan or a sort of
     // the table): each page move then costs as much as reading every row.
+    // Asked once per settings.
     bool SortScansTable(std::int32_t nPageRows);
     // Reads every row of the view in browse order with one query, each row
     // made as a page's rows are and handed to each, one at a time (no row is

@@ -157,8 +157,19 @@ bool CPageGrid::Load(Placement placement, const std::string& strText,
 }
 
 bool CPageGrid::SortScansTable(std::int32_t nPageRows) {
-    const CPagingQuery head = m_query.ComposeQuery("ASC", "", Variant(), "", 0, "");
-    return Document().ExplainIndexUse(head.strText, head.parameters, nPageRows) == IndexUse::Other;
+    std::optional<bool>& sortScansTable = m_query.GetAnswers().sortScansTable;
+    if (!sortScansTable) {
+        // A continuation, as page moves run them: the first page alone
+        // reads a table in key order with a plain scan that stops early.
+        PagingQueryBuilder::Condition after;
+        after.strMarked = "(" + m_query.KeyExpression() + ") > ?";
+        after.strReadable = after.strMarked;
+        after.parameters.push_back(Variant::FromI8(0));
+        const CPagingQuery next = m_query.ComposeFrom("ASC", {after});
+        sortScansTable =
+            Document().ExplainIndexUse(next.strText, next.parameters, nPageRows) == IndexUse::Other;
+    }
+    return *sortScansTable;
 }
 
 bool CPageGrid::StreamRows(const std::function<bool(const CTableRow&)>& each) {

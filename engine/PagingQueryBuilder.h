@@ -48,6 +48,7 @@ class PagingQueryBuilder {
     struct Answers {
         std::optional<KeyFacts> keyFacts;
         std::optional<bool> probesSearchIndex;
+        std::optional<bool> sortScansTable;
     };
 
     // The data source quotes the sort alias as its DBMS takes it; without

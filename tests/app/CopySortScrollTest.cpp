@@ -311,6 +311,7 @@ TEST_F(CopySortScrollTest, StatusPaneShowsSortAndFilter) {
     EXPECT_FALSE(m_pFrame->GetSortPane()->isVisible()) << "nothing open";
     Open(PeopleSetup());
     EXPECT_EQ(m_pFrame->GetSortPane()->text(), "Sort: ID   Filter: none");
+    EXPECT_TRUE(m_pFrame->GetScanPane()->isHidden()) << "the key's index reads the page";
     View().SetFilter("ID > 5");
     View().SetSort("Name", "%s", "");
     m_pFrame->UpdateCommandUI();
@@ -319,6 +320,8 @@ TEST_F(CopySortScrollTest, StatusPaneShowsSortAndFilter) {
     View().SetSort("Name || Code", "%s", "");
     m_pFrame->UpdateCommandUI();
     EXPECT_FALSE(List().header()->isSortIndicatorShown()) << "no column is the sort";
+    EXPECT_FALSE(m_pFrame->GetScanPane()->isHidden()) << "no index holds the expression";
+    EXPECT_EQ(m_pFrame->GetScanPane()->text(), "No index: moves scan the table");
 }
 
 TEST_F(CopySortScrollTest, F10OpensTheMenuBar) {
