@@ -503,7 +503,14 @@ void CMainFrame::UpdateStatusPanes() {
     m_pSortPane->setText(QStringLiteral("Sort: %1   Filter: %2")
                              .arg(QString::fromStdString(strOrderBy).simplified(), strFilter));
     m_pSortPane->show();
-    m_pScanPane->setVisible(m_pView->SortScansTable(std::max(m_pView->GetCountPerPageSeen(), 1)));
+    // Only a hint: a source that cannot answer (its connection lost) shows
+    // none, and the next move reports the fault.
+    bool bScans = false;
+    try {
+        bScans = m_pView->SortScansTable(std::max(m_pView->GetCountPerPageSeen(), 1));
+    } catch (const Error&) {
+    }
+    m_pScanPane->setVisible(bScans);
     ShowPlace();
 }
 

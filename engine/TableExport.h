@@ -1,4 +1,4 @@
-// CTableExport: writes every row of a table view (its filter and sort) as CSV, a page at a time.
+// CTableExport: writes every row of a table view (its filter and sort) as CSV.
 #pragma once
 
 #include <cstdint>
