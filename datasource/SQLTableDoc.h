@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datasource/TableDoc.h"
 
@@ -129,6 +131,10 @@ class CSQLTableDoc : public CTableDoc {
 
   private:
     void CloseAfterFailure() noexcept;
+    // Closes the open query, runs call (an ODBC catalogue function on the
+    // statement) and reads column nColumn of its result as text; a failure
+    // leaves the document closed and goes to the caller.
+    std::vector<std::string> ReadCatalogueColumn(int nColumn, const std::function<void()>& call);
 
     std::unique_ptr<OdbcCursor> m_pImpl;
 };

@@ -90,8 +90,8 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
     if (impl.dialect.IsSqlServer()) {
         return false;
     }
-    try {
-        CloseQuery();
+    // TABLE_NAME is the third column of SQLTables' result.
+    names = ReadCatalogueColumn(3, [&impl] {
         std::string catalog = impl.CurrentCatalog();
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string allTables = "%";
@@ -100,16 +100,9 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
                              OdbcCursor::CatalogueArgument(schema), SQL_NTS,
                              OdbcCursor::CatalogueArgument(allTables), SQL_NTS,
                              OdbcCursor::CatalogueArgument(types), SQL_NTS));
-        // TABLE_NAME is the third column of SQLTables' result.
-        names = impl.ReadCatalogueColumn(3);
-        std::sort(names.begin(), names.end());
-        return true;
-    } catch (const ConnectionLostError&) {
-        throw;
-    } catch (const DatabaseError&) {
-        CloseAfterFailure();
-        throw;
-    }
+    });
+    std::sort(names.begin(), names.end());
+    return true;
 }
 
 bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
@@ -121,8 +114,8 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
     if (strTable.empty()) {
         return true;
     }
-    try {
-        CloseQuery();
+    // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
+    names = ReadCatalogueColumn(4, [&impl, &strTable] {
         std::string catalog = impl.CurrentCatalog();
         std::string schema = impl.SearchPattern(impl.CurrentSchema());
         std::string table = impl.SearchPattern(strTable);
@@ -131,9 +124,16 @@ bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::
                               OdbcCursor::CatalogueArgument(schema), SQL_NTS,
                               OdbcCursor::CatalogueArgument(table), SQL_NTS,
                               OdbcCursor::CatalogueArgument(allColumns), SQL_NTS));
-        // COLUMN_NAME is the fourth column; the rows come in ORDINAL_POSITION order.
-        names = impl.ReadCatalogueColumn(4);
-        return true;
+    });
+    return true;
+}
+
+std::vector<std::string> CSQLTableDoc::ReadCatalogueColumn(int nColumn,
+                                                           const std::function<void()>& call) {
+    try {
+        CloseQuery();
+        call();
+        return m_pImpl->ReadCatalogueColumn(nColumn);
     } catch (const ConnectionLostError&) {
         throw;
     } catch (const DatabaseError&) {
