@@ -16,6 +16,7 @@
 
 #include "bench/CountingTableDoc.h"
 #include "bench/Sampler.h"
+#include "bench/ServerBenchTables.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
 #include "engine/MemoryListControl.h"
@@ -114,23 +115,6 @@ Figures Measure(RowCountingDoc& counter, const std::function<void()>& operation)
     return figures;
 }
 
-void CreateTable(test::CTestDatabaseServer& server, bool bPostgres) {
-    server.Execute("DROP TABLE IF EXISTS Bench");
-    // Code: ten rows a key, every key 'Group ' and six digits.
-    server.Execute(
-        "CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Amount INTEGER,"
-        " Code VARCHAR(20))");
-    server.Execute(bPostgres ? "INSERT INTO Bench SELECT i, md5(i::text), i % 1000, 'Group ' ||"
-                               " lpad((i / 10)::text, 6, '0') FROM generate_series(1, " +
-                                   std::to_string(kRows) + ") AS i"
-                             : "INSERT INTO Bench SELECT seq, MD5(seq), seq % 1000,"
-                               " CONCAT('Group ', LPAD(seq DIV 10, 6, '0')) FROM seq_1_to_" +
-                                   std::to_string(kRows));
-    server.Execute("CREATE INDEX ix_bench_name ON Bench (Name, Id)");
-    server.Execute("CREATE INDEX ix_bench_code ON Bench (Code, Id)");
-    server.Execute(bPostgres ? "ANALYZE Bench" : "ANALYZE TABLE Bench");
-}
-
 void Row(const char* pszServer, const char* pszMove, const Figures& f) {
     std::printf("| %s | %s | %.2f | %.1f | %.1f | %.0f |\n", pszServer, pszMove, f.dMicros / 1000,
                 f.dQueries, f.dRows, f.dBytes / 1024);
@@ -148,7 +132,7 @@ void SeekAtTheEnd(const char* pszName, RowCountingDoc& counter) {
         throw std::runtime_error("the view did not open Bench by Code");
     }
     grid.MoveTail();  // text keys on screen
-    const Variant sought = Variant::FromText("Group 10000");
+    const Variant sought = Variant::FromText("Group 000999");
     for (const bool bUnknown : {true, false}) {
         counter.m_bPlansUnknown = bUnknown;
         grid.SetSort("Code", "%s", "");  // the plan is asked again
@@ -165,7 +149,7 @@ void SeekAtTheEnd(const char* pszName, RowCountingDoc& counter) {
 
 void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres) {
     std::fprintf(stderr, "bench: building %d rows on %s\n", kRows, pszName);
-    CreateTable(server, bPostgres);
+    BuildServerBenchTable(server, "Bench", kRows, ServerTableLayout::Plain);
     COdbcConnection connection;
     connection.Open(server.ConnectionString());
     CSQLTableDoc document(connection);
