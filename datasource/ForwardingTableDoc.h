@@ -30,6 +30,7 @@ class CForwardingTableDoc : public CTableDoc {
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_pInner->GetIdentifierQuotes();
     }
+    std::string FirstRowClause() const override { return m_pInner->FirstRowClause(); }
     void ReleasePreparedStatements() override { m_pInner->ReleasePreparedStatements(); }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {

@@ -236,6 +236,19 @@ std::string CQueryDialect::BoundLimitedText(const std::string& query, int rowCou
     return query;
 }
 
+std::string CQueryDialect::FirstRowClause() const {
+    switch (m_style) {
+        case RowLimitStyle::LimitClause:
+            return " LIMIT 1";
+        case RowLimitStyle::FetchFirstClause:
+            return " FETCH FIRST 1 ROWS ONLY";
+        case RowLimitStyle::RowCountPrefix:
+        case RowLimitStyle::StatementAttribute:
+            break;
+    }
+    return "";
+}
+
 std::string CQueryDialect::QuoteAlias(const std::string& alias) const {
     if (IsSqlServer() || m_strQuote.empty()) {
         return QuoteSqlLiteral(alias);

@@ -45,6 +45,10 @@ class CQueryDialect {
     std::string BoundLimitedText(const std::string& query, int rowCount,
                                  CountParameter& count) const;
 
+    // The clause that keeps a SELECT inside another statement to its first row (" LIMIT 1",
+    // " FETCH FIRST 1 ROWS ONLY"); empty where the limit is no clause after the SELECT.
+    std::string FirstRowClause() const;
+
     // alias as the name of a result column: a string literal on SQL Server (and
     // where the driver has no identifier quote), else in the identifier quotes
     // with an inner quote doubled.

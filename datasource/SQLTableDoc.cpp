@@ -497,6 +497,10 @@ std::string CSQLTableDoc::QuoteAlias(const std::string& alias) const {
     return m_pImpl->dialect.QuoteAlias(alias);
 }
 
+std::string CSQLTableDoc::FirstRowClause() const {
+    return m_pImpl->dialect.FirstRowClause();
+}
+
 std::string CSQLTableDoc::GetDefaultHints() const {
     return m_pImpl->dialect.DefaultHints();
 }

@@ -71,6 +71,7 @@ class CSQLTableDoc : public CTableDoc {
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     std::string QuoteAlias(const std::string& alias) const override;
     std::string GetDefaultHints() const override;
+    std::string FirstRowClause() const override;
     // Unique: SQLStatistics (unique indexes) of the table has a unique index
     // without a filter condition whose only column is the key; not NULL:
     // SQLColumns says the key column of the base table takes no NULL; names

@@ -49,6 +49,7 @@ class CSQLiteTableDoc : public CTableDoc {
     // SQLite has no table hints of SQL Server's form: the Open Table dialog
     // starts with none.
     std::string GetDefaultHints() const override { return std::string(); }
+    std::string FirstRowClause() const override { return " LIMIT 1"; }
 
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;

@@ -158,6 +158,10 @@ class CTableDoc {
     // unless a data source says otherwise).
     virtual IdentifierQuotes GetIdentifierQuotes() const { return {"\"", "\""}; }
 
+    // The clause that keeps a SELECT inside another statement to its first row in the order
+    // it asks for (" LIMIT 1"); empty where the data source knows none.
+    virtual std::string FirstRowClause() const { return std::string(); }
+
     // A data source may keep the statements it ran prepared, to run them
     // again with new values. The view calls this when it closes or its
     // settings change: the statements it ran will not come again.

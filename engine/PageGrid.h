@@ -319,10 +319,8 @@ class CPageGrid {
         }
     };
     std::optional<RowMark> FirstRowIn(const KeyRange& range);
-    const std::string& RangesQueryText(const std::string& strInRange, std::size_t nRanges);
-    std::vector<bool> RangesWithKeys(const std::vector<KeyRange>& ranges);
-    bool SeekThroughRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
-                           CTableRow& found);
+    bool SeekInRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
+                      const std::string& strFirstRow, CTableRow& found);
     bool FirstOfCandidates();
     CTableDoc& Document() const;
 
@@ -341,13 +339,7 @@ class CPageGrid {
     std::vector<std::string> m_pageFields;
     std::vector<Variant> m_pageValues;
     std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
-    QueryParameters m_queryParameters;  // LoadQuery's, storage kept
-    struct RangesQuery {
-        std::string strInRange;
-        std::size_t nRanges = 0;
-        std::string strText;
-    };
-    RangesQuery m_rangesQuery;  // the seek's question of its ranges, kept (RangesQueryText)
+    QueryParameters m_queryParameters;  // LoadQuery's and the seek's, storage kept
     // Entries taken out of m_keys, for SetKey to fill again.
     std::vector<std::unordered_map<std::int64_t, Variant>::node_type> m_spareKeys;
     bool m_bIteratorBarShown = false;

@@ -37,7 +37,7 @@ constexpr std::size_t kMaxSeekSpellings = 16;
 // The letters of a prefix whose every spelling one statement asks about: 2^5 ranges at most.
 constexpr std::size_t kMaxAskedLetters = 5;
 
-// Every spelling of the prefix (each of its ASCII letters in either case), in code-point order.
+// Every spelling of the prefix (each of its ASCII letters in either case).
 std::vector<std::string> AllSpellings(const SeekPrefix& prefix) {
     std::vector<std::string> spellings = {prefix.strPrefix};
     for (const std::size_t nLetter : prefix.letters) {
@@ -48,7 +48,6 @@ std::vector<std::string> AllSpellings(const SeekPrefix& prefix) {
             spellings.push_back(std::move(other));
         }
     }
-    std::sort(spellings.begin(), spellings.end());
     return spellings;
 }
 
@@ -94,7 +93,7 @@ bool CPageGrid::ProbesSearchIndex(const SeekPrefix& prefix, const Variant& varPa
             m_query.RangeCondition(KeysBeginningWith(strWidest));
         const CPagingQuery hasKey = m_query.ComposeFrom("ASC", {inRange}, false);
         const CPagingQuery probe =
-            m_query.ComposeFrom("ASC", {inRange, m_query.LikeCondition(varPattern)});
+            m_query.ComposeFrom("ASC", {inRange, m_query.LikeTest(varPattern)});
         CTableDoc& document = Document();
         probesSearchIndex =
             document.ExplainIndexUse(hasKey.strText, hasKey.parameters, 1) == IndexUse::Search &&
@@ -160,99 +159,23 @@ std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPref
     return ranges;
 }
 
-// The statement that asks of nRanges ranges whether each holds a key passing the filter,
-// strInRange being the query of one range: kept while both stay the same, since a seek asks
-// it with new bounds every time.
-const std::string& CPageGrid::RangesQueryText(const std::string& strInRange, std::size_t nRanges) {
-    RangesQuery& kept = m_rangesQuery;
-    if (kept.strInRange != strInRange || kept.nRanges != nRanges) {
-        kept.strInRange = strInRange;
-        kept.nRanges = nRanges;
-        kept.strText.clear();
-        for (std::size_t i = 0; i < nRanges; ++i) {
-            kept.strText += (i == 0 ? "SELECT CASE WHEN EXISTS (" : ", CASE WHEN EXISTS (") +
-                            strInRange + ") THEN 1 ELSE 0 END AS r" + std::to_string(i);
-        }
+// The seek of a prefix of few letters in one statement, ranges being those of its spellings
+// and of the keys behind blanks: the first match of each range passing the filter, each one
+// search of the index, and the first of them in browse order, as the server orders them.
+// Every match lies in one of the ranges, so the first of the ranges' first matches is the
+// first match. The text is kept; a seek binds new values only.
+bool CPageGrid::SeekInRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
+                             const std::string& strFirstRow, CTableRow& found) {
+    m_query.RangesSeekParameters(ranges, varPattern, m_queryParameters);
+    const auto readable = [&] {
+        return m_query.ComposeRangesSeek(ranges, varPattern, strFirstRow).strReadable;
+    };
+    if (!Load(Placement::Tail, m_query.RangesSeekText(ranges.size(), strFirstRow),
+              &m_queryParameters, readable, 1, true)) {
+        return false;
     }
-    return kept.strText;
-}
-
-// Whether each of ranges (each with an upper bound) holds a key passing the filter, asked
-// of all of them in one statement, each an index search. LIKE is left to the probes:
-// SQLite prepares a statement again whenever a LIKE pattern is bound anew, and this one is
-// long.
-std::vector<bool> CPageGrid::RangesWithKeys(const std::vector<KeyRange>& ranges) {
-    const CPagingQuery inRange = m_query.ComposeFrom("ASC", {m_query.RangeCondition(ranges[0])});
-    const std::string& strText = RangesQueryText(inRange.strText, ranges.size());
-    QueryParameters& parameters = m_queryParameters;
-    parameters.clear();
-    for (const KeyRange& range : ranges) {
-        parameters.push_back(Variant::FromText(range.strLow));
-        parameters.push_back(Variant::FromText(range.strHigh));
-    }
-    CTableDoc& document = Document();
-    try {
-        QueryCloser closer(document);
-        std::vector<bool> held(ranges.size(), false);
-        if (document.OpenBoundQuery(strText, parameters, 1)) {
-            Variant varHeld;
-            for (std::size_t i = 0; i < ranges.size(); ++i) {
-                document.ReadFieldValue(document.GetFieldIndex("r" + std::to_string(i)), varHeld);
-                held[i] = varHeld.ToI4() != 0;
-            }
-        }
-        closer.Close();
-        return held;
-    } catch (Error& error) {
-        std::string strReadable;
-        for (const KeyRange& range : ranges) {
-            strReadable += (strReadable.empty() ? "" : "; ") +
-                           m_query.ComposeFrom("ASC", {m_query.RangeCondition(range)}).strReadable;
-        }
-        error.SetSql(strReadable);
-        throw;
-    }
-}
-
-// The seek of a prefix of few letters, ranges being those of its spellings and of the keys
-// behind blanks in key order: one statement asks which of them hold keys, then the ranges
-// that do are probed with LIKE in browse order until one holds a match (one probe where LIKE
-// ignores case as SQLite's does; where it heeds case, the ranges of other spellings come back
-// empty). Under an order by code point the ranges are disjoint and in the order of their
-// spellings; under one that ignores case each holds every match or, where its last letter is
-// a 'Z' that the order folds to 'z', none: either way the first range with a match holds the
-// first match.
-bool CPageGrid::SeekThroughRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
-                                  CTableRow& found) {
-    const std::vector<bool> held = RangesWithKeys(ranges);
-    ClearRows();
-    std::vector<KeyRange> rest;
-    for (std::size_t n = 0; n < ranges.size(); ++n) {
-        const std::size_t i = m_query.IsDescending() ? ranges.size() - 1 - n : n;
-        if (held[i]) {
-            rest.push_back(ranges[i]);
-        }
-    }
-    // A LIKE that heeds case finds nothing in the ranges of the other spellings: after a few
-    // empty probes the ranges left are read by one query.
-    constexpr std::size_t kMaxProbes = 2;
-    for (std::size_t n = 0; n < rest.size(); ++n) {
-        const bool bLast = n + 1 == rest.size();
-        const CPagingQuery query =
-            n < kMaxProbes || bLast
-                ? m_query.ComposeFrom(
-                      "ASC", {m_query.RangeCondition(rest[n]), m_query.LikeCondition(varPattern)})
-                : m_query.ComposeRangeSeek(
-                      {rest.begin() + static_cast<std::ptrdiff_t>(n), rest.end()}, varPattern);
-        if (LoadRows(Placement::Tail, query, 1, true)) {
-            found = m_rows.back();
-            return true;
-        }
-        if (n >= kMaxProbes) {
-            break;
-        }
-    }
-    return false;
+    found = m_rows.back();
+    return true;
 }
 
 // Leaves in the page buffer the first in browse order of the rows it holds,
@@ -273,17 +196,15 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
     if (!prefix || !ProbesSearchIndex(*prefix, varPattern)) {
         return std::nullopt;
     }
-    if (prefix->letters.size() <= kMaxAskedLetters) {
+    const std::string strFirstRow = Document().FirstRowClause();
+    if (prefix->letters.size() <= kMaxAskedLetters && !strFirstRow.empty()) {
         std::vector<KeyRange> ranges = {KeysBeginningWith(" ")};
         for (const std::string& spelling : AllSpellings(*prefix)) {
             ranges.push_back(KeysBeginningWith(spelling));
         }
-        std::sort(ranges.begin(), ranges.end(), [](const KeyRange& first, const KeyRange& second) {
-            return first.strLow < second.strLow;
-        });
         if (std::all_of(ranges.begin(), ranges.end(),
                         [](const KeyRange& range) { return range.bHasHigh; })) {
-            return SeekThroughRanges(ranges, varPattern, found);
+            return SeekInRanges(ranges, varPattern, strFirstRow, found);
         }
     }
     const std::optional<std::vector<KeyRange>> ranges = SpellingsWithKeys(*prefix);
@@ -294,7 +215,7 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
     std::unordered_set<std::int64_t> seen;
     for (const KeyRange& range : *ranges) {
         const CPagingQuery probe = m_query.ComposeFrom(
-            "ASC", {m_query.RangeCondition(range), m_query.LikeCondition(varPattern)});
+            "ASC", {m_query.RangeCondition(range), m_query.LikeTest(varPattern)});
         // A collation that calls spellings equal finds the same row again.
         if (LoadRows(Placement::Tail, probe, 1, false) &&
             !seen.insert(m_rows.back().nData).second) {

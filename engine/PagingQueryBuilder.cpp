@@ -123,15 +123,31 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
+    const auto quoteAlias = [this](const std::string& strName) {
+        return m_pDocument != nullptr ? m_pDocument->QuoteAlias(strName) : QuoteSqlLiteral(strName);
+    };
     const std::string strAlias = "Sort by " + frame.strKey;
-    std::string strTail =
-        frame.strKey + " AS " +
-        (m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias)) +
-        " FROM " + settings.strTable;
+    frame.strAliasAs = " AS " + quoteAlias(strAlias);
+    std::string strTable = " FROM " + settings.strTable;
     if (!settings.strHints.empty()) {
-        strTail += " " + CloseLineComment(settings.strHints);
+        strTable += " " + CloseLineComment(settings.strHints);
     }
+    const std::string strTail = frame.strKey + frame.strAliasAs + strTable;
     frame.strSortAlias = strAlias;
+    // The ranges seek names the data field and the key of each range's row itself: the
+    // data field as written may not name the column of a derived table.
+    const std::string strDataAlias = "Data field of " + frame.strKey;
+    const IdentifierQuotes quotes =
+        m_pDocument != nullptr ? m_pDocument->GetIdentifierQuotes() : IdentifierQuotes{"\"", "\""};
+    const std::string strSortName = QuoteIdentifier(strAlias, quotes.strOpen, quotes.strClose);
+    const std::string strDataName = QuoteIdentifier(strDataAlias, quotes.strOpen, quotes.strClose);
+    frame.strSeekHead =
+        "SELECT " + settings.strDataField + " AS " + quoteAlias(strDataAlias) + ", " + strTail;
+    frame.strSeekPick = "SELECT " + strDataName + " FROM (";
+    const std::string& strOrder = Reversed("ASC", clause.bDescending);
+    frame.strSeekOrder =
+        ") AS seek ORDER BY " + strSortName + " " + strOrder + ", " + strDataName + " " + strOrder;
+    frame.rangesSeek = QueryFrame::KeptSeek();
     // The data field is SQL, quoted where its name needs it; its column comes
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
@@ -271,6 +287,15 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
                                              const std::vector<Condition>& conditions,
                                              bool bFiltered) const {
     const QueryFrame& frame = Frame();
+    return ComposeUnder(frame.strHead, frame.strSelectHead, strDirection, conditions, bFiltered);
+}
+
+CPagingQuery PagingQueryBuilder::ComposeUnder(std::string_view strReadableHead,
+                                              std::string_view strTextHead,
+                                              const std::string& strDirection,
+                                              const std::vector<Condition>& conditions,
+                                              bool bFiltered) const {
+    const QueryFrame& frame = Frame();
     CPagingQuery query;
     std::vector<std::string_view> readable;
     std::vector<std::string_view> marked;
@@ -289,8 +314,8 @@ CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
     const std::string& strOrder = Reversed(strDirection, frame.bDescending);
     const std::string_view order[] = {
         " ORDER BY ", frame.strKey, " ", strOrder, ", ", m_settings.strDataField, " ", strOrder};
-    query.strReadable = JoinQuery(frame.strHead, readable, order);
-    query.strText = JoinQuery(frame.strSelectHead, marked, order);
+    query.strReadable = JoinQuery(strReadableHead, readable, order);
+    query.strText = JoinQuery(strTextHead, marked, order);
     return query;
 }
 
@@ -377,6 +402,71 @@ PagingQueryBuilder::Condition PagingQueryBuilder::LikeCondition(const Variant& v
     like.strMarked = "LTRIM(" + strKey + ") LIKE ?";
     like.parameters.push_back(varPattern);
     return like;
+}
+
+PagingQueryBuilder::Condition PagingQueryBuilder::LikeTest(const Variant& varPattern) const {
+    Condition like = LikeCondition(varPattern);
+    like.strMarked = "CASE WHEN " + like.strMarked + " THEN 1 ELSE 0 END = 1";
+    return like;
+}
+
+// Each range's row is found by one search of an index on K; the server orders the rows found
+// (at most one a range) and the row is read by its data field, without the hints, which
+// name the sort's index.
+CPagingQuery PagingQueryBuilder::ComposeRangesSeek(const std::vector<KeyRange>& ranges,
+                                                   const Variant& varPattern,
+                                                   const std::string& strFirstRow) const {
+    const QueryFrame& frame = Frame();
+    const Condition like = LikeTest(varPattern);
+    CPagingQuery query;
+    std::string strReadable;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        CPagingQuery branch = ComposeUnder(frame.strSeekHead, frame.strSeekHead, "ASC",
+                                           {RangeCondition(ranges[i]), like}, true);
+        const std::string strStart = i == 0 ? "SELECT * FROM (" : " UNION ALL SELECT * FROM (";
+        const std::string strEnd = strFirstRow + ") AS s" + std::to_string(i);
+        strReadable += strStart + branch.strReadable + strEnd;
+        query.strText += strStart + branch.strText + strEnd;
+        query.parameters.insert(query.parameters.end(), branch.parameters.begin(),
+                                branch.parameters.end());
+    }
+    const std::string strRowIs = " WHERE " + m_settings.strDataField + " = (" + frame.strSeekPick;
+    const std::string strPicked = frame.strSeekOrder + strFirstRow + ")";
+    const std::string strRow = frame.strKey + frame.strAliasAs + " FROM " + m_settings.strTable;
+    query.strReadable = "SELECT *, " + strRow + strRowIs + strReadable + strPicked;
+    query.strText =
+        "SELECT " + SelectList(frame) + ", " + strRow + strRowIs + query.strText + strPicked;
+    return query;
+}
+
+const std::string& PagingQueryBuilder::RangesSeekText(std::size_t nRanges,
+                                                      const std::string& strFirstRow) const {
+    Frame();
+    QueryFrame::KeptSeek& kept = m_frame.rangesSeek;
+    if (kept.nRanges != nRanges || kept.strFirstRow != strFirstRow) {
+        // The values stand as markers: any ranges with upper bounds serve to compose the text.
+        KeyRange bounded;
+        bounded.bHasHigh = true;
+        kept.nRanges = nRanges;
+        kept.strFirstRow = strFirstRow;
+        kept.strText =
+            ComposeRangesSeek(std::vector<KeyRange>(nRanges, bounded), Variant(), strFirstRow)
+                .strText;
+    }
+    return kept.strText;
+}
+
+void PagingQueryBuilder::RangesSeekParameters(const std::vector<KeyRange>& ranges,
+                                              const Variant& varPattern,
+                                              QueryParameters& parameters) const {
+    parameters.clear();
+    const QueryParameters& filter = m_settings.rowFilter.values;
+    for (const KeyRange& range : ranges) {
+        parameters.push_back(Variant::FromText(range.strLow));
+        parameters.push_back(Variant::FromText(range.strHigh));
+        parameters.push_back(varPattern);
+        parameters.insert(parameters.end(), filter.begin(), filter.end());
+    }
 }
 
 // An index on K seeks to the ranges instead of testing every key from the

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Variant.h"
@@ -112,6 +113,23 @@ class PagingQueryBuilder {
     CPagingQuery ComposeWhole() const;
     // The text seek's own condition: LTRIM((K)) LIKE pattern.
     Condition LikeCondition(const Variant& varPattern) const;
+    // The same as it runs in a probe: the LIKE inside a CASE, where SQLite's planner does
+    // not read it (it prepares a statement again whenever a LIKE pattern it read is bound
+    // anew). It reads as LikeCondition.
+    Condition LikeTest(const Variant& varPattern) const;
+    // The text seek through the ranges of a plain prefix in one statement: in each range the
+    // first row in browse order whose key passes LikeTest and the filter (each kept to that
+    // row by strFirstRow, the data source's clause for one row), and of these rows the
+    // first in browse order, as the server orders them, read whole by its data field.
+    CPagingQuery ComposeRangesSeek(const std::vector<KeyRange>& ranges, const Variant& varPattern,
+                                   const std::string& strFirstRow) const;
+    // Its executed text for nRanges ranges that all have an upper bound, composed once per
+    // number of ranges while the settings stay.
+    const std::string& RangesSeekText(std::size_t nRanges, const std::string& strFirstRow) const;
+    // Its values, into parameters (emptied first): range after range, its bounds, the
+    // pattern and the filter's values.
+    void RangesSeekParameters(const std::vector<KeyRange>& ranges, const Variant& varPattern,
+                              QueryParameters& parameters) const;
     // The text seek for a plain prefix: LTRIM((K)) LIKE pattern with the key
     // held to the ranges that can hold a match.
     CPagingQuery ComposeRangeSeek(const std::vector<KeyRange>& ranges,
@@ -147,6 +165,7 @@ class PagingQueryBuilder {
         std::string strFilter;
         std::string strMarkedFilter;
         std::string strSortAlias;   // the name the sort column comes back under
+        std::string strAliasAs;     // " AS " and the sort alias as the data source writes it
         std::string strDataColumn;  // the name the data field comes back under
         // The texts of the kinds of query run under these settings.
         struct KnownKind {
@@ -154,10 +173,25 @@ class PagingQueryBuilder {
             std::string strText;
         };
         std::vector<KnownKind> kindTexts;
+        // The ranges seek's: a range's first row as "SELECT F AS data alias, (K) AS sort
+        // alias FROM table [hints]", the order of the rows found by those aliases, and the
+        // text kept for a number of ranges.
+        std::string strSeekHead;
+        std::string strSeekPick;
+        std::string strSeekOrder;
+        struct KeptSeek {
+            std::size_t nRanges = 0;
+            std::string strFirstRow;
+            std::string strText;
+        };
+        KeptSeek rangesSeek;
     };
     const QueryFrame& Frame() const;
     std::string SelectList(const QueryFrame& frame) const;
     void Forget();
+    CPagingQuery ComposeUnder(std::string_view strReadableHead, std::string_view strTextHead,
+                              const std::string& strDirection,
+                              const std::vector<Condition>& conditions, bool bFiltered) const;
     CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int64_t nDataValue,
                          const std::string& strKeyFunction) const;
     std::string KeyLiteral(const Variant& varKeyValue) const;

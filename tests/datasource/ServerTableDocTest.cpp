@@ -345,21 +345,23 @@ TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
         std::string expectedAlias;
         std::string expectedHints;
         PlanDialect expectedPlan;
+        std::string expectedFirstRow;  // a subquery's limit to one row, where it is a clause
     };
     const std::string query = "SELECT * FROM T ORDER BY (a) ASC, id ASC";
     const Case cases[] = {
         {"Microsoft SQL Server", "\"", "SET ROWCOUNT 25\n\r" + query, "'it''s \"x\"'", "(INDEX = )",
-         PlanDialect::None},
-        {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "",
-         PlanDialect::PostgreSql},
-        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql},
-        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql},
-        {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::Sqlite},
+         PlanDialect::None, ""},
+        {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::PostgreSql,
+         " LIMIT 1"},
+        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1"},
+        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1"},
+        {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::Sqlite,
+         " LIMIT 1"},
         {"Oracle", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
-         PlanDialect::None},
+         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY"},
         {"DB2/LINUXX8664", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
-         PlanDialect::None},
-        {"Some DBMS", " ", query, "'it''s \"x\"'", "", PlanDialect::None},
+         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY"},
+        {"Some DBMS", " ", query, "'it''s \"x\"'", "", PlanDialect::None, ""},
     };
     for (const Case& c : cases) {
         CQueryDialect dialect = CQueryDialect::ForDbms(c.pDbms, c.pQuote);
@@ -367,6 +369,7 @@ TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
         EXPECT_EQ(dialect.QuoteAlias("it's \"x\""), c.expectedAlias) << c.pDbms;
         EXPECT_EQ(dialect.DefaultHints(), c.expectedHints) << c.pDbms;
         EXPECT_EQ(dialect.GetPlanDialect(), c.expectedPlan) << c.pDbms;
+        EXPECT_EQ(dialect.FirstRowClause(), c.expectedFirstRow) << c.pDbms;
     }
 }
 

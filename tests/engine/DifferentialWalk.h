@@ -609,8 +609,12 @@ class DifferentialWalk {
                 const std::vector<Variant> sought =
                     bText ? SeekTexts(row.varKey.ToText()) : std::vector<Variant>{row.varKey};
                 for (const Variant& value : sought) {
-                    const std::size_t nQueries = ExpectSeek(value, bText);
-                    nProbedSeeks += nQueries > 1;
+                    const std::vector<IssuedQuery> queries = ExpectSeek(value, bText);
+                    const std::size_t nQueries = queries.size();
+                    // Probes, or the one statement of the ranges' first matches.
+                    nProbedSeeks += nQueries > 1 ||
+                                    (nQueries == 1 &&
+                                     queries[0].strMarked.find(" UNION ALL ") != std::string::npos);
                     if (use == IndexUse::Search && m_table.bIgnoresCase) {
                         ExpectOneSpellingFollowed(value, nQueries);
                     }
@@ -640,9 +644,7 @@ class DifferentialWalk {
     // Under a collation that ignores case a probed seek of more than five letters costs two
     // searches a letter of the prefix (one spelling followed), the probes of the whole
     // spelling and of the keys behind blanks, and the pick among them; following every
-    // spelling it would give up after 16. One of up to five letters is four statements at
-    // most: which ranges hold keys, the probes of the first two that do (the keys behind
-    // blanks may hold no match), and one query for the rest.
+    // spelling it would give up after 16. One of up to five letters is one statement.
     void ExpectOneSpellingFollowed(const Variant& value, std::size_t nQueries) {
         const std::string& text = value.GetText();
         if (!ProbeablePrefix(text + "%") || text.find_first_of("zZ") != std::string::npos) {
@@ -651,16 +653,16 @@ class DifferentialWalk {
         const auto nLetters = static_cast<std::size_t>(
             std::count_if(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); }));
         EXPECT_GE(nQueries, 1u) << value.ToText();
-        EXPECT_LE(nQueries, nLetters <= 5 ? 4 : 2 * nLetters + 3) << value.ToText();
+        EXPECT_LE(nQueries, nLetters <= 5 ? 1 : 2 * nLetters + 3) << value.ToText();
     }
 
-    // Returns the number of queries the seek ran.
-    std::size_t ExpectSeek(const Variant& value, bool bText) {
+    // Returns the queries the seek ran.
+    std::vector<IssuedQuery> ExpectSeek(const Variant& value, bool bText) {
         SCOPED_TRACE("seek " + value.ToText());
         CTableRow found;
         m_doc.TakeQueries();
         const bool bFound = m_grid.SeekItem(value, found);
-        const std::size_t nQueries = m_doc.TakeQueries().size();
+        std::vector<IssuedQuery> queries = m_doc.TakeQueries();
         const std::string strKey = "(" + m_table.strOrderBy + ")";
         const std::string strSelect = "SELECT Id, " + strKey + " AS K FROM " + m_table.strName;
         const std::string strDirection = m_table.bDescending ? " DESC" : "";
@@ -675,7 +677,7 @@ class DifferentialWalk {
             EXPECT_TRUE(m_grid.GotoItem(found.varKey, found.nData));
             EXPECT_EQ(m_list.GetItemData(Current()), found.nData);
         }
-        return nQueries;
+        return queries;
     }
 
     // The first nCount characters of UTF-8 text, never half of one (a user

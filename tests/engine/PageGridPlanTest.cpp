@@ -252,12 +252,12 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
     }
 }
 
-// Through an index a text seek of up to five letters is one statement that asks every range
-// (each spelling's, and the keys behind blanks) whether it holds a match, each one search of
-// the index, then the one-row probe of the first range that does. A longer prefix follows
-// its spellings letter by letter, each probe one search of the index for its range (the
-// keys of one spelling up to a letter, or of the whole prefix with LIKE); the first of the
-// rows found is picked by one query for exactly those rows, each found by its data field.
+// Through an index a text seek of up to five letters is one statement: the first match of
+// each range (each spelling's, and the keys behind blanks) is one search of the index, the
+// server sorts only those rows, and the row is read by its data field. A longer prefix
+// follows its spellings letter by letter, each probe one search of the index for its range
+// (the keys of one spelling up to a letter, or of the whole prefix with LIKE); the first of
+// the rows found is picked by one query for exactly those rows, each found by its data field.
 TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
     Browser browser(GroupsWithIndex(), 4);
     ASSERT_TRUE(browser.OpenT("K", "%s"));
@@ -275,14 +275,27 @@ TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
             SCOPED_TRACE(query.strText);
             const std::vector<std::string> plan = PlanOf(browser, query);
             ASSERT_FALSE(plan.empty());
-            if (query.strMarked.rfind("SELECT CASE WHEN EXISTS", 0) == 0) {
-                // One search of the index in each subquery, nothing else.
-                ASSERT_EQ(plan.size() % 2, 1u);
-                EXPECT_EQ(plan[0], "SCAN CONSTANT ROW");
-                for (std::size_t i = 1; i < plan.size(); i += 2) {
-                    EXPECT_EQ(plan[i].rfind("SCALAR SUBQUERY", 0), 0u) << plan[i];
-                    EXPECT_EQ(plan[i + 1], strRangeSearch);
+            if (query.strMarked.find(" UNION ALL ") != std::string::npos) {
+                std::size_t nRanges = 0;
+                std::size_t nSearches = 0;
+                for (const std::string& step : plan) {
+                    if (step == "SEARCH T USING COVERING INDEX ixK (K>? AND K<?)") {
+                        ++nSearches;
+                    } else if (step.rfind("CO-ROUTINE s", 0) == 0 && step != "CO-ROUTINE seek") {
+                        ++nRanges;
+                    } else {
+                        // The rows found (one a range) are read, sorted and picked.
+                        EXPECT_TRUE(step == "SEARCH T USING INTEGER PRIMARY KEY (rowid=?)" ||
+                                    step.rfind("SCALAR SUBQUERY", 0) == 0 ||
+                                    step == "CO-ROUTINE seek" || step == "COMPOUND QUERY" ||
+                                    step == "LEFT-MOST SUBQUERY" || step == "UNION ALL" ||
+                                    step.rfind("SCAN s", 0) == 0 ||
+                                    step == "USE TEMP B-TREE FOR ORDER BY")
+                            << step;
+                    }
                 }
+                EXPECT_GT(nRanges, 1u);
+                EXPECT_EQ(nSearches, nRanges);
                 continue;
             }
             if (query.strMarked.find("Id = ?") == std::string::npos) {
@@ -318,7 +331,9 @@ TEST(PlanTest, WithoutAnIndexTheTextSeekIsOneQuery) {
     browser.m_grid.MoveTail();
     browser.m_doc.TakeQueries();
     ASSERT_TRUE(browser.m_grid.SeekItem(Variant::FromText("group 01"), found));
-    EXPECT_GT(browser.m_doc.TakeQueries().size(), 1u);
+    const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_NE(queries[0].strMarked.find(" UNION ALL "), std::string::npos);
 }
 
 }  // namespace

@@ -118,6 +118,40 @@ TEST(SeekItemTest, RowsTheFilterHidesAreNotFound) {
     EXPECT_EQ(found.nData, 8);
 }
 
+// Through an index the seek asks each range for its first row that passes the WHERE clause
+// and the filter row with its bound values, in either direction: the row that the server's
+// own LIKE query gives first.
+TEST(SeekItemTest, ThroughTheRangesTheFilterStillHolds) {
+    const std::string script = std::string(kNames) + "CREATE INDEX ixName ON T(Name, Id);";
+    for (const char* pDirection : {"", " DESC"}) {
+        SCOPED_TRACE(pDirection);
+        Browser browser(script, 4);
+        ASSERT_TRUE(browser.OpenT(std::string("Name") + pDirection, "%s", "Id <> 9"));
+        ASSERT_TRUE(browser.m_grid.SetRowFilter({"Id < ?", "Id < 12", {Variant::FromI8(12)}}));
+        for (const char* pTyped : {"sm", "SMI", "o'", "Z", "ba", "q"}) {
+            SCOPED_TRACE(pTyped);
+            const Variant pattern = Variant::FromText(std::string(pTyped) + "%");
+            std::int64_t nExpected = -1;
+            if (browser.m_source.OpenBoundQuery(
+                    std::string("SELECT Id FROM T WHERE LTRIM(Name) LIKE ? AND Id <> 9 AND Id < 12"
+                                " ORDER BY Name") +
+                        pDirection + ", Id" + pDirection,
+                    {pattern}, 1)) {
+                nExpected = browser.m_source.GetFieldValue("Id").ToI8();
+            }
+            browser.m_source.CloseQuery();
+            browser.m_doc.TakeQueries();
+            CTableRow found;
+            found.nData = -1;
+            EXPECT_EQ(browser.m_grid.SeekItem(Variant::FromText(pTyped), found), nExpected != -1);
+            EXPECT_EQ(found.nData, nExpected);
+            const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
+            ASSERT_EQ(queries.size(), 1u);
+            EXPECT_NE(queries[0].strMarked.find(" UNION ALL "), std::string::npos);
+        }
+    }
+}
+
 TEST(SeekItemTest, ClosedViewFindsNothing) {
     Browser browser(kNames, 4);
     CTableRow found;

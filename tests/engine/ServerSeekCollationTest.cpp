@@ -64,7 +64,7 @@ std::vector<ServerCollations> Servers() {
 class ServerSeekCollationTest : public ::testing::TestWithParam<ServerCollations> {};
 
 // Told that every probe searches an index, the view still seeks with LIKE alone where the
-// key's collation is no prefix order, and finds the row; where it is, the probes find it.
+// key's collation is no prefix order, and finds the row; where it is, the ranges find it.
 TEST_P(ServerSeekCollationTest, FindsWhatTheServersLikeFinds) {
     CTestDatabaseServer& server = GetParam().server();
     for (const CollationCase& test : GetParam().cases) {
@@ -94,12 +94,11 @@ TEST_P(ServerSeekCollationTest, FindsWhatTheServersLikeFinds) {
         CTableRow found;
         ASSERT_TRUE(grid.SeekItem(Variant::FromText(test.strTyped), found));
         EXPECT_EQ(found.varKey.ToText(), test.strFound);
-        const std::size_t nQueries = recorder.TakeQueries().size();
-        if (test.bPrefixOrder) {
-            EXPECT_GT(nQueries, 1u) << "the probes serve this collation";
-        } else {
-            EXPECT_EQ(nQueries, 1u) << "one LIKE query";
-        }
+        // One statement either way: the ranges' first matches, or the LIKE query alone.
+        const std::vector<IssuedQuery> queries = recorder.TakeQueries();
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_EQ(queries[0].strMarked.find(" UNION ALL ") != std::string::npos, test.bPrefixOrder)
+            << queries[0].strMarked;
     }
 }
 
