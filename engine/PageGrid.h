@@ -339,7 +339,10 @@ class CPageGrid {
     std::vector<std::string> m_pageFields;
     std::vector<Variant> m_pageValues;
     std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
-    QueryParameters m_queryParameters;  // LoadQuery's and the seek's, storage kept
+    QueryParameters m_queryParameters;  // LoadQuery's, storage kept
+    // The text seek's ranges and the values of its statement, storage kept.
+    std::vector<KeyRange> m_seekRanges;
+    QueryParameters m_seekParameters;
     // Entries taken out of m_keys, for SetKey to fill again.
     std::vector<std::unordered_map<std::int64_t, Variant>::node_type> m_spareKeys;
     bool m_bIteratorBarShown = false;

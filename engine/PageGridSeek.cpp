@@ -37,18 +37,24 @@ constexpr std::size_t kMaxSeekSpellings = 16;
 // The letters of a prefix whose every spelling one statement asks about: 2^5 ranges at most.
 constexpr std::size_t kMaxAskedLetters = 5;
 
-// Every spelling of the prefix (each of its ASCII letters in either case).
-std::vector<std::string> AllSpellings(const SeekPrefix& prefix) {
-    std::vector<std::string> spellings = {prefix.strPrefix};
-    for (const std::size_t nLetter : prefix.letters) {
-        const std::size_t nSpellings = spellings.size();
-        for (std::size_t i = 0; i < nSpellings; ++i) {
-            std::string other = spellings[i];
-            other[nLetter] = OtherCaseLetter(other[nLetter]);
-            spellings.push_back(std::move(other));
+// The ranges of the keys behind blanks and of every spelling of the prefix (each of its
+// ASCII letters in either case) into ranges, whose texts keep their storage.
+void SpellingRanges(const SeekPrefix& prefix, std::vector<KeyRange>& ranges) {
+    const std::size_t nSpellings = std::size_t{1} << prefix.letters.size();
+    ranges.resize(nSpellings + 1);
+    ranges[0].strLow = " ";
+    SetUpperBound(ranges[0]);
+    for (std::size_t nFlips = 0; nFlips < nSpellings; ++nFlips) {
+        KeyRange& range = ranges[nFlips + 1];
+        range.strLow = prefix.strPrefix;
+        for (std::size_t i = 0; i < prefix.letters.size(); ++i) {
+            if (((nFlips >> i) & 1u) != 0) {
+                char& c = range.strLow[prefix.letters[i]];
+                c = OtherCaseLetter(c);
+            }
         }
+        SetUpperBound(range);
     }
-    return spellings;
 }
 
 }  // namespace
@@ -166,12 +172,12 @@ std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPref
 // first match. The text is kept; a seek binds new values only.
 bool CPageGrid::SeekInRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
                              const std::string& strFirstRow, CTableRow& found) {
-    m_query.RangesSeekParameters(ranges, varPattern, m_queryParameters);
+    m_query.RangesSeekParameters(ranges, varPattern, m_seekParameters);
     const auto readable = [&] {
         return m_query.ComposeRangesSeek(ranges, varPattern, strFirstRow).strReadable;
     };
     if (!Load(Placement::Tail, m_query.RangesSeekText(ranges.size(), strFirstRow),
-              &m_queryParameters, readable, 1, true)) {
+              &m_seekParameters, readable, 1, true)) {
         return false;
     }
     found = m_rows.back();
@@ -198,10 +204,8 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
     }
     const std::string strFirstRow = Document().FirstRowClause();
     if (prefix->letters.size() <= kMaxAskedLetters && !strFirstRow.empty()) {
-        std::vector<KeyRange> ranges = {KeysBeginningWith(" ")};
-        for (const std::string& spelling : AllSpellings(*prefix)) {
-            ranges.push_back(KeysBeginningWith(spelling));
-        }
+        std::vector<KeyRange>& ranges = m_seekRanges;
+        SpellingRanges(*prefix, ranges);
         if (std::all_of(ranges.begin(), ranges.end(),
                         [](const KeyRange& range) { return range.bHasHigh; })) {
             return SeekInRanges(ranges, varPattern, strFirstRow, found);

@@ -1,6 +1,7 @@
 // PagingQueryBuilder: the settings of the table view and the texts of its queries.
 #include "engine/PagingQueryBuilder.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/Error.h"
@@ -459,13 +460,14 @@ const std::string& PagingQueryBuilder::RangesSeekText(std::size_t nRanges,
 void PagingQueryBuilder::RangesSeekParameters(const std::vector<KeyRange>& ranges,
                                               const Variant& varPattern,
                                               QueryParameters& parameters) const {
-    parameters.clear();
     const QueryParameters& filter = m_settings.rowFilter.values;
+    parameters.resize(ranges.size() * (3 + filter.size()));
+    auto value = parameters.begin();
     for (const KeyRange& range : ranges) {
-        parameters.push_back(Variant::FromText(range.strLow));
-        parameters.push_back(Variant::FromText(range.strHigh));
-        parameters.push_back(varPattern);
-        parameters.insert(parameters.end(), filter.begin(), filter.end());
+        (value++)->AssignText(range.strLow);
+        (value++)->AssignText(range.strHigh);
+        *value++ = varPattern;
+        value = std::copy(filter.begin(), filter.end(), value);
     }
 }
 

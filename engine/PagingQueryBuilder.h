@@ -126,7 +126,7 @@ class PagingQueryBuilder {
     // Its executed text for nRanges ranges that all have an upper bound, composed once per
     // number of ranges while the settings stay.
     const std::string& RangesSeekText(std::size_t nRanges, const std::string& strFirstRow) const;
-    // Its values, into parameters (emptied first): range after range, its bounds, the
+    // Its values, into parameters (their storage kept): range after range, its bounds, the
     // pattern and the filter's values.
     void RangesSeekParameters(const std::vector<KeyRange>& ranges, const Variant& varPattern,
                               QueryParameters& parameters) const;

@@ -3,6 +3,7 @@
 #include "engine/PrefixSeekRanges.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/Utf8.h"
 
@@ -26,21 +27,21 @@ std::uint32_t LastCodePoint(const std::string& text, std::size_t& nStart) {
     return DecodeUtf8(text, i);
 }
 
-// The first text after every text that begins with prefix, in code point
-// order: its last character one higher (a character past the last one is
-// dropped, and the one before it raised). False when there is none.
-bool FirstTextAfter(std::string prefix, std::string& strAfter) {
-    while (!prefix.empty()) {
+// The first text after every text that begins with strBeginning, in code point order, into
+// strAfter: its last character one higher (a character past the last one is dropped, and the
+// one before it raised). False when there is none.
+bool FirstTextAfter(std::string_view strBeginning, std::string& strAfter) {
+    strAfter.assign(strBeginning);
+    while (!strAfter.empty()) {
         std::size_t nStart = 0;
-        std::uint32_t nCode = LastCodePoint(prefix, nStart);
-        prefix.resize(nStart);
+        std::uint32_t nCode = LastCodePoint(strAfter, nStart);
+        strAfter.resize(nStart);
         ++nCode;
         if (nCode >= 0xD800 && nCode <= 0xDFFF) {
             nCode = 0xE000;  // surrogates are no characters
         }
         if (nCode <= 0x10FFFF) {
-            EncodeUtf8(nCode, prefix);
-            strAfter = std::move(prefix);
+            EncodeUtf8(nCode, strAfter);
             return true;
         }
     }
@@ -123,8 +124,12 @@ bool ReadsAsNumber(const KeyRange& range) {
 KeyRange KeysBeginningWith(const std::string& strBeginning) {
     KeyRange range;
     range.strLow = strBeginning;
-    range.bHasHigh = FirstTextAfter(strBeginning, range.strHigh);
+    SetUpperBound(range);
     return range;
+}
+
+void SetUpperBound(KeyRange& range) {
+    range.bHasHigh = FirstTextAfter(range.strLow, range.strHigh);
 }
 
 std::optional<std::vector<KeyRange>> PrefixSeekRanges(const std::string& strPattern) {

@@ -34,6 +34,8 @@ inline constexpr int kSeekCaseLetters = 4;
 // The keys that begin with strBeginning (in code point order): from it up to
 // the first text after every text it begins, if there is one.
 KeyRange KeysBeginningWith(const std::string& strBeginning);
+// The upper bound of KeysBeginningWith(range.strLow) into range, its text's storage kept.
+void SetUpperBound(KeyRange& range);
 
 // A plain prefix whose spellings a seek probes one by one: the prefix as
 // typed and where its ASCII letters stand.
