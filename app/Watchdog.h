@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -34,7 +33,9 @@ class Watchdog {
     std::condition_variable m_changed;
     std::chrono::steady_clock::time_point m_deadline{};
     std::function<void()> m_onExpiry;
-    std::uint64_t m_nArmed = 0;  // counts the Arm calls, so a stale expiry is told apart
+    // The deadline the thread sleeps until while m_bSleeping.
+    std::chrono::steady_clock::time_point m_sleepUntil{};
+    bool m_bSleeping = false;
     bool m_bArmed = false;
     bool m_bRunning = false;  // onExpiry runs
     bool m_bEnding = false;
