@@ -23,20 +23,28 @@ bool NeedsQuotes(std::string_view strField, char cSeparator) {
 }  // namespace
 
 std::string DelimitedField(std::string_view strField, char cSeparator) {
-    if (!NeedsQuotes(strField, cSeparator)) {
-        return std::string(strField);
-    }
     std::string strQuoted;
-    strQuoted.reserve(strField.size() + 2);
-    strQuoted += '"';
-    for (char c : strField) {
-        if (c == '"') {
-            strQuoted += '"';
-        }
-        strQuoted += c;
-    }
-    strQuoted += '"';
+    AppendDelimitedField(strQuoted, strField, cSeparator);
     return strQuoted;
+}
+
+void AppendDelimitedField(std::string& strOut, std::string_view strField, char cSeparator) {
+    if (!NeedsQuotes(strField, cSeparator)) {
+        strOut.append(strField);
+        return;
+    }
+    strOut += '"';
+    for (std::size_t nStart = 0;;) {
+        const std::size_t nQuote = strField.find('"', nStart);
+        if (nQuote == std::string_view::npos) {
+            strOut.append(strField.substr(nStart));
+            break;
+        }
+        strOut.append(strField.substr(nStart, nQuote + 1 - nStart));
+        strOut += '"';
+        nStart = nQuote + 1;
+    }
+    strOut += '"';
 }
 
 std::string DelimitedLine(const std::vector<std::string>& fields, char cSeparator,
@@ -46,7 +54,7 @@ std::string DelimitedLine(const std::vector<std::string>& fields, char cSeparato
         if (i > 0) {
             strLine += cSeparator;
         }
-        strLine += DelimitedField(fields[i], cSeparator);
+        AppendDelimitedField(strLine, fields[i], cSeparator);
     }
     strLine += strLineEnd;
     return strLine;

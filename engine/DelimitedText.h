@@ -11,6 +11,8 @@ namespace rowdeck {
 // doubled) when it holds the separator, a quote, a line break or starts or
 // ends with a blank; as it is otherwise.
 std::string DelimitedField(std::string_view strField, char cSeparator);
+// The same appended to strOut, which keeps its storage.
+void AppendDelimitedField(std::string& strOut, std::string_view strField, char cSeparator);
 
 // The fields joined by the separator, each quoted as DelimitedField quotes
 // it, followed by strLineEnd.

@@ -13,7 +13,7 @@ namespace rowdeck {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The sort key of the view's first row that has one, read by the engine's
 // own query without key or data condition; empty when there is none.
@@ -49,6 +49,36 @@ class CFallbackWatch {
 
 }  // namespace
 
+// The CSV text gathered in one buffer and handed to the stream in large
+// writes: no string is made per line or per value.
+class CsvOutput {
+  public:
+    explicit CsvOutput(std::ostream& out) : m_out(out) { m_strBuffer.reserve(kWriteBytes * 2); }
+
+    template <typename Texts>
+    void WriteLine(const Texts& texts) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) {
+                m_strBuffer += ',';
+            }
+            AppendDelimitedField(m_strBuffer, texts[i], ',');
+        }
+        m_strBuffer.append(kLineEnd);
+        if (m_strBuffer.size() >= kWriteBytes) {
+            Flush();
+        }
+    }
+    void Flush() {
+        m_out.write(m_strBuffer.data(), static_cast<std::streamsize>(m_strBuffer.size()));
+        m_strBuffer.clear();
+    }
+
+  private:
+    static constexpr std::size_t kWriteBytes = 1 << 20;
+    std::ostream& m_out;
+    std::string m_strBuffer;
+};
+
 CTableExport::CTableExport(CTableDoc& document, ExportSettings settings, int nPageSize)
     : m_document(document), m_settings(std::move(settings)), m_nPageSize(std::max(nPageSize, 1)) {}
 
@@ -74,28 +104,36 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
         throw Error("The table, data field, ORDER BY clause and at least one column are needed",
                     "Export not started", "Rowdeck");
     }
-    out << DelimitedLine(fields, ',', kLineEnd);
-    const bool bComplete = grid.SortScansTable(m_nPageSize)
-                               ? WriteStreamed(grid, out, progress)
-                               : WritePaged(grid, list, fields, out, progress);
+    CsvOutput csv(out);
+    csv.WriteLine(fields);
+    const bool bOneQuery = m_reading == ExportReading::OneQuery || grid.SortScansTable(m_nPageSize);
+    bool bComplete = false;
+    try {
+        bComplete =
+            bOneQuery ? WriteStreamed(grid, csv, progress) : WritePaged(grid, list, csv, progress);
+    } catch (...) {
+        // The rows written before the failure stay written.
+        csv.Flush();
+        throw;
+    }
+    csv.Flush();
     out.flush();
     return bComplete;
 }
 
 // Under a sort no index holds every page move sorts the whole table again:
 // one query sorts it once and hands the rows over as they come.
-bool CTableExport::WriteStreamed(CPageGrid& grid, std::ostream& out, const Progress& progress) {
+bool CTableExport::WriteStreamed(CPageGrid& grid, CsvOutput& out, const Progress& progress) {
     const auto pageWritten = [&] { return !progress || progress(m_nRowsWritten); };
     const bool bComplete = grid.StreamRows([&](const CTableRow& row) {
-        out << DelimitedLine(row.listTexts, ',', kLineEnd);
+        out.WriteLine(row.listTexts);
         ++m_nRowsWritten;
         return m_nRowsWritten % m_nPageSize != 0 || pageWritten();
     });
     return bComplete && (m_nRowsWritten % m_nPageSize == 0 || pageWritten());
 }
 
-bool CTableExport::WritePaged(CPageGrid& grid, MemoryListControl& list,
-                              std::vector<std::string>& fields, std::ostream& out,
+bool CTableExport::WritePaged(CPageGrid& grid, MemoryListControl& list, CsvOutput& out,
                               const Progress& progress) {
     // Without a format given, the type of the keys picks one that writes
     // them back exactly; the walk then starts again under it.
@@ -107,6 +145,7 @@ bool CTableExport::WritePaged(CPageGrid& grid, MemoryListControl& list,
         }
     }
 
+    std::vector<std::string> fields(m_settings.fields.size());
     bool bAnyWritten = false;
     std::int64_t nLastData = 0;
     CFallbackWatch watch(grid);
@@ -135,7 +174,7 @@ bool CTableExport::WritePaged(CPageGrid& grid, MemoryListControl& list,
             for (std::size_t j = 0; j < fields.size(); ++j) {
                 fields[j] = list.GetItemText(i, static_cast<int>(j));
             }
-            out << DelimitedLine(fields, ',', kLineEnd);
+            out.WriteLine(fields);
             ++m_nRowsWritten;
         }
         nLastData = list.GetItemData(nItems - 1);

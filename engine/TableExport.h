@@ -12,6 +12,7 @@
 namespace rowdeck {
 
 class CPageGrid;
+class CsvOutput;
 class CTableDoc;
 class MemoryListControl;
 
@@ -22,6 +23,13 @@ struct ExportSettings : ViewSettings {
     std::vector<std::string> fields;    // the columns, in order
     std::vector<std::string> headings;  // one per field; empty: the field names
 };
+
+// How an export reads the view. Paged: the page moves below, and one query
+// where the sort has no index. OneQuery: one query always, for a data source
+// that hands a result over as it arrives (one that held the whole result
+// would grow with the table) and is read by nothing else meanwhile; a
+// single query also reads one snapshot of the table.
+enum class ExportReading { Paged, OneQuery };
 
 // Walks the view in browse order with the engine's own page moves (Head,
 // then Next Page to the end) over a list held in memory, so memory stays
@@ -49,15 +57,17 @@ class CTableExport {
     // progress stopped it (out then holds a part).
     bool Write(std::ostream& out, const Progress& progress = Progress());
     std::int64_t GetRowsWritten() const { return m_nRowsWritten; }
+    void SetReading(ExportReading reading) { m_reading = reading; }
 
   private:
-    bool WriteStreamed(CPageGrid& grid, std::ostream& out, const Progress& progress);
-    bool WritePaged(CPageGrid& grid, MemoryListControl& list, std::vector<std::string>& fields,
-                    std::ostream& out, const Progress& progress);
+    bool WriteStreamed(CPageGrid& grid, CsvOutput& out, const Progress& progress);
+    bool WritePaged(CPageGrid& grid, MemoryListControl& list, CsvOutput& out,
+                    const Progress& progress);
 
     CTableDoc& m_document;
     ExportSettings m_settings;
     int m_nPageSize;
+    ExportReading m_reading = ExportReading::Paged;
     std::int64_t m_nRowsWritten = 0;
 };
 
