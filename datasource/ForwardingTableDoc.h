@@ -27,6 +27,7 @@ class CForwardingTableDoc : public CTableDoc {
         return m_pInner->QuoteAlias(alias);
     }
     std::string GetDefaultHints() const override { return m_pInner->GetDefaultHints(); }
+    bool SortsNullsFirst() const override { return m_pInner->SortsNullsFirst(); }
     IdentifierQuotes GetIdentifierQuotes() const override {
         return m_pInner->GetIdentifierQuotes();
     }

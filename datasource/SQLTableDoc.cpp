@@ -505,6 +505,12 @@ std::string CSQLTableDoc::GetDefaultHints() const {
     return m_pImpl->dialect.DefaultHints();
 }
 
+bool CSQLTableDoc::SortsNullsFirst() const {
+    const CQueryDialect& dialect = m_pImpl->dialect;
+    const PlanDialect plan = dialect.GetPlanDialect();
+    return dialect.IsSqlServer() || plan == PlanDialect::MySql || plan == PlanDialect::Sqlite;
+}
+
 void CSQLTableDoc::HandleComError(const DatabaseError& error) {
     HandleFatalError(error);
 }

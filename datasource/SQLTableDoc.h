@@ -72,6 +72,7 @@ class CSQLTableDoc : public CTableDoc {
     std::string QuoteAlias(const std::string& alias) const override;
     std::string GetDefaultHints() const override;
     std::string FirstRowClause() const override;
+    bool SortsNullsFirst() const override;
     // Unique: SQLStatistics (unique indexes) of the table has a unique index
     // without a filter condition whose only column is the key; not NULL:
     // SQLColumns says the key column of the base table takes no NULL; names

@@ -50,6 +50,7 @@ class CSQLiteTableDoc : public CTableDoc {
     // starts with none.
     std::string GetDefaultHints() const override { return std::string(); }
     std::string FirstRowClause() const override { return " LIMIT 1"; }
+    bool SortsNullsFirst() const override { return true; }
 
     // The statements kept prepared, at most kCachedStatements.
     std::size_t GetPreparedCount() const;

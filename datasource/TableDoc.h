@@ -154,6 +154,11 @@ class CTableDoc {
     // DBMS has no table hints.
     virtual std::string GetDefaultHints() const { return "(INDEX = )"; }
 
+    // True when an ascending ORDER BY puts NULL before every value and a
+    // descending one after (SQLite, MySQL, MariaDB, SQL Server); false where
+    // the data source cannot say, and a query that places them writes so.
+    virtual bool SortsNullsFirst() const { return false; }
+
     // The quotes for identifiers on this data source (standard double quotes
     // unless a data source says otherwise).
     virtual IdentifierQuotes GetIdentifierQuotes() const { return {"\"", "\""}; }

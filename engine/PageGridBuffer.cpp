@@ -173,8 +173,8 @@ bool CPageGrid::SortScansTable(std::int32_t nPageRows) {
 }
 
 bool CPageGrid::StreamRows(const std::function<bool(const CTableRow&)>& each) {
-    const CPagingQuery query = m_query.ComposeWhole();
     CTableDoc& document = Document();
+    const CPagingQuery query = m_query.ComposeWhole(document.SortsNullsFirst() || KeyIsNotNull());
     ChoosePageFields();
     std::vector<Variant> values(m_pageFields.size());
     std::vector<int> indexes;

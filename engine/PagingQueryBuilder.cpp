@@ -320,7 +320,7 @@ CPagingQuery PagingQueryBuilder::ComposeUnder(std::string_view strReadableHead,
     return query;
 }
 
-CPagingQuery PagingQueryBuilder::ComposeWhole() const {
+CPagingQuery PagingQueryBuilder::ComposeWhole(bool bNullsInPlace) const {
     const QueryFrame& frame = Frame();
     CPagingQuery query;
     std::vector<std::string_view> readable;
@@ -332,19 +332,13 @@ CPagingQuery PagingQueryBuilder::ComposeWhole() const {
     }
     // Where NULLs sort differs between DBMSs; the CASE puts them where the
     // page moves do on every one.
-    const std::string_view strOrder = frame.bDescending ? "DESC" : "ASC";
-    const std::string_view order[] = {" ORDER BY CASE WHEN ",
-                                      frame.strKey,
-                                      " IS NULL THEN 0 ELSE 1 END ",
-                                      strOrder,
-                                      ", ",
-                                      frame.strKey,
-                                      " ",
-                                      strOrder,
-                                      ", ",
-                                      m_settings.strDataField,
-                                      " ",
-                                      strOrder};
+    const std::string strOrder = frame.bDescending ? " DESC" : " ASC";
+    std::string strOrderBy = " ORDER BY ";
+    if (!bNullsInPlace) {
+        strOrderBy += "CASE WHEN " + frame.strKey + " IS NULL THEN 0 ELSE 1 END" + strOrder + ", ";
+    }
+    strOrderBy += frame.strKey + strOrder + ", " + m_settings.strDataField + strOrder;
+    const std::string_view order[] = {strOrderBy};
     query.strReadable = JoinQuery(frame.strHead, readable, order);
     query.strText = JoinQuery(frame.strSelectHead, marked, order);
     return query;

@@ -109,8 +109,10 @@ class PagingQueryBuilder {
     Condition RangeCondition(const KeyRange& range) const;
     // Every row of the view (the filter applied) in one query, in exactly
     // the browse order: the rows with a NULL key first (last when
-    // descending), then the key, then the data field.
-    CPagingQuery ComposeWhole() const;
+    // descending), then the key, then the data field. bNullsInPlace: the
+    // key is never NULL or the DBMS sorts NULL first, so the ORDER BY is the
+    // key's and the data field's alone, which an index on the two holds.
+    CPagingQuery ComposeWhole(bool bNullsInPlace) const;
     // The text seek's own condition: LTRIM((K)) LIKE pattern.
     Condition LikeCondition(const Variant& varPattern) const;
     // The same as it runs in a probe: the LIKE inside a CASE, where SQLite's planner does
