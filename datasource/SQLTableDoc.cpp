@@ -164,17 +164,17 @@ SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
     return dbc;
 }
 
-// True when the driver hands a text of two-, three- and four-byte characters over as
-// SQL_C_CHAR in exactly its UTF-8 bytes: MariaDB's and MySQL's drivers convert narrow text to
-// the session's character set, which is UTF-8 (utf8mb4) unless the connection chose another.
-bool ReadsUtf8Back(SQLHDBC dbc) {
+// True when the driver hands a text of two-, three- and four-byte characters (the text of
+// query) over as SQL_C_CHAR in exactly its UTF-8 bytes: MariaDB's and MySQL's drivers convert
+// narrow text to the session's character set, which is UTF-8 (utf8mb4) unless the connection
+// chose another; psqlODBC's Unicode driver hands a UTF-8 session's text over as it comes.
+bool ReadsUtf8Back(SQLHDBC dbc, std::string query) {
     static const char kProbe[] = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // e acute, euro, a smiley
     SQLHANDLE raw = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &raw))) {
         return false;
     }
     const COdbcStatementHandle statement(raw);
-    std::string query = "SELECT CONVERT(X'C3A9E282ACF09F9880' USING utf8mb4)";
     char buffer[32] = {};
     SQLLEN nLength = 0;
     const bool bRead =
@@ -205,7 +205,14 @@ bool HandsOverUtf8Text(SQLHDBC dbc, const CQueryDialect& dialect) {
     if (driver.rfind("sqlite3odbc", 0) == 0 || driver.rfind("libsqlite3odbc", 0) == 0) {
         return true;
     }
-    return dialect.GetPlanDialect() == PlanDialect::MySql && ReadsUtf8Back(dbc);
+    switch (dialect.GetPlanDialect()) {
+        case PlanDialect::MySql:
+            return ReadsUtf8Back(dbc, "SELECT CONVERT(X'C3A9E282ACF09F9880' USING utf8mb4)");
+        case PlanDialect::PostgreSql:
+            return ReadsUtf8Back(dbc, "SELECT U&'\\00E9\\20AC\\+01F600'");
+        default:
+            return false;
+    }
 #endif
 }
 
@@ -220,7 +227,8 @@ OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames, const CQueryDialec
     // Reading a truncated bound value again is exact on the SQLite3 driver;
     // MariaDB's Connector/ODBC 3.1 fails on wide text read again after its
     // bound part ("Ansi to Unicode conversion error").
-    support.bBindLongValues = support.bNarrowText && dialect.GetPlanDialect() != PlanDialect::MySql;
+    support.bBindLongValues =
+        support.bNarrowText && dialect.GetPlanDialect() == PlanDialect::Sqlite;
     support.bWideNames = bWideNames;
     support.bTimeAsText = dialect.GetPlanDialect() == PlanDialect::MySql;
     return support;
