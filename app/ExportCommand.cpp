@@ -269,6 +269,8 @@ std::unique_ptr<CTableDoc> OpenDocument(ExportArguments& parsed, COdbcConnection
         if (!bPassword) {
             FindPassword(parsed, strLoginId, strPassword);
         }
+        // One query reads the whole table: the driver hands it over in parts.
+        connection.SetStreamingResults(true);
         // The server ends a statement a second after the client would
         // have, so one the client can no longer cancel does not run on.
         connection.SetStatementTimeout(TimeoutOf(parsed, "query-timeout", kDefaultQueryTimeout) +
@@ -286,6 +288,13 @@ std::unique_ptr<CTableDoc> OpenDocument(ExportArguments& parsed, COdbcConnection
     }
     SecureWipe(strPassword);
     return std::make_unique<CSQLTableDoc>(connection);
+}
+
+// True when the source hands a result over as it arrives, so that one
+// query for the whole table keeps memory flat: SQLite steps its statement,
+// psqlODBC reads through a server cursor when asked to.
+bool StreamsResults(const ExportArguments& parsed, const COdbcConnection& connection) {
+    return parsed.options.count("odbc") == 0 || connection.StreamsResults();
 }
 
 // "description (error message, source)", leaving out what is empty.
@@ -327,6 +336,9 @@ int RunExportCommand(std::vector<std::string> arguments, std::ostream& out, std:
             *pSource, TimeoutOf(parsed, "query-timeout", kDefaultQueryTimeout),
             [&err](const std::string& strMessage) { EndStuck(err, strMessage); });
         CTableExport exporter(document, SettingsOf(parsed, document));
+        if (StreamsResults(parsed, connection)) {
+            exporter.SetReading(ExportReading::OneQuery);
+        }
         const std::string& strOutput = parsed.options["output"];
         if (strOutput.empty()) {
             exporter.Write(out);

@@ -252,17 +252,34 @@ bool GoesToPostgresDriver(SQLHENV env, const std::string& connectionString) {
     return name.find("postgres") != std::string::npos || name.find("psqlodbc") != std::string::npos;
 }
 
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+bool HasAttribute(const Attributes& attributes, const char* pszKey) {
+    return std::any_of(attributes.begin(), attributes.end(), [pszKey](const auto& attribute) {
+        return EqualsIgnoringCase(attribute.first, pszKey);
+    });
+}
+
 // The private data source's counterpart of AppendDriverLogsOff.
-void AddDriverLogsOff(std::vector<std::pair<std::string, std::string>>& attributes) {
+void AddDriverLogsOff(Attributes& attributes) {
     for (const char* pszKey : {"CommLog", "Debug"}) {
-        const bool bSet =
-            std::any_of(attributes.begin(), attributes.end(), [pszKey](const auto& attribute) {
-                return EqualsIgnoringCase(attribute.first, pszKey);
-            });
-        if (!bSet) {
+        if (!HasAttribute(attributes, pszKey)) {
             attributes.emplace_back(pszKey, "0");
         }
     }
+}
+
+// psqlODBC's reading through a server cursor, a part of the result a fetch:
+// the whole result in the driver's memory otherwise.
+constexpr std::pair<const char*, const char*> kPostgresStreaming[] = {{"UseDeclareFetch", "1"},
+                                                                      {"Fetch", "10000"}};
+
+// True when the attributes leave the reading of results to the driver's
+// default: none of kPostgresStreaming is set.
+template <typename IsSet>
+bool LeavesStreamingOpen(const IsSet& isSet) {
+    return std::none_of(std::begin(kPostgresStreaming), std::end(kPostgresStreaming),
+                        [&isSet](const auto& attribute) { return isSet(attribute.first); });
 }
 
 }  // namespace
@@ -322,10 +339,19 @@ void COdbcConnection::Open(const std::string& connectionString) {
     // for what is appended, and wiped however the attempt ends.
     std::string text;
     CWipeOnExit wipe(text);
-    text.reserve(connectionString.size() + 32);
+    text.reserve(connectionString.size() + 96);
     text = connectionString;
+    m_bStreams = false;
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), text)) {
         AppendDriverLogsOff(text);
+        m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&text](const char* pszKey) {
+                         return FindAttribute(text, pszKey).has_value();
+                     });
+        for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
+            if (m_bStreams) {
+                AppendConnectionAttribute(text, pszKey, pszValue);
+            }
+        }
     }
     if (text.size() > SHRT_MAX) {
         throw DatabaseError("The connection string is too long", "", "");
@@ -380,17 +406,28 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
                 "connection string names nothing else",
                 "", "Rowdeck");
         }
+        m_bStreams = false;
         connect(value);
         return;
     }
+    m_bStreams = false;
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), connectionString)) {
         AddDriverLogsOff(attributes);
+        m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&attributes](const char* pszKey) {
+                         return HasAttribute(attributes, pszKey);
+                     });
+        for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
+            if (m_bStreams) {
+                attributes.emplace_back(pszKey, pszValue);
+            }
+        }
     }
     const CPrivateDsn dsn(attributes);
     connect(CPrivateDsn::kName);
 }
 
 void COdbcConnection::Close() noexcept {
+    m_bStreams = false;
     if (m_pImpl->bOpen) {
         SQLDisconnect(m_pImpl->connection.Get());
         m_pImpl->bOpen = false;

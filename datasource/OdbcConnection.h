@@ -53,6 +53,16 @@ class COdbcConnection {
         m_statementTimeout = timeout;
     }
 
+    // Asks a driver that can hand a large result over in parts as it is
+    // read, instead of holding it whole, to do so in the sessions opened
+    // after this: psqlODBC reads through a server cursor (UseDeclareFetch),
+    // unless the connection string sets that itself. Every query then costs
+    // a round trip more, so only a reader of whole tables asks.
+    void SetStreamingResults(bool bStreaming) noexcept { m_bWantsStreaming = bStreaming; }
+    // True when the open session hands results over in parts as they are
+    // read: the driver was asked to here.
+    bool StreamsResults() const noexcept { return m_bStreams; }
+
     // Disconnects; does nothing when not open. A driver that refuses to
     // disconnect is left as it is: the process is ending.
     void Close() noexcept;
@@ -77,6 +87,8 @@ class COdbcConnection {
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     bool m_bWritable = false;
+    bool m_bWantsStreaming = false;
+    bool m_bStreams = false;
     std::chrono::milliseconds m_statementTimeout{0};
 };
 

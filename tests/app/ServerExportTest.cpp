@@ -33,7 +33,10 @@
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
 #include "app/TableCommands.h"
+#include "datasource/OdbcConnection.h"
+#include "datasource/SQLTableDoc.h"
 #include "engine/PageGrid.h"
+#include "engine/TableExport.h"
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/common/MariaDbTestServer.h"
@@ -482,6 +485,71 @@ TEST_P(ServerExportTest, AQueryPastItsTimeOutIsStoppedOnTheServer) {
     kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(10000));
     EXPECT_EQ(waitForRunning("0"), "0") << "the server stopped the statement itself";
+}
+
+// The command line's export reads the whole table in one query where the driver hands the
+// result over in parts (psqlODBC through a server cursor) and page by page elsewhere; either
+// way it writes what the page walk writes: runs of equal keys, NULL keys, quotes, separators
+// and characters beyond ASCII, ascending and descending, on a key the server may hold NULL
+// in (PostgreSQL sorts NULL last, the browse order first).
+TEST(ServerExportOrderTest, TheCommandLineWritesWhatThePageWalkWrites) {
+    struct Server {
+        std::function<CTestDatabaseServer&()> server;
+        const char* pNumbers;  // rows i = 1..1500
+        bool bStreams;
+    };
+    const std::string strValues =
+        "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 7) % 23 END, CASE WHEN i % 13 = 0 THEN NULL"
+        " WHEN i % 5 = 0 THEN CONCAT('Zo\xC3\xAB \xE2\x82\xAC\xF0\x9F\x98\x80 \"', i, '\", x')"
+        " ELSE CONCAT('n', i % 7) END";
+    const Server servers[] = {
+        {SharedPostgresServer, "generate_series(1, 1500) AS i", true},
+        {SharedMariaDbServer, "(SELECT seq AS i FROM seq_1_to_1500) AS n", false},
+    };
+    for (const Server& item : servers) {
+        CTestDatabaseServer& server = item.server();
+        SCOPED_TRACE(server.Name());
+        server.Execute("DROP TABLE IF EXISTS export_rows");
+        server.Execute(
+            "CREATE TABLE export_rows (id INTEGER PRIMARY KEY, grp INTEGER, name VARCHAR(40))");
+        server.Execute("INSERT INTO export_rows SELECT i, " + strValues + " FROM " + item.pNumbers);
+        server.Execute("CREATE INDEX ix_export_rows ON export_rows (grp, id)");
+        for (const char* pOrderBy : {"grp", "grp DESC", "name"}) {
+            SCOPED_TRACE(pOrderBy);
+            std::ostringstream out;
+            std::ostringstream err;
+            ASSERT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table",
+                                        "export_rows", "--data-field", "id", "--order-by", pOrderBy,
+                                        "--columns", "id,grp,name"},
+                                       out, err),
+                      0)
+                << err.str();
+            COdbcConnection connection;
+            connection.SetStreamingResults(true);
+            connection.Open(server.ConnectionString());
+            EXPECT_EQ(connection.StreamsResults(), item.bStreams);
+            if (item.bStreams) {
+                // The connection string's own choice stands.
+                connection.Open(server.ConnectionString("UseDeclareFetch=0"));
+                EXPECT_FALSE(connection.StreamsResults());
+            }
+            connection.SetStreamingResults(false);
+            connection.Open(server.ConnectionString());
+            EXPECT_FALSE(connection.StreamsResults());
+            CSQLTableDoc document(connection);
+            ExportSettings settings;
+            settings.strTable = "export_rows";
+            settings.strDataField = "id";
+            settings.strOrderBy = pOrderBy;
+            settings.fields = {"id", "grp", "name"};
+            CTableExport walk(document, settings, 7);
+            std::ostringstream walked;
+            ASSERT_TRUE(walk.Write(walked));
+            EXPECT_EQ(out.str(), walked.str());
+            EXPECT_EQ(walk.GetRowsWritten(), 1500);
+        }
+        server.Execute("DROP TABLE export_rows");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -247,16 +247,27 @@ TEST_F(TableExportTest, AContinuationThatLosesRowsFailsTheExport) {
     EXPECT_EQ(out.str(), "ID\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
 }
 
-// Under a sort no index holds the export reads the view in one query; what it
-// writes is what the page walk writes, byte for byte.
+// A data source that cannot say where its DBMS sorts NULL: the one query
+// places the NULL keys itself.
+class NullOrderUnknownDoc : public RecordingTableDoc {
+  public:
+    using RecordingTableDoc::RecordingTableDoc;
+    bool SortsNullsFirst() const override { return false; }
+};
+
+// Under a sort no index holds the export reads the view in one query, and
+// always when asked to (ExportReading::OneQuery); what it writes is what the
+// page walk writes, byte for byte, whether or not the data source says where
+// NULL sorts.
 TEST(TableExportUnindexedTest, OneQueryWritesWhatThePageWalkWrites) {
     // Groups of equal keys with NULL keys among them, and no index on the key.
     TestDatabase database(
         "CREATE TABLE Rows (ID INTEGER PRIMARY KEY, Grp INTEGER, Name TEXT, Score REAL);"
         "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 600)"
         " INSERT INTO Rows SELECT id, CASE WHEN id % 11 = 0 THEN NULL ELSE (id * 7) % 23 END,"
-        " CASE WHEN id % 13 = 0 THEN NULL ELSE printf('n \"%d\", x', id % 5) END, id * 0.5"
-        " FROM n;");
+        " CASE WHEN id % 13 = 0 THEN NULL WHEN id % 17 = 0 THEN 'Zo\xC3\xAB "
+        "\xE2\x82\xAC\xF0\x9F\x98\x80'"
+        " ELSE printf('n \"%d\", x', id % 5) END, id * 0.5 FROM n;");
     struct Case {
         const char* pOrderBy;
         const char* pWhere;
@@ -278,11 +289,16 @@ TEST(TableExportUnindexedTest, OneQueryWritesWhatThePageWalkWrites) {
             settings.rowFilter = {c.pRowFilter, c.pRowFilter, {Variant::FromI8(2)}};
         }
         settings.fields = {"Name", "ID", "Score", "Grp"};
-        const auto write = [&](IndexUse forced, std::vector<IssuedQuery>& queries) {
+        const auto write = [&](IndexUse forced, std::vector<IssuedQuery>& queries,
+                               ExportReading reading = ExportReading::Paged,
+                               bool bNullOrderKnown = true) {
             CSQLiteTableDoc sqlite(database.Path());
-            RecordingTableDoc document(sqlite);
+            RecordingTableDoc known(sqlite);
+            NullOrderUnknownDoc unknown(sqlite);
+            RecordingTableDoc& document = bNullOrderKnown ? known : unknown;
             document.ForceIndexUse(forced);
             CTableExport exporter(document, settings, 7);
+            exporter.SetReading(reading);
             std::ostringstream out;
             EXPECT_TRUE(exporter.Write(out));
             EXPECT_FALSE(document.IsQueryOpen());
@@ -303,6 +319,13 @@ TEST(TableExportUnindexedTest, OneQueryWritesWhatThePageWalkWrites) {
         EXPECT_EQ(unlimited(paged), 0) << c.pOrderBy;
         EXPECT_EQ(unlimited(streamed), 1) << c.pOrderBy;
         EXPECT_LE(streamed.size(), 3u) << c.pOrderBy;
+        for (const bool bNullOrderKnown : {true, false}) {
+            std::vector<IssuedQuery> asked;
+            EXPECT_EQ(write(IndexUse::Search, asked, ExportReading::OneQuery, bNullOrderKnown),
+                      strPaged)
+                << c.pOrderBy << (bNullOrderKnown ? "" : ", NULL order unknown");
+            EXPECT_EQ(unlimited(asked), 1) << c.pOrderBy;
+        }
     }
 }
 
