@@ -3,10 +3,12 @@
 //
 // Usage: rowdeck_dump_bench ROWDECK ROWS CACHE_DIR [sqlite|postgresql|mariadb ...]
 // Prints one line per figure, tab-separated: "dump", the label, the rows written, the best
-// seconds of the export and of the dump. The servers are the test servers of tests/common.
+// seconds of the export and of the dump, the export's peak resident memory in kB. The servers are
+// the test servers of tests/common.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,8 +141,9 @@ std::string EnsureSqliteTable(const std::string& strCache, std::int64_t nRows) {
 }
 
 // Runs arguments[0] with its standard output to strOutput, extra added to
-// the environment; throws unless it exits with 0.
-void Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
+// the environment; throws unless it exits with 0. Returns the child's peak
+// resident memory in kB.
+long Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
          const std::string& strOutput) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
@@ -166,10 +169,12 @@ void Run(const std::vector<std::string>& arguments, const std::vector<std::strin
         throw std::runtime_error("cannot start " + arguments[0]);
     }
     int nStatus = 0;
-    waitpid(pid, &nStatus, 0);
+    rusage usage{};
+    wait4(pid, &nStatus, 0, &usage);
     if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0) {
         throw std::runtime_error(arguments[0] + " failed");
     }
+    return usage.ru_maxrss;
 }
 
 std::int64_t LineCount(const std::string& strPath) {
@@ -205,8 +210,11 @@ void Measure(const Case& item, const std::string& strFolder, int nRuns, std::int
     double dDump = 1e300;
     std::int64_t nExported = 0;
     std::int64_t nDumped = 0;
+    long nPeakKb = 0;
     for (int nRun = 0; nRun < nRuns; ++nRun) {
-        dExport = std::min(dExport, Seconds([&] { Run(item.exportCommand, {}, strOut); }));
+        dExport = std::min(dExport, Seconds([&] {
+                               nPeakKb = std::max(nPeakKb, Run(item.exportCommand, {}, strOut));
+                           }));
         nExported = LineCount(strOut) - 1;
         dDump =
             std::min(dDump, Seconds([&] { Run(item.dumpCommand, item.dumpEnvironment, strOut); }));
@@ -217,8 +225,8 @@ void Measure(const Case& item, const std::string& strFolder, int nRuns, std::int
                                  " rows exported, " + std::to_string(nDumped) + " dumped, of " +
                                  std::to_string(nRows));
     }
-    std::printf("dump\t%s\t%lld\t%.3f\t%.3f\n", item.strLabel.c_str(),
-                static_cast<long long>(nRows), dExport, dDump);
+    std::printf("dump\t%s\t%lld\t%.3f\t%.3f\t%ld\n", item.strLabel.c_str(),
+                static_cast<long long>(nRows), dExport, dDump, nPeakKb);
     std::fflush(stdout);
 }
 

@@ -397,6 +397,9 @@ void Report::WriteGoals(std::ostream& out) const {
     WriteGoalOdbc(out);
     WriteGoalKeyPresses(out);
     WriteGoalBigCell(out);
+    if (m_bHasDumps) {
+        WriteDumpGoals(out, m_dumps, m_strDumpNote);
+    }
 }
 
 void Report::WriteGoalKeyPresses(std::ostream& out) const {

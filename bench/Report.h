@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BigCellBench.h"
+#include "bench/DumpFigures.h"
 #include "bench/MemoryWalk.h"
 #include "bench/MoveFigures.h"
 
@@ -42,6 +43,11 @@ class Report {
         m_bHasBigCell = true;
     }
     void AddKeyPresses(const KeyPressFigures& keys) { m_keyPresses.push_back(keys); }
+    void SetDumps(std::vector<DumpFigures> dumps, std::string strNote) {
+        m_dumps = std::move(dumps);
+        m_strDumpNote = std::move(strNote);
+        m_bHasDumps = true;
+    }
     void SetRunSeconds(double dSeconds) { m_dRunSeconds = dSeconds; }
     void SetBudgetSeconds(double dSeconds) { m_dBudgetSeconds = dSeconds; }
 
@@ -77,6 +83,9 @@ class Report {
     BigCellFigures m_bigCell;
     std::vector<KeyPressFigures> m_keyPresses;
     bool m_bHasBigCell = false;
+    std::vector<DumpFigures> m_dumps;
+    std::string m_strDumpNote;
+    bool m_bHasDumps = false;
     double m_dRunSeconds = 0.0;
     double m_dBudgetSeconds = 0.0;
 };

@@ -12,6 +12,7 @@
 #include "bench/BenchTable.h"
 #include "bench/BigCellBench.h"
 #include "bench/ChildProcess.h"
+#include "bench/DumpFigures.h"
 #include "bench/MemoryWalk.h"
 #include "bench/MoveBench.h"
 #include "bench/ProfileLoop.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr std::int64_t kSmallRows = 100000;
 constexpr std::int64_t kLargeRows = 10000000;
 constexpr std::int64_t kMediumRows = 1000000;  // key presses on the Qt list only
+// The export against the DBMS's own dump.
+constexpr std::int64_t kDumpRows = 5000000;
+constexpr std::int64_t kQuickDumpRows = 200000;
 
 struct CommandLine {
     bool bQuick = false;
@@ -224,6 +228,15 @@ int Run(const CommandLine& line) {
         }
         std::cerr << "bench: key presses on the Qt list: " << SecondsSince(start) << " s"
                   << std::endl;
+    }
+    {
+        auto start = std::chrono::steady_clock::now();
+        std::string strNote;
+        std::vector<DumpFigures> dumps =
+            MeasureDumps(line.strCacheDir, line.bQuick ? kQuickDumpRows : kDumpRows, strNote);
+        report.SetDumps(std::move(dumps), strNote);
+        std::cerr << "bench: the export against the DBMS's own dump: " << SecondsSince(start)
+                  << " s" << std::endl;
     }
     for (std::int64_t nRows : sizes) {
         auto start = std::chrono::steady_clock::now();

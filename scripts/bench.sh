@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark: CPageGrid's moves against the raw keyset query
-# and OFFSET paging, and peak memory walking a whole table. --quick: the
-# 100,000-row table only. The tables are built once into $ROWDECK_BENCH_CACHE
+# and OFFSET paging, peak memory walking a whole table, and the export against
+# the DBMS's own dump (5,000,000 rows on SQLite and the test servers). --quick:
+# the 100,000-row table only, the export on 200,000 rows. The tables are built once into $ROWDECK_BENCH_CACHE
 # (default build/bench-cache) and reused; the report goes to stdout and to
 # build-bench/bench-results.md.
 set -euo pipefail
@@ -18,11 +19,13 @@ for arg in "$@"; do
   esac
 done
 
-# An optimised build of only what the benchmark needs: no tests, and of the
-# window layer only the list that rowdeck_view_bench presses keys on.
+# An optimised build of only what the benchmark needs: no tests, of the window
+# layer only the list that rowdeck_view_bench presses keys on, and the program
+# whose export rowdeck_dump_bench sets against the DBMS's own dump.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DROWDECK_BUILD_GUI=ON -DROWDECK_BUILD_TESTS=OFF -DROWDECK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target rowdeck_bench rowdeck_view_bench
+cmake --build "$build" --parallel "$jobs" --target rowdeck_bench rowdeck_view_bench \
+  rowdeck_dump_bench rowdeck
 
 mkdir -p "$cache"
 echo "bench: tables in $cache ($(df -h --output=avail "$cache" | tail -n 1 | tr -d ' ') free)" >&2
