@@ -115,6 +115,9 @@ bool CPageGrid::Open(const std::string& strTable, const std::string& strDataFiel
     m_pList->EnableHeader((dwFlags & TBLV_FIXEDCOLUMNS) == 0);
     EnableIteratorBar(bShowIteratorBar);
     m_bOpen = true;
+    if ((dwFlags & TBLV_NOFIRSTPAGE) != 0) {
+        return true;
+    }
     try {
         MoveHead();
     } catch (...) {

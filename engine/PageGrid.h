@@ -26,6 +26,9 @@ namespace rowdeck {
 enum : std::uint32_t {
     TBLV_FIXEDCOLUMNS = 0x01,  // header control disabled
     TBLV_GRIDLINES = 0x10,     // vertical gridlines painted by the window layer
+    // Opened without showing the first page: for a reader that reads the
+    // view's rows its own way (StreamRows); a move shows a page as ever.
+    TBLV_NOFIRSTPAGE = 0x100,
 };
 
 // The virtual key codes OnKeyDown acts on (the window layer maps its own keys to these).
@@ -154,10 +157,13 @@ class CPageGrid {
     // the table): each page move then costs as much as reading every row.
     // Asked once per settings.
     bool SortScansTable(std::int32_t nPageRows);
-    // Reads every row of the view in browse order with one query, each row
-    // made as a page's rows are and handed to each, one at a time (no row is
-    // kept); each returns false to stop. True when every row was handed over.
-    // An error of the query propagates as LoadRows gives it.
+    // Reads every row of the view in browse order with one query (two where
+    // the key may be NULL and the DBMS does not sort NULL first: the NULL
+    // keys' part and the rest), each row made as a page's rows are and
+    // handed to each, one at a time (no row is kept); each returns false to
+    // stop. The rows' keys are left empty: the key's column stays on the
+    // server unless a display column shows it. True when every row was
+    // handed over. An error of the query propagates as LoadRows gives it.
     bool StreamRows(const std::function<bool(const CTableRow&)>& each);
 
     // ---- Page buffer ----
@@ -296,7 +302,8 @@ class CPageGrid {
     // m_keys[nData] = varKey, in a spare entry where there is one.
     void SetKey(std::int64_t nData, const Variant& varKey);
     void ChoosePageFields();
-    void ReadRow(const Variant* pValues, CTableRow& row) const;
+    // bWithKey false: the values end before the sort key's, and row's key is left empty.
+    void ReadRow(const Variant* pValues, CTableRow& row, bool bWithKey = true) const;
     // Empties the page buffer, keeping its rows for the next load to read into.
     void ClearRows();
     CTableRow TakeSpareRow();
@@ -328,6 +335,9 @@ class CPageGrid {
     // settings: a unique key that is not NULL has no run beyond its row; a
     // key that is never NULL leaves the NULL part of the browse order empty.
     const KeyFacts& FactsOfKey();
+    // StreamRows' reading of one query's rows.
+    bool StreamQuery(PagingQueryBuilder::WholePart part,
+                     const std::function<bool(const CTableRow&)>& each);
     bool KeyIsUnique() { return FactsOfKey().bUnique; }
     bool KeyIsNotNull() { return FactsOfKey().bNotNull; }
 

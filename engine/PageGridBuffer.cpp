@@ -1,4 +1,5 @@
 // CPageGrid's page buffer: the rows a query brings, and the list items and key map they become.
+#include <algorithm>
 #include <cassert>
 #include <unordered_set>
 
@@ -57,7 +58,7 @@ void CPageGrid::ChoosePageFields() {
 
 // Makes row of one row's values as ChoosePageFields ordered them; its texts
 // and key keep their storage from the row it held before.
-void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row) const {
+void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row, bool bWithKey) const {
     const std::size_t nColumns = m_columns.size();
     row.listTexts.resize(nColumns);
     row.nullCells.resize(nColumns);
@@ -77,7 +78,7 @@ void CPageGrid::ReadRow(const Variant* pValues, CTableRow& row) const {
                               error.Description() + ": error changing type of field value",
                               "Format is %lld");
     }
-    row.varKey = pValues[m_pageFields.size() - 1];
+    row.varKey = bWithKey ? pValues[m_pageFields.size() - 1] : Variant();
 }
 
 void CPageGrid::ClearRows() {
@@ -173,10 +174,30 @@ bool CPageGrid::SortScansTable(std::int32_t nPageRows) {
 }
 
 bool CPageGrid::StreamRows(const std::function<bool(const CTableRow&)>& each) {
+    using Part = PagingQueryBuilder::WholePart;
+    if (Document().SortsNullsFirst() || KeyIsNotNull()) {
+        return StreamQuery(Part::Every, each);
+    }
+    // One query with the NULL keys put first by a CASE would sort the whole
+    // table: the two parts in browse order instead, each an index's order.
+    const bool bDescending = m_query.IsDescending();
+    return StreamQuery(bDescending ? Part::Keys : Part::NullKeys, each) &&
+           StreamQuery(bDescending ? Part::NullKeys : Part::Keys, each);
+}
+
+bool CPageGrid::StreamQuery(PagingQueryBuilder::WholePart part,
+                            const std::function<bool(const CTableRow&)>& each) {
     CTableDoc& document = Document();
-    const CPagingQuery query = m_query.ComposeWhole(document.SortsNullsFirst() || KeyIsNotNull());
     ChoosePageFields();
-    std::vector<Variant> values(m_pageFields.size());
+    // The sort alias, last of the fields, is left out unless a display
+    // column reads it (its field is the alias).
+    const std::string& strAlias = m_query.SortAlias();
+    const bool bWithKey = std::any_of(
+        m_columns.begin(), m_columns.end(),
+        [&strAlias](const auto& column) { return EqualsIgnoringCase(column.strField, strAlias); });
+    const CPagingQuery query = m_query.ComposeWhole(part, bWithKey);
+    const std::size_t nFields = m_pageFields.size() - (bWithKey ? 0 : 1);
+    std::vector<Variant> values(nFields);
     std::vector<int> indexes;
     CTableRow row;
     bool bComplete = true;
@@ -184,14 +205,14 @@ bool CPageGrid::StreamRows(const std::function<bool(const CTableRow&)>& each) {
         for (bool bOnRow = document.OpenBoundQuery(query.strText, query.parameters, 0); bOnRow;
              bOnRow = document.MoveNext()) {
             if (indexes.empty()) {
-                for (const std::string& strField : m_pageFields) {
-                    indexes.push_back(document.GetFieldIndex(strField));
+                for (std::size_t i = 0; i < nFields; ++i) {
+                    indexes.push_back(document.GetFieldIndex(m_pageFields[i]));
                 }
             }
-            for (std::size_t i = 0; i < values.size(); ++i) {
+            for (std::size_t i = 0; i < nFields; ++i) {
                 document.ReadFieldValue(indexes[i], values[i]);
             }
-            ReadRow(values.data(), row);
+            ReadRow(values.data(), row, bWithKey);
             if (!each(row)) {
                 bComplete = false;
                 break;

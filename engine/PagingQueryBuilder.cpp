@@ -154,6 +154,8 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
     frame.strHead = "SELECT *, " + strTail;
     frame.strSelectHead = "SELECT " + SelectList(frame) + ", " + strTail;
+    frame.strHeadWithoutKey = "SELECT *" + strTable;
+    frame.strSelectWithoutKey = "SELECT " + SelectList(frame) + strTable;
     frame.kindTexts.clear();
     frame.strFilter.clear();
     if (!settings.strWhere.empty()) {
@@ -320,27 +322,32 @@ CPagingQuery PagingQueryBuilder::ComposeUnder(std::string_view strReadableHead,
     return query;
 }
 
-CPagingQuery PagingQueryBuilder::ComposeWhole(bool bNullsInPlace) const {
+CPagingQuery PagingQueryBuilder::ComposeWhole(WholePart part, bool bWithKey) const {
     const QueryFrame& frame = Frame();
     CPagingQuery query;
     std::vector<std::string_view> readable;
     std::vector<std::string_view> marked;
+    const std::string strNullness =
+        frame.strKey + (part == WholePart::NullKeys ? " IS NULL" : " IS NOT NULL");
+    if (part != WholePart::Every) {
+        readable.push_back(strNullness);
+        marked.push_back(strNullness);
+    }
     if (!frame.strFilter.empty()) {
         readable.push_back(frame.strFilter);
         marked.push_back(frame.strMarkedFilter);
         query.parameters = m_settings.rowFilter.values;
     }
-    // Where NULLs sort differs between DBMSs; the CASE puts them where the
-    // page moves do on every one.
     const std::string strOrder = frame.bDescending ? " DESC" : " ASC";
-    std::string strOrderBy = " ORDER BY ";
-    if (!bNullsInPlace) {
-        strOrderBy += "CASE WHEN " + frame.strKey + " IS NULL THEN 0 ELSE 1 END" + strOrder + ", ";
-    }
-    strOrderBy += frame.strKey + strOrder + ", " + m_settings.strDataField + strOrder;
+    const std::string strOrderBy =
+        " ORDER BY " +
+        (part == WholePart::NullKeys ? std::string() : frame.strKey + strOrder + ", ") +
+        m_settings.strDataField + strOrder;
     const std::string_view order[] = {strOrderBy};
-    query.strReadable = JoinQuery(frame.strHead, readable, order);
-    query.strText = JoinQuery(frame.strSelectHead, marked, order);
+    query.strReadable =
+        JoinQuery(bWithKey ? frame.strHead : frame.strHeadWithoutKey, readable, order);
+    query.strText =
+        JoinQuery(bWithKey ? frame.strSelectHead : frame.strSelectWithoutKey, marked, order);
     return query;
 }
 

@@ -107,12 +107,16 @@ class PagingQueryBuilder {
 
     // (K) >= low AND (K) < high, in parentheses.
     Condition RangeCondition(const KeyRange& range) const;
-    // Every row of the view (the filter applied) in one query, in exactly
-    // the browse order: the rows with a NULL key first (last when
-    // descending), then the key, then the data field. bNullsInPlace: the
-    // key is never NULL or the DBMS sorts NULL first, so the ORDER BY is the
-    // key's and the data field's alone, which an index on the two holds.
-    CPagingQuery ComposeWhole(bool bNullsInPlace) const;
+    // Which rows of the view ComposeWhole reads, each part in exactly the
+    // browse order (by key, then data field; NULL keys first, last when
+    // descending): every row where the DBMS sorts NULL first or the key is
+    // never NULL, otherwise the rows with a NULL key and those with a key in
+    // two queries. Each ORDER BY is one an index on key and data field holds.
+    enum class WholePart { Every, NullKeys, Keys };
+    // The rows of part of the view (the filter applied) in one query; bWithKey
+    // false: without the sort key's column (the sort alias), which then
+    // travels only as far as the ORDER BY.
+    CPagingQuery ComposeWhole(WholePart part, bool bWithKey) const;
     // The text seek's own condition: LTRIM((K)) LIKE pattern.
     Condition LikeCondition(const Variant& varPattern) const;
     // The same as it runs in a probe: the LIKE inside a CASE, where SQLite's planner does
@@ -162,6 +166,10 @@ class PagingQueryBuilder {
         std::string strAnchorNumber;
         std::string strHead;        // SELECT *, key AS alias FROM table [hints]
         std::string strSelectHead;  // the same with the select list: the executed text's
+        // The select list without the key, FROM table [hints]: what a reader
+        // that has no use for the key runs, and its readable text.
+        std::string strSelectWithoutKey;
+        std::string strHeadWithoutKey;
         // The WHERE clause and the filter row as one condition, as it is
         // read and as it runs; empty without either.
         std::string strFilter;

@@ -98,15 +98,20 @@ bool CTableExport::Write(std::ostream& out, const Progress& progress) {
     const std::string strFormat =
         m_settings.strOrderByFormat.empty() ? "%s" : m_settings.strOrderByFormat;
     grid.SetRowFilter(m_settings.rowFilter);
+    // The first page only once the view is known to be walked page by page:
+    // under a sort no index holds it is a sort of the whole table of its own.
     if (m_settings.fields.empty() ||
         !grid.Open(m_settings.strTable, m_settings.strDataField, m_settings.strOrderBy, strFormat,
-                   m_settings.strHints, m_settings.strWhere, 0, false)) {
+                   m_settings.strHints, m_settings.strWhere, TBLV_NOFIRSTPAGE, false)) {
         throw Error("The table, data field, ORDER BY clause and at least one column are needed",
                     "Export not started", "Rowdeck");
     }
     CsvOutput csv(out);
     csv.WriteLine(fields);
     const bool bOneQuery = m_reading == ExportReading::OneQuery || grid.SortScansTable(m_nPageSize);
+    if (!bOneQuery) {
+        grid.MoveHead();
+    }
     bool bComplete = false;
     try {
         bComplete =

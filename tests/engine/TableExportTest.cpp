@@ -324,7 +324,8 @@ TEST(TableExportUnindexedTest, OneQueryWritesWhatThePageWalkWrites) {
             EXPECT_EQ(write(IndexUse::Search, asked, ExportReading::OneQuery, bNullOrderKnown),
                       strPaged)
                 << c.pOrderBy << (bNullOrderKnown ? "" : ", NULL order unknown");
-            EXPECT_EQ(unlimited(asked), 1) << c.pOrderBy;
+            // Without it, the NULL keys' part and the rest.
+            EXPECT_EQ(unlimited(asked), bNullOrderKnown ? 1 : 2) << c.pOrderBy;
         }
     }
 }
