@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ServerBenchTables.h"
 #include "tests/common/SharedTestServers.h"
 
 extern char** environ;
@@ -31,11 +32,14 @@ extern char** environ;
 namespace rowdeck {
 namespace {
 
-constexpr const char* kColumns = "Id,LastName,FirstName,Amount,Note";
+// The columns written: the SQLite table's own, and those of the servers'
+// table of ServerBenchTables.
+constexpr const char* kSqliteColumns = "Id,LastName,FirstName,Amount,Note";
+constexpr const char* kServerColumns = "Id,Name,Code,Amount";
 constexpr int kLayoutVersion = 1;
 
-// Every value follows from Id, the same on every DBMS: LastName in runs of
-// 100 rows a key, spread over the Id order; Note NULL on every tenth row and
+// The SQLite table: every value follows from Id, LastName in runs of 100
+// rows a key spread over the Id order, Note NULL on every tenth row and
 // quoted on another tenth.
 struct Layout {
     std::string strSequence;  // rows Id 1..N as a table expression
@@ -66,30 +70,6 @@ Layout SqliteLayout(std::int64_t nRows) {
     layout.strFirstName = "'F' || ((i * 104729) % 1000003)";
     layout.strNote =
         "CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN 'say \"hi\", then go' ELSE 'note ' || i END";
-    return layout;
-}
-
-Layout PostgresLayout(std::int64_t nRows) {
-    Layout layout;
-    layout.strSequence = "generate_series(1, " + std::to_string(nRows) + ") AS i";
-    layout.strId = "i";
-    layout.strLastName =
-        "'Name ' || lpad(((i::bigint * 7919) % " + KeyCount(nRows) + ")::text, 6, '0')";
-    layout.strFirstName = "'F' || ((i::bigint * 104729) % 1000003)";
-    layout.strNote =
-        "CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN 'say \"hi\", then go' ELSE 'note ' || i END";
-    return layout;
-}
-
-Layout MariaDbLayout(std::int64_t nRows) {
-    Layout layout;
-    layout.strSequence = "seq_1_to_" + std::to_string(nRows);
-    layout.strId = "seq";
-    layout.strLastName = "CONCAT('Name ', LPAD((seq * 7919) % " + KeyCount(nRows) + ", 6, '0'))";
-    layout.strFirstName = "CONCAT('F', (seq * 104729) % 1000003)";
-    layout.strNote =
-        "CASE seq % 10 WHEN 0 THEN NULL WHEN 1 THEN 'say \"hi\", then go'"
-        " ELSE CONCAT('note ', seq) END";
     return layout;
 }
 
@@ -231,11 +211,12 @@ void Measure(const Case& item, const std::string& strFolder, int nRuns, std::int
 }
 
 std::vector<std::string> ExportCommand(const std::string& strRowdeck,
-                                       std::vector<std::string> source,
+                                       std::vector<std::string> source, const char* pszColumns,
                                        const std::string& strOrderBy) {
     std::vector<std::string> command = {strRowdeck, "export"};
     command.insert(command.end(), source.begin(), source.end());
-    for (const char* pszPart : {"--table", "Bench", "--data-field", "Id", "--columns", kColumns}) {
+    for (const char* pszPart :
+         {"--table", "Bench", "--data-field", "Id", "--columns", pszColumns}) {
         command.emplace_back(pszPart);
     }
     command.emplace_back("--order-by");
@@ -245,8 +226,8 @@ std::vector<std::string> ExportCommand(const std::string& strRowdeck,
     return command;
 }
 
-std::string SelectText(const std::string& strOrderBy) {
-    return std::string("SELECT ") + kColumns + " FROM Bench ORDER BY " + strOrderBy + ", Id";
+std::string SelectText(const char* pszColumns, const std::string& strOrderBy) {
+    return std::string("SELECT ") + pszColumns + " FROM Bench ORDER BY " + strOrderBy + ", Id";
 }
 
 void WritePrivate(const std::string& strPath, const std::string& strText) {
@@ -269,69 +250,62 @@ void BenchSqlite(const std::string& strRowdeck, const std::string& strCache,
         Case item;
         item.strLabel = "SQLite, ORDER BY " + strOrderBy +
                         (strOrderBy == "LastName" ? " (index)" : " (no index)");
-        item.exportCommand = ExportCommand(strRowdeck, {strFile}, strOrderBy);
+        item.exportCommand = ExportCommand(strRowdeck, {strFile}, kSqliteColumns, strOrderBy);
         item.dumpCommand = {"/usr/bin/sqlite3", "-readonly", "-csv", strFile,
-                            SelectText(strOrderBy)};
+                            SelectText(kSqliteColumns, strOrderBy)};
         Measure(item, strFolder, nRuns, nRows);
     }
-}
-
-void BuildServerTable(test::CTestDatabaseServer& server, const Layout& layout, std::int64_t nRows,
-                      bool bPostgres) {
-    std::fprintf(stderr, "bench: building %lld rows on %s\n", static_cast<long long>(nRows),
-                 server.Name().c_str());
-    server.Execute("DROP TABLE IF EXISTS Bench");
-    server.Execute(kCreate);
-    server.Execute(InsertText(layout));
-    server.Execute(kIndex);
-    server.Execute(bPostgres ? "VACUUM ANALYZE Bench" : "ANALYZE TABLE Bench");
 }
 
 void BenchServer(const std::string& strRowdeck, const std::string& strFolder, std::int64_t nRows,
                  int nRuns, bool bPostgres) {
     test::CTestDatabaseServer& server =
         bPostgres ? test::SharedPostgresServer() : test::SharedMariaDbServer();
-    BuildServerTable(server, bPostgres ? PostgresLayout(nRows) : MariaDbLayout(nRows), nRows,
-                     bPostgres);
+    std::fprintf(stderr, "bench: building %lld rows on %s\n", static_cast<long long>(nRows),
+                 server.Name().c_str());
+    BuildServerBenchTable(server, "Bench", nRows, ServerTableLayout::Plain);
     const std::string strPasswordFile = strFolder + "/password";
     WritePrivate(strPasswordFile, server.Password() + "\n");
     const std::string strPort = std::to_string(server.Port());
     const std::vector<std::string> source = {"--odbc", server.ConnectionStringWithoutPassword(),
                                              "--password-file", strPasswordFile};
-    const std::string strUnindexed =
-        bPostgres ? "LastName || FirstName" : "CONCAT(LastName, FirstName)";
-    for (const std::string& strOrderBy : {std::string("LastName"), strUnindexed}) {
+    const std::string strUnindexed = bPostgres ? "Name || Code" : "CONCAT(Name, Code)";
+    for (const std::string& strOrderBy : {std::string("Code"), strUnindexed}) {
         Case item;
         item.strLabel = server.Name() + ", ORDER BY " + strOrderBy +
-                        (strOrderBy == "LastName" ? " (index)" : " (no index)");
-        item.exportCommand = ExportCommand(strRowdeck, source, strOrderBy);
+                        (strOrderBy == "Code" ? " (index)" : " (no index)");
+        item.exportCommand = ExportCommand(strRowdeck, source, kServerColumns, strOrderBy);
         if (bPostgres) {
             const std::string strPassFile = strFolder + "/pgpass";
             WritePrivate(strPassFile, "127.0.0.1:" + strPort + ":" + server.Database() + ":" +
                                           server.Login() + ":" + server.Password() + "\n");
-            item.dumpCommand = {"/usr/bin/psql",
-                                "-X",
-                                "-q",
-                                "-h",
-                                "127.0.0.1",
-                                "-p",
-                                strPort,
-                                "-U",
-                                server.Login(),
-                                "-d",
-                                server.Database(),
-                                "-c",
-                                "\\copy (" + SelectText(strOrderBy) + ") TO STDOUT CSV"};
+            item.dumpCommand = {
+                "/usr/bin/psql",
+                "-X",
+                "-q",
+                "-h",
+                "127.0.0.1",
+                "-p",
+                strPort,
+                "-U",
+                server.Login(),
+                "-d",
+                server.Database(),
+                "-c",
+                "\\copy (" + SelectText(kServerColumns, strOrderBy) + ") TO STDOUT CSV"};
             item.dumpEnvironment = {"PGPASSFILE=" + strPassFile};
         } else {
             const std::string strOptions = strFolder + "/my.cnf";
             WritePrivate(strOptions, "[client]\nuser=" + server.Login() +
                                          "\npassword=" + server.Password() +
                                          "\nhost=127.0.0.1\nport=" + strPort + "\n");
-            item.dumpCommand = {"/usr/bin/mysql",      "--defaults-extra-file=" + strOptions,
-                                "--protocol=TCP",      "--batch",
-                                server.Database(),     "-e",
-                                SelectText(strOrderBy)};
+            item.dumpCommand = {"/usr/bin/mysql",
+                                "--defaults-extra-file=" + strOptions,
+                                "--protocol=TCP",
+                                "--batch",
+                                server.Database(),
+                                "-e",
+                                SelectText(kServerColumns, strOrderBy)};
             item.nDumpHeadingLines = 1;
         }
         Measure(item, strFolder, nRuns, nRows);

@@ -2,8 +2,8 @@
 # Builds and runs the benchmark: CPageGrid's moves against the raw keyset query
 # and OFFSET paging, peak memory walking a whole table, and the export against
 # the DBMS's own dump (5,000,000 rows on SQLite and the test servers). --quick:
-# the 100,000-row table only, the export on 200,000 rows. The tables are built once into $ROWDECK_BENCH_CACHE
-# (default build/bench-cache) and reused; the report goes to stdout and to
+# the 100,000-row table only, the export on 200,000 rows. The tables are built
+# once into $ROWDECK_BENCH_CACHE (default build/bench-cache) and reused; the report goes to stdout and to
 # build-bench/bench-results.md.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
