@@ -1,21 +1,25 @@
-// rowdeck_server_bench: the engine's moves on real PostgreSQL and MariaDB servers through ODBC at
-// 1,000,000 rows, against the same raw keyset query through the same driver; bytes received per
-// move; peak memory over a long walk.
+// rowdeck_server_bench: the engine's moves on real PostgreSQL and MariaDB servers through ODBC,
+// each timed in turns with the same raw keyset query run through the server's own client library
+// (libpq, MariaDB Connector/C), at the start, the middle and the end of the browse order; queries,
+// rows and bytes received per move. Writes its goal tables as Markdown to stdout.
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/CountingTableDoc.h"
 #include "bench/Sampler.h"
+#include "bench/ServerBenchClient.h"
 #include "bench/ServerBenchTables.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
@@ -26,14 +30,19 @@
 namespace rowdeck {
 namespace {
 
-constexpr int kRows = 1000000;
 constexpr int kPageRows = 40;
-constexpr double kBudgetSeconds = 1.0;
-constexpr int kWalkPages = 5000;
+constexpr double kGoalRatio = 1.2;
+constexpr const char* kColumns = "Id, Name, Code, Amount";
 
-// Bytes this process has received on its TCP sockets (TCP_INFO of each
-// socket among its open files): with the server on loopback, what the
-// driver received from it.
+struct Options {
+    std::int64_t nRows = 5000000;
+    double dBudgetSeconds = 0.4;  // per side of one move at one place
+    int nMaxSamples = 300;
+    std::string strOnly;  // "postgresql", "mariadb" or "" for both
+};
+
+// Bytes this process has received on its TCP sockets: with the servers on
+// loopback, what the drivers and clients received from them.
 long long BytesRead() {
     long long nBytes = 0;
     std::error_code ignored;
@@ -48,13 +57,7 @@ long long BytesRead() {
     return nBytes;
 }
 
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// A data source that also counts the rows its caller read.
+// A data source that also counts the rows its caller reached.
 class RowCountingDoc : public CountingTableDoc {
   public:
     using CountingTableDoc::CountingTableDoc;
@@ -63,17 +66,8 @@ class RowCountingDoc : public CountingTableDoc {
         m_nRows = 0;
         return nRows;
     }
-    // Unknown for every plan, as the ODBC source answered before it read
-    // the server's EXPLAIN.
-    IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
-                             int rowCount) override {
-        return m_bPlansUnknown ? IndexUse::Unknown
-                               : CountingTableDoc::ExplainIndexUse(query, parameters, rowCount);
-    }
-    bool m_bPlansUnknown = false;
 
   protected:
-    // Every row the cursor reached, the first of each query included.
     bool DoOpen(const std::string& query, const QueryParameters* pParameters,
                 int rowCount) override {
         return Counted(CountingTableDoc::DoOpen(query, pParameters, rowCount));
@@ -89,182 +83,374 @@ class RowCountingDoc : public CountingTableDoc {
     int m_nRows = 0;
 };
 
-struct Figures {
-    double dMicros = 0;
-    double dQueries = 0;
-    double dRows = 0;
-    double dBytes = 0;
+// The moves, each with the raw query that reads the same rows.
+enum class Move { Head, Tail, PageDown, PageUp, Down, Up, GotoItem, Refresh };
+constexpr Move kMoves[] = {Move::Head, Move::Tail, Move::PageDown, Move::PageUp,
+                           Move::Down, Move::Up,   Move::GotoItem, Move::Refresh};
+
+const char* MoveName(Move move) {
+    switch (move) {
+        case Move::Head:
+            return "Head";
+        case Move::Tail:
+            return "Tail";
+        case Move::PageDown:
+            return "Page Down";
+        case Move::PageUp:
+            return "Page Up";
+        case Move::Down:
+            return "Down";
+        case Move::Up:
+            return "Up";
+        case Move::GotoItem:
+            return "GotoItem";
+        case Move::Refresh:
+            return "Refresh";
+    }
+    return "";
+}
+
+bool AtAnyPlace(Move move) {
+    return move == Move::Head || move == Move::Tail;
+}
+
+// One row of the browse order.
+struct KeyedRow {
+    std::string strKey;
+    long long nId = 0;
+};
+// The page of 40 rows that starts at one rank: the moves start from it.
+struct Place {
+    const char* pName;
+    KeyedRow first;
+    KeyedRow last;
 };
 
-// Times operation within the budget; queries, rows and bytes are per call.
-Figures Measure(RowCountingDoc& counter, const std::function<void()>& operation) {
-    Sampler sampler(kBudgetSeconds, 400);
-    counter.TakeQueryCount();
-    counter.TakeRows();
-    long long nBytes = BytesRead();
-    int nCalls = 0;
-    while (sampler.Wants()) {
-        sampler.Time(operation);
-        ++nCalls;
+// What one move at one place cost each side, per call.
+struct Figures {
+    double dEngineMicros = 0;
+    double dClientMicros = 0;
+    double dQueries = 0;
+    double dRows = 0;
+    double dEngineBytes = 0;
+    double dClientBytes = 0;
+};
+
+// The table and sort key under measurement, with the engine's view and the
+// client's statements over it.
+class KeyBench {
+  public:
+    KeyBench(const Options& options, CSQLTableDoc& document, RowCountingDoc& counter,
+             ServerBenchClient& client, bool bPostgres, const std::string& strTable,
+             const std::string& strKey)
+        : m_options(options),
+          m_counter(counter),
+          m_client(client),
+          m_bPostgres(bPostgres),
+          m_list(kPageRows),
+          m_grid(&m_list, &counter) {
+        for (const char* pField : {"Id", "Name", "Code", "Amount"}) {
+            m_grid.AddColumn(pField, pField[0] == 'I' || pField[0] == 'A' ? "%d" : "%s", pField, 0,
+                             100);
+        }
+        if (!m_grid.Open(strTable, "Id", strKey, "%s", "", "", 0, false)) {
+            throw std::runtime_error("the view did not open " + strTable + " by " + strKey);
+        }
+        PrepareClient(strTable, strKey);
+        const std::int64_t nRows = options.nRows;
+        for (const auto& [pName, nRank] :
+             {std::pair<const char*, std::int64_t>{"start", 2 * kPageRows},
+              {"middle", nRows / 2},
+              {"end", nRows - 3 * kPageRows}}) {
+            m_places.push_back(PlaceAt(document, strTable, strKey, pName, nRank));
+        }
     }
-    Figures figures;
-    figures.dMicros = sampler.MedianMicros();
-    figures.dQueries = static_cast<double>(counter.TakeQueryCount()) / nCalls;
-    figures.dRows = static_cast<double>(counter.TakeRows()) / nCalls;
-    figures.dBytes = static_cast<double>(BytesRead() - nBytes) / nCalls;
-    return figures;
+    ~KeyBench() { m_grid.Close(); }
+
+    const std::vector<Place>& Places() const { return m_places; }
+
+    Figures Measure(Move move, const Place& place) {
+        Sampler engine(m_options.dBudgetSeconds, m_options.nMaxSamples);
+        Sampler client(m_options.dBudgetSeconds, m_options.nMaxSamples);
+        const std::function<void()> engineMove = EngineMove(move);
+        const std::function<void()> clientMove = ClientMove(move, place);
+        Figures figures;
+        long long nEngineBytes = 0;
+        long long nClientBytes = 0;
+        int nCalls = 0;
+        while (engine.Wants() || client.Wants()) {
+            SetUp(move, place);
+            m_counter.TakeQueryCount();
+            m_counter.TakeRows();
+            const long long nBefore = BytesRead();
+            engine.Time(engineMove);
+            nEngineBytes += BytesRead() - nBefore;
+            figures.dQueries = std::max<double>(figures.dQueries, m_counter.TakeQueryCount());
+            figures.dRows = std::max<double>(figures.dRows, m_counter.TakeRows());
+            const long long nClientBefore = m_client.BytesReceived();
+            client.Time(clientMove);
+            nClientBytes += m_client.BytesReceived() - nClientBefore;
+            ++nCalls;
+        }
+        figures.dEngineMicros = engine.MedianMicros();
+        figures.dClientMicros = client.MedianMicros();
+        figures.dEngineBytes = static_cast<double>(nEngineBytes) / nCalls;
+        figures.dClientBytes = static_cast<double>(nClientBytes) / nCalls;
+        return figures;
+    }
+
+  private:
+    // The rows at nRank and nRank + 39 of the browse order (read once, by OFFSET).
+    static Place PlaceAt(CSQLTableDoc& document, const std::string& strTable,
+                         const std::string& strKey, const char* pName, std::int64_t nRank) {
+        Place place{pName, {}, {}};
+        document.OpenQuery("SELECT " + strKey + ", Id FROM " + strTable + " ORDER BY " + strKey +
+                               ", Id LIMIT " + std::to_string(kPageRows) + " OFFSET " +
+                               std::to_string(nRank),
+                           0);
+        for (int i = 0; !document.IsEOF(); ++i, document.MoveNext()) {
+            KeyedRow& row = i == 0 ? place.first : place.last;
+            row.strKey = document.GetFieldValue(strKey).ToText();
+            row.nId = document.GetFieldValue("Id").ToI8();
+        }
+        document.CloseQuery();
+        return place;
+    }
+
+    // Each server's best form of the raw keyset condition: PostgreSQL
+    // searches its index for a row value; MariaDB's range optimizer takes the
+    // condition spelt out (it reads a row value as a filter).
+    std::string Beyond(const std::string& strKey, const char* pOperator) const {
+        if (m_bPostgres) {
+            return "(" + strKey + ", Id) " + pOperator + " (?, ?)";
+        }
+        const std::string strStrict(1, pOperator[0]);
+        return "(" + strKey + " " + strStrict + " ? OR (" + strKey + " = ? AND Id " + pOperator +
+               " ?))";
+    }
+
+    void PrepareClient(const std::string& strTable, const std::string& strKey) {
+        const std::string strSelect = std::string("SELECT ") + kColumns + " FROM " + strTable;
+        const std::string strAscending = " ORDER BY " + strKey + ", Id";
+        const std::string strDescending = " ORDER BY " + strKey + " DESC, Id DESC";
+        const std::string strPage = " LIMIT " + std::to_string(kPageRows);
+        m_nHead = m_client.Prepare(strSelect + strAscending + strPage);
+        m_nTail = m_client.Prepare(strSelect + strDescending + strPage);
+        m_nAfter =
+            m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, ">") + strAscending + strPage);
+        m_nNextOne = m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, ">") + strAscending +
+                                      " LIMIT 1");
+        m_nBefore =
+            m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, "<") + strDescending + strPage);
+        m_nPrevOne = m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, "<") + strDescending +
+                                      " LIMIT 1");
+        m_nUpTo = m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, "<=") + strDescending +
+                                   strPage);
+        m_nFrom =
+            m_client.Prepare(strSelect + " WHERE " + Beyond(strKey, ">=") + strAscending + strPage);
+    }
+
+    std::vector<ClientValue> Values(const KeyedRow& row) const {
+        if (m_bPostgres) {
+            return {ClientValue::Text(row.strKey), ClientValue::Number(row.nId)};
+        }
+        return {ClientValue::Text(row.strKey), ClientValue::Text(row.strKey),
+                ClientValue::Number(row.nId)};
+    }
+
+    // The page the move starts from, untimed: the 40 rows of the place.
+    void SetUp(Move move, const Place& place) {
+        if (AtAnyPlace(move)) {
+            return;
+        }
+        m_grid.GotoItem(Variant::FromText(place.last.strKey), place.last.nId);
+        const bool bAtTop = move == Move::PageUp || move == Move::Up || move == Move::Refresh;
+        m_grid.SetCurrentItem(bAtTop ? 0 : m_list.GetItemCount() - 1);
+    }
+
+    std::function<void()> EngineMove(Move move) {
+        switch (move) {
+            case Move::Head:
+                return [this] { m_grid.MoveHead(); };
+            case Move::Tail:
+                return [this] { m_grid.MoveTail(); };
+            case Move::PageDown:
+                return [this] { m_grid.MoveNextPage(); };
+            case Move::PageUp:
+                return [this] { m_grid.MovePrevPage(); };
+            case Move::Down:
+                return [this] { m_grid.MoveNextItem(); };
+            case Move::Up:
+                return [this] { m_grid.MovePrevItem(); };
+            case Move::Refresh:
+                return [this] { m_grid.Refresh(); };
+            case Move::GotoItem:
+                break;
+        }
+        return [this] { m_grid.GotoItem(m_varGoto, m_nGoto); };
+    }
+
+    std::function<void()> ClientMove(Move move, const Place& place) {
+        m_varGoto = Variant::FromText(place.last.strKey);
+        m_nGoto = place.last.nId;
+        const auto run = [this](int nStatement, std::vector<ClientValue> values) {
+            return [this, nStatement, values] { m_client.Run(nStatement, values); };
+        };
+        switch (move) {
+            case Move::Head:
+                return run(m_nHead, {});
+            case Move::Tail:
+                return run(m_nTail, {});
+            case Move::PageDown:
+                return run(m_nAfter, Values(place.last));
+            case Move::PageUp:
+                return run(m_nBefore, Values(place.first));
+            case Move::Down:
+                return run(m_nNextOne, Values(place.last));
+            case Move::Up:
+                return run(m_nPrevOne, Values(place.first));
+            case Move::GotoItem:
+                return run(m_nUpTo, Values(place.last));
+            case Move::Refresh:
+                break;
+        }
+        return run(m_nFrom, Values(place.first));
+    }
+
+    const Options& m_options;
+    RowCountingDoc& m_counter;
+    ServerBenchClient& m_client;
+    bool m_bPostgres;
+    MemoryListControl m_list;
+    CPageGrid m_grid;
+    std::vector<Place> m_places;
+    Variant m_varGoto;
+    std::int64_t m_nGoto = 0;
+    int m_nHead = 0, m_nTail = 0, m_nAfter = 0, m_nNextOne = 0, m_nBefore = 0, m_nPrevOne = 0,
+        m_nUpTo = 0, m_nFrom = 0;
+};
+
+std::string Milliseconds(double dMicros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", dMicros / 1000.0);
+    return text;
 }
 
-void Row(const char* pszServer, const char* pszMove, const Figures& f) {
-    std::printf("| %s | %s | %.2f | %.1f | %.1f | %.0f |\n", pszServer, pszMove, f.dMicros / 1000,
-                f.dQueries, f.dRows, f.dBytes / 1024);
+// One goal row: a move on one table by one key, at each place it is measured at.
+void PrintRow(const std::string& strTable, const std::string& strKey, Move move,
+              const std::vector<Figures>& figures) {
+    std::string strEngine;
+    std::string strClient;
+    double dWorst = 0;
+    Figures most;
+    for (const Figures& f : figures) {
+        const std::string strSeparator = strEngine.empty() ? "" : " / ";
+        strEngine += strSeparator + Milliseconds(f.dEngineMicros);
+        strClient += strSeparator + Milliseconds(f.dClientMicros);
+        dWorst = std::max(dWorst, f.dEngineMicros / f.dClientMicros);
+        most.dQueries = std::max(most.dQueries, f.dQueries);
+        most.dRows = std::max(most.dRows, f.dRows);
+        most.dEngineBytes = std::max(most.dEngineBytes, f.dEngineBytes);
+        most.dClientBytes = std::max(most.dClientBytes, f.dClientBytes);
+    }
+    const int nPage = move == Move::Down || move == Move::Up ? 1 : kPageRows;
+    std::printf("| %s | %s | %s | %s | %s | %.2f× | %.0f | %.0f (page %d) | %.1f / %.1f |%s |\n",
+                strTable.c_str(), strKey.c_str(), MoveName(move), strEngine.c_str(),
+                strClient.c_str(), dWorst, most.dQueries, most.dRows, nPage,
+                most.dEngineBytes / 1024, most.dClientBytes / 1024,
+                dWorst <= kGoalRatio && most.dRows <= nPage ? " ✓" : " ✗");
+    std::fflush(stdout);
 }
 
-// The text seek of the last keys of Code, which all begin with 'Group ':
-// as before (the plan unknown: one query, LIKE tried on every key from the
-// first of the ranges), then as the server's EXPLAIN leads (one-row probes).
-void SeekAtTheEnd(const char* pszName, RowCountingDoc& counter) {
-    MemoryListControl list(kPageRows);
-    CPageGrid grid(&list, &counter);
-    grid.AddColumn("Id", "%d", "Id", 0, 60);
-    grid.AddColumn("Code", "%s", "Code", 0, 200);
-    if (!grid.Open("Bench", "Id", "Code", "%s", "", "", 0, false)) {
-        throw std::runtime_error("the view did not open Bench by Code");
-    }
-    grid.MoveTail();  // text keys on screen
-    const Variant sought = Variant::FromText("Group 000999");
-    for (const bool bUnknown : {true, false}) {
-        counter.m_bPlansUnknown = bUnknown;
-        grid.SetSort("Code", "%s", "");  // the plan is asked again
-        grid.MoveTail();
-        CTableRow found;
-        Row(pszName,
-            bUnknown ? "text seek at the end, keys sharing 'Group ' (plan unknown, as before)"
-                     : "text seek at the end, keys sharing 'Group ' (the server's plan)",
-            Measure(counter, [&] { grid.SeekItem(sought, found); }));
-    }
-    counter.m_bPlansUnknown = false;
-    grid.Close();
-}
-
-void Run(const char* pszName, test::CTestDatabaseServer& server, bool bPostgres) {
-    std::fprintf(stderr, "bench: building %d rows on %s\n", kRows, pszName);
-    BuildServerBenchTable(server, "Bench", kRows, ServerTableLayout::Plain);
+void RunTable(const Options& options, test::CTestDatabaseServer& server, const std::string& strName,
+              ServerTableLayout layout) {
+    const bool bPostgres = server.Name() == "PostgreSQL";
+    const std::string strLabel =
+        server.Name() + (layout == ServerTableLayout::Partitioned ? ", 16 hash partitions" : "");
+    std::fprintf(stderr, "bench: building %lld rows on %s\n", static_cast<long long>(options.nRows),
+                 strLabel.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    BuildServerBenchTable(server, strName, options.nRows, layout);
+    std::fprintf(stderr, "bench: built in %.0f s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     COdbcConnection connection;
     connection.Open(server.ConnectionString());
     CSQLTableDoc document(connection);
     RowCountingDoc counter(document);
-    MemoryListControl list(kPageRows);
-    CPageGrid grid(&list, &counter);
-    grid.AddColumn("Id", "%d", "Id", 0, 60);
-    grid.AddColumn("Name", "%s", "Name", 0, 200);
-    grid.AddColumn("Amount", "%d", "Amount", 0, 60);
-    if (!grid.Open("Bench", "Id", "Name", "%s", "", "", 0, false)) {
-        throw std::runtime_error("the view did not open Bench");
-    }
-
-    // The row at the middle of the browse order, and a page ending there.
-    document.OpenQuery(
-        "SELECT Name, Id FROM Bench ORDER BY Name, Id LIMIT 1 OFFSET " + std::to_string(kRows / 2),
-        0);
-    const Variant varMiddle = document.GetFieldValue("Name");
-    const std::int32_t nMiddle = document.GetFieldValue("Id").ToI4();
-    document.CloseQuery();
-    auto toMiddle = [&] { grid.GotoItem(varMiddle, nMiddle); };
-
-    Row(pszName, "Head", Measure(counter, [&] { grid.MoveHead(); }));
-    Row(pszName, "Tail", Measure(counter, [&] { grid.MoveTail(); }));
-    toMiddle();
-    Row(pszName, "Page Down at the middle", Measure(counter, [&] {
-            grid.SetCurrentItem(list.GetItemCount() - 1);
-            grid.MoveNextPage();
-        }));
-    toMiddle();
-    Row(pszName, "Page Up at the middle", Measure(counter, [&] {
-            grid.SetCurrentItem(0);
-            grid.MovePrevPage();
-        }));
-    toMiddle();
-    Row(pszName, "Down (one row) at the middle", Measure(counter, [&] {
-            grid.SetCurrentItem(list.GetItemCount() - 1);
-            grid.MoveNextItem();
-        }));
-
-    // The raw keyset query for the same page, through the same data source.
-    toMiddle();
-    std::string strKey = list.GetItemText(list.GetItemCount() - 1, 1);
-    std::int32_t nData = list.GetItemData(list.GetItemCount() - 1);
-    // Each server's best form: PostgreSQL seeks its index for a row value;
-    // MariaDB's range optimizer takes the condition spelt out.
-    const std::string strRaw =
-        bPostgres ? "SELECT Id, Name, Amount FROM Bench WHERE (Name, Id) > (?, ?)"
-                    " ORDER BY Name, Id"
-                  : "SELECT Id, Name, Amount FROM Bench WHERE Name > ? OR (Name = ? AND Id > ?)"
-                    " ORDER BY Name, Id";
-    Row(pszName, "raw keyset query, 40 rows at the middle", Measure(counter, [&] {
-            const QueryParameters parameters =
-                bPostgres ? QueryParameters{Variant::FromText(strKey), Variant::FromI4(nData)}
-                          : QueryParameters{Variant::FromText(strKey), Variant::FromText(strKey),
-                                            Variant::FromI4(nData)};
-            counter.OpenBoundQuery(strRaw, parameters, kPageRows);
-            while (!counter.IsEOF()) {
-                strKey = counter.GetFieldValue("Name").ToText();
-                nData = counter.GetFieldValue("Id").ToI4();
-                counter.GetFieldValue("Amount");
-                counter.MoveNext();
+    const std::unique_ptr<ServerBenchClient> pClient = ServerBenchClient::ConnectTo(server);
+    for (const char* pKey : {ServerBenchTable::kRunKey, ServerBenchTable::kUniqueKey}) {
+        KeyBench bench(options, document, counter, *pClient, bPostgres, strName, pKey);
+        const std::string strKey =
+            std::string(pKey) +
+            (pKey == ServerBenchTable::kRunKey ? " (runs of 100)" : " (unique)");
+        for (const Move move : kMoves) {
+            std::vector<Figures> figures;
+            for (const Place& place : bench.Places()) {
+                figures.push_back(bench.Measure(move, place));
+                if (AtAnyPlace(move)) {
+                    break;
+                }
             }
-            counter.CloseQuery();
-        }));
-
-    // Peak memory: a long walk forward from the head.
-    grid.MoveHead();
-    const long nBefore = PeakKilobytes();
-    long nAtFifth = 0;
-    for (int i = 0; i < kWalkPages; ++i) {
-        grid.SetCurrentItem(list.GetItemCount() - 1);
-        grid.MoveNextPage();
-        if (i == kWalkPages / 5) {
-            nAtFifth = PeakKilobytes();
+            PrintRow(strLabel, strKey, move, figures);
         }
     }
+    server.Execute("DROP TABLE " + strName);
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string strArgument = argv[i];
+        if (strArgument == "--quick") {
+            options.nRows = 200000;
+            options.dBudgetSeconds = 0.15;
+            options.nMaxSamples = 60;
+        } else if (strArgument == "--rows" && i + 1 < argc) {
+            options.nRows = std::atoll(argv[++i]);
+        } else if (strArgument == "postgresql" || strArgument == "mariadb") {
+            options.strOnly = strArgument;
+        } else {
+            throw std::invalid_argument(
+                "usage: rowdeck_server_bench [--quick] [--rows N] [postgresql|mariadb]");
+        }
+    }
+    if (options.nRows < 10 * kPageRows) {
+        throw std::invalid_argument("--rows: at least " + std::to_string(10 * kPageRows));
+    }
+    return options;
+}
+
+void PrintHeader(const Options& options) {
     std::printf(
-        "| %s | peak RSS after Open / after %d / after %d page moves | %ld / %ld / %ld kB "
-        "| | | |\n",
-        pszName, kWalkPages / 5, kWalkPages, nBefore, nAtFifth, PeakKilobytes());
-
-    // As before the limit went into the text (after the walk: the driver
-    // holds the whole result for a while, which would lift the peak): the same head query in
-    // parentheses, which the dialect leaves as it is; 40 rows are read and the
-    // cursor closed, but the driver has received what the server sent.
-    Row(pszName, "head query without the limit in its text (as before)", Measure(counter, [&] {
-            counter.OpenQuery("(SELECT Id, Name, Amount FROM Bench ORDER BY Name, Id)", kPageRows);
-            while (!counter.IsEOF()) {
-                counter.GetFieldValue("Name");
-                counter.MoveNext();
-            }
-            counter.CloseQuery();
-        }));
-
-    grid.Close();
-    SeekAtTheEnd(pszName, counter);
-    server.Execute("DROP TABLE Bench");
+        "\n## Goals on PostgreSQL and MariaDB\n\n### The moves on PostgreSQL and MariaDB, %lld "
+        "rows / the same raw keyset query in the "
+        "server's own client (goal %.2f×)\n\n"
+        "`rowdeck_server_bench`: the view (40 rows, four columns) through ODBC (psqlODBC, MariaDB "
+        "Connector/ODBC), each move timed in turns with the prepared statement that reads the "
+        "same rows with the same LIMIT through libpq (`PQexecPrepared`) or MariaDB Connector/C "
+        "(`mysql_stmt_execute`), medians in ms at the start / middle / end (Head and Tail: once)."
+        " Rows sent: the most the server sent the view for one move (goal: no more than the "
+        "page); KB received per move by the view / by the client.\n\n"
+        "| table | key | move | view ms | client ms | view / client, worst | queries | rows sent "
+        "| KB received | goal |\n|---|---|---|---:|---:|---:|---:|---:|---:|---|\n",
+        static_cast<long long>(options.nRows), kGoalRatio);
 }
 
 }  // namespace
 }  // namespace rowdeck
 
-// With "postgresql" or "mariadb" only that server; without an argument both,
-// one after the other (the peak memory of the second then includes the first's).
 int main(int argc, char** argv) {
-    const std::string strOnly = argc > 1 ? argv[1] : "";
+    using namespace rowdeck;
     try {
-        std::printf("| server | move | ms (median) | queries | rows read | KB received |\n");
-        std::printf("|---|---|---:|---:|---:|---:|\n");
-        if (strOnly.empty() || strOnly == "postgresql") {
-            rowdeck::Run("PostgreSQL", rowdeck::test::SharedPostgresServer(), true);
+        const Options options = ParseOptions(argc, argv);
+        PrintHeader(options);
+        if (options.strOnly.empty() || options.strOnly == "postgresql") {
+            test::CTestDatabaseServer& server = test::SharedPostgresServer();
+            RunTable(options, server, "Bench", ServerTableLayout::Plain);
+            RunTable(options, server, "BenchParts", ServerTableLayout::Partitioned);
         }
-        if (strOnly.empty() || strOnly == "mariadb") {
-            rowdeck::Run("MariaDB", rowdeck::test::SharedMariaDbServer(), false);
+        if (options.strOnly.empty() || options.strOnly == "mariadb") {
+            RunTable(options, test::SharedMariaDbServer(), "Bench", ServerTableLayout::Plain);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rowdeck_server_bench: %s\n", error.what());

@@ -20,7 +20,8 @@ bool IsPostgres(const test::CTestDatabaseServer& server) {
 
 std::string CreateText(const std::string& strName, ServerTableLayout layout) {
     const std::string strColumns =
-        " (Id INTEGER NOT NULL, Name VARCHAR(40), Code VARCHAR(20), Amount INTEGER)";
+        " (Id INTEGER NOT NULL, Name VARCHAR(40) NOT NULL, Code VARCHAR(20) NOT NULL,"
+        " Amount INTEGER)";
     return "CREATE TABLE " + strName + strColumns +
            (layout == ServerTableLayout::Partitioned ? " PARTITION BY HASH (Id)" : "");
 }
@@ -61,6 +62,9 @@ void BuildServerBenchTable(const test::CTestDatabaseServer& server, const std::s
     server.Execute("ALTER TABLE " + strName + " ADD PRIMARY KEY (Id)");
     server.Execute("CREATE INDEX ix_" + strName + "_name ON " + strName + " (Name, Id)");
     server.Execute("CREATE INDEX ix_" + strName + "_code ON " + strName + " (Code, Id)");
+    if (layout == ServerTableLayout::Plain) {
+        server.Execute("CREATE UNIQUE INDEX ux_" + strName + "_name ON " + strName + " (Name)");
+    }
     server.Execute((bPostgres ? "VACUUM ANALYZE " : "ANALYZE TABLE ") + strName);
 }
 

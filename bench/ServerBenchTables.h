@@ -15,11 +15,13 @@ class CTestDatabaseServer;
 enum class ServerTableLayout { Plain, Partitioned };
 
 // The layout of every benchmark table on a server: Id INTEGER PRIMARY KEY
-// (1..N, the data field), Name VARCHAR(40) a unique key (the MD5 of Id, so
-// its order has nothing to do with Id's), Code VARCHAR(20) a key with runs of
-// kRunLength equal values ("Group " and seven digits, the runs spread over
-// the table), Amount INTEGER (Id % 1000). An index on (Name, Id) and one on
-// (Code, Id).
+// (1..N, the data field), Name VARCHAR(40) NOT NULL a unique key (the MD5 of
+// Id, so its order has nothing to do with Id's), Code VARCHAR(20) NOT NULL a
+// key with runs of kRunLength equal values ("Group " and seven digits, the
+// runs spread over the table), Amount INTEGER (Id % 1000). An index on
+// (Name, Id) and one on (Code, Id); the plain layout also keeps Name unique
+// by an index of its own (a partitioned table's unique indexes must hold the
+// partition key).
 struct ServerBenchTable {
     static constexpr const char* kDataField = "Id";
     static constexpr const char* kUniqueKey = "Name";

@@ -32,6 +32,7 @@ class CForwardingTableDoc : public CTableDoc {
         return m_pInner->GetIdentifierQuotes();
     }
     std::string FirstRowClause() const override { return m_pInner->FirstRowClause(); }
+    KeysetCondition GetKeysetCondition() const override { return m_pInner->GetKeysetCondition(); }
     void ReleasePreparedStatements() override { m_pInner->ReleasePreparedStatements(); }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {

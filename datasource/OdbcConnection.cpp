@@ -288,6 +288,7 @@ struct COdbcConnection::Impl {
     COdbcEnvironmentHandle environment = AllocateEnvironment();
     COdbcConnectionHandle connection;
     bool bOpen = false;
+    bool bReadOnlyOnServer = false;
 
     // Reaches the driver on a fresh connection handle.
     using ConnectStep = std::function<SQLRETURN(SQLHDBC dbc)>;
@@ -313,10 +314,12 @@ void COdbcConnection::Impl::Connect(const ConnectStep& connect, bool bWritable,
                       0);
     CheckOdbc(connect(dbc), SQL_HANDLE_DBC, dbc);
     bOpen = true;
+    bReadOnlyOnServer = false;
     try {
         const SessionFamily family = FamilyOf(dbc);
         if (!bWritable) {
             MakeSessionReadOnly(dbc, family);
+            bReadOnlyOnServer = family != SessionFamily::Other;
         }
         SetServerStatementTimeout(dbc, family, statementTimeout);
     } catch (...) {
@@ -454,6 +457,10 @@ std::string COdbcConnection::GetIdentifierQuoteChar() const {
     CheckOdbc(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &nLength),
               SQL_HANDLE_DBC, dbc);
     return reinterpret_cast<const char*>(quote);
+}
+
+bool COdbcConnection::IsReadOnlyOnServer() const noexcept {
+    return m_pImpl->bOpen && m_pImpl->bReadOnlyOnServer;
 }
 
 void* COdbcConnection::GetNativeHandle() const noexcept {

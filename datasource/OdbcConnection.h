@@ -69,6 +69,10 @@ class COdbcConnection {
 
     bool IsOpen() const noexcept;
 
+    // True when the open session's transactions are read-only as the server
+    // itself keeps them (PostgreSQL, MariaDB, MySQL, confirmed at Open).
+    bool IsReadOnlyOnServer() const noexcept;
+
     // SQLGetInfo(SQL_DBMS_NAME) of the open connection, e.g. "Microsoft SQL Server".
     std::string GetDbmsName() const;
 

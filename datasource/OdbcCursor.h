@@ -101,7 +101,9 @@ struct OdbcCursor {
     // result at its end, or one at its row limit), so that closing it sends
     // the server nothing; a result with rows left is left to the close.
     void DrainFinishedResult();
-    void MakeReadOnly();
+    // Chooses how the session's queries end; bReadOnlyOnServer: the server
+    // keeps every transaction of the session read-only.
+    void MakeReadOnly(bool bReadOnlyOnServer);
     // Rolls the view's transaction back when a query ran in it (a session
     // that keeps one transaction per view).
     void EndTransaction();

@@ -98,12 +98,17 @@ DatabaseError OdbcError(SQLRETURN nReturn, SQLSMALLINT nHandleType, SQLHANDLE ha
 }
 
 bool IsConnectionLostState(const std::string& strState, long nNative) {
-    // MariaDB's and MySQL's drivers report "server has gone away" (2006) and
-    // "lost connection during query" (2013) under the general state HY000.
+    // MariaDB's and MySQL's drivers report "server has gone away" (2006),
+    // "lost connection during query" (2013) and Connector/C's failed reads
+    // and writes on the socket (5013, 5014: a broken pipe, a reset) under the
+    // general state HY000.
     constexpr long kServerGone = 2006;
     constexpr long kLostDuringQuery = 2013;
+    constexpr long kNetworkRead = 5013;
+    constexpr long kNetworkWrite = 5014;
     return strState.rfind("08", 0) == 0 ||
-           (strState == "HY000" && (nNative == kServerGone || nNative == kLostDuringQuery));
+           (strState == "HY000" && (nNative == kServerGone || nNative == kLostDuringQuery ||
+                                    nNative == kNetworkRead || nNative == kNetworkWrite));
 }
 
 SQLRETURN CheckOdbc(SQLRETURN nReturn, SQLSMALLINT nHandleType, SQLHANDLE handle) {

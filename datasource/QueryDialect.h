@@ -7,6 +7,7 @@
 
 #include "core/Text.h"
 #include "datasource/QueryPlan.h"
+#include "datasource/TableDoc.h"
 
 namespace rowdeck {
 
@@ -63,6 +64,16 @@ class CQueryDialect {
     // otherwise.
     std::string CurrentSchemaQuery() const {
         return m_bCurrentSchemaQuery ? "SELECT current_schema()" : "";
+    }
+
+    // The form of the keyset condition the planner turns into one range of
+    // an index on (K, F): PostgreSQL's row value, MariaDB's and MySQL's
+    // condition spelt out (a row value they filter over the whole index);
+    // the others keep the two queries of a run.
+    KeysetCondition GetKeysetCondition() const {
+        return m_dbms == Dbms::Postgres       ? KeysetCondition::RowValue
+               : m_plan == PlanDialect::MySql ? KeysetCondition::SpeltOut
+                                              : KeysetCondition::Runs;
     }
 
     // Whose EXPLAIN the DBMS speaks: PostgreSQL, MySQL and MariaDB, SQLite;

@@ -130,8 +130,15 @@ void OdbcCursor::EndTransaction() {
 
 // Autocommit off where the driver has transactions, so that the rollback in
 // CloseCursor undoes whatever a statement might have written. A driver
-// without transactions, or one that refuses, keeps autocommit.
-void OdbcCursor::MakeReadOnly() {
+// without transactions, or one that refuses, keeps autocommit. So does a
+// session the server keeps read-only: each query is then a read-only
+// transaction of its own with a fresh snapshot, the server refuses every
+// write, and no BEGIN or ROLLBACK travels, a round trip each on psqlODBC
+// and one for the ROLLBACK on MariaDB Connector/ODBC.
+void OdbcCursor::MakeReadOnly(bool bReadOnlyOnServer) {
+    if (bReadOnlyOnServer) {
+        return;
+    }
     SQLUSMALLINT nCapable = SQL_TC_NONE;
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_TXN_CAPABLE, &nCapable, sizeof nCapable, nullptr)) ||
         nCapable == SQL_TC_NONE) {
@@ -253,7 +260,7 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
                                  sizeof nMaxColumnName, nullptr))) {
         m_pImpl->nMaxColumnName = nMaxColumnName;
     }
-    m_pImpl->MakeReadOnly();
+    m_pImpl->MakeReadOnly(connection.IsReadOnlyOnServer());
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
     m_pImpl->fetchSupport = FetchSupportOf(dbc, m_pImpl->bWideText, m_pImpl->dialect);
@@ -487,6 +494,10 @@ std::string CSQLTableDoc::BoundStatementText(const std::string& query, int rowCo
 
 IdentifierQuotes CSQLTableDoc::GetIdentifierQuotes() const {
     return m_pImpl->quotes;
+}
+
+KeysetCondition CSQLTableDoc::GetKeysetCondition() const {
+    return m_pImpl->dialect.GetKeysetCondition();
 }
 
 std::string CSQLTableDoc::BuildRowCountText(int rowCount, const std::string& query) {

@@ -86,6 +86,8 @@ class CSQLTableDoc : public CTableDoc {
     // SQL Server's brackets; otherwise the driver's SQL_IDENTIFIER_QUOTE_CHAR
     // on both sides (none when the driver reports a blank).
     IdentifierQuotes GetIdentifierQuotes() const override;
+    // The dialect's answer.
+    KeysetCondition GetKeysetCondition() const override;
 
     // True when the connected DBMS takes its row limit as "SET ROWCOUNT".
     bool UsesRowCountPrefix() const;

@@ -31,6 +31,14 @@ enum class IndexUse {
     Other,    // a scan, a sort or more than one step
 };
 
+// How the rows past the row (k, d) in the order (K), F are asked for.
+enum class KeysetCondition {
+    Runs,      // "=" on the key for the rest of k's run, a second query beyond it
+    RowValue,  // ((K), F) > (k, d): PostgreSQL's planner searches the index for it
+    SpeltOut,  // ((K) > k OR ((K) = k AND F > d)): MariaDB's and MySQL's range
+               // optimizer makes one range of it, and filters a row value instead
+};
+
 // What the DBMS keeps true of a sort key in its table; every fact false
 // where the data source cannot tell.
 struct KeyFacts {
@@ -166,6 +174,11 @@ class CTableDoc {
     // The clause that keeps a SELECT inside another statement to its first row in the order
     // it asks for (" LIMIT 1"); empty where the data source knows none.
     virtual std::string FirstRowClause() const { return std::string(); }
+
+    // The condition "past the row (k, d) in the order (K), F" that the DBMS
+    // reads as one range of an index on (K, F); with one, the view continues
+    // a run of equal keys and goes beyond it in one query.
+    virtual KeysetCondition GetKeysetCondition() const { return KeysetCondition::Runs; }
 
     // A data source may keep the statements it ran prepared, to run them
     // again with new values. The view calls this when it closes or its

@@ -284,12 +284,20 @@ void CPageGrid::GetFilter(std::string& strWhere) const {
 
 // The walk's queries in browse order, nearest row first. The first of them
 // reaches the start row's place: the start row itself and the rest of its
-// run (under a unique key: every key from the start row's on).
+// run (under a unique key: every key from the start row's on). Where the
+// data source has a keyset condition its DBMS reads as one index range, one
+// query continues the run and goes beyond it. A walk of one query among the keys leaves out a
+// start row that is not wanted (bWithStart false): a row sent only to be
+// dropped would make the page one row longer, and the one query more it
+// saves (whether the start row is there, at the end of the order) is a
+// RowExists the walk can afford. The walk of two asks for it.
 std::vector<CPageGrid::QueryKind> CPageGrid::ChainKinds(Direction direction, bool bNullKey,
-                                                        bool bAnchored) {
+                                                        bool bAnchored, bool bWithStart) {
     const bool bForward = direction == Direction::Forward;
     const char* pDirection = bForward ? "ASC" : "DESC";
     const char* pFromStart = bForward ? ">=" : "<=";
+    const char* pBeyond = bForward ? ">" : "<";
+    const char* pFromOrPast = bWithStart ? pFromStart : pBeyond;
     // Forward in an ascending order (backward in a descending one) the walk
     // leaves the NULL part for the keys.
     const bool bTowardKeys = bForward != m_query.IsDescending();
@@ -304,15 +312,26 @@ std::vector<CPageGrid::QueryKind> CPageGrid::ChainKinds(Direction direction, boo
         return kinds;
     }
     if (KeyIsUnique()) {
-        kinds.push_back({pDirection, pFromStart, "", bAnchored});
+        kinds.push_back({pDirection, pFromOrPast, "", bAnchored});
+    } else if (const KeysetCondition keyset = Document().GetKeysetCondition();
+               keyset != KeysetCondition::Runs) {
+        kinds.push_back({pDirection, pFromOrPast, pFromOrPast, bAnchored, keyset});
     } else {
         kinds.push_back({pDirection, "=", pFromStart, bAnchored});
-        kinds.push_back({pDirection, bForward ? ">" : "<", "", bAnchored});
+        kinds.push_back({pDirection, pBeyond, "", bAnchored});
     }
     if (!bTowardKeys && !KeyIsNotNull()) {
         kinds.push_back({pDirection, "IS NULL", ""});
     }
     return kinds;
+}
+
+// The kind's comparison takes the start row's own place: an operator with
+// "=", the data field's where the kind compares it.
+bool CPageGrid::ReachesStartRow(const QueryKind& kind) {
+    const std::string& strOperator =
+        kind.strDataOperator.empty() ? kind.strKeyOperator : kind.strDataOperator;
+    return strOperator == ">=" || strOperator == "<=";
 }
 
 CPageGrid::ChainResult CPageGrid::LoadChain(Direction direction, const Variant& varKey,
@@ -351,12 +370,13 @@ CPageGrid::ChainResult CPageGrid::LoadChainOnce(Direction direction, bool bNullK
     const bool bForward = direction == Direction::Forward;
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
     const bool bWithStart = startRow != StartRow::Excluded;
-    const std::vector<QueryKind> kinds = ChainKinds(direction, bNullKey, bAnchored);
+    const std::vector<QueryKind> kinds = ChainKinds(direction, bNullKey, bAnchored, bWithStart);
     ClearRows();
     ChainResult result;
-    // The first query asks for one row more where the start row is not
-    // wanted: it is there to tell that the anchor row is.
-    const bool bFirstHasStart = !kinds.empty() && kinds.front().strKeyOperator != "IS NOT NULL";
+    // A first query that reaches the start row where it is not wanted (in
+    // the NULL part) asks for one row more: it is there to tell that the
+    // start row is there.
+    const bool bFirstHasStart = !kinds.empty() && ReachesStartRow(kinds.front());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const int nLoaded = static_cast<int>(m_rows.size());
         const int nExtra = i == 0 && bFirstHasStart && !bWithStart ? 1 : 0;

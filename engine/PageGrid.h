@@ -262,10 +262,13 @@ class CPageGrid {
     // the buffer first, with the kind's text kept from its first query.
     bool LoadQuery(Placement placement, const QueryKind& kind, const Variant& varKeyValue,
                    std::int64_t nDataValue, std::int32_t nRowCount);
-    std::vector<QueryKind> ChainKinds(Direction direction, bool bNullKey, bool bAnchored);
+    std::vector<QueryKind> ChainKinds(Direction direction, bool bNullKey, bool bAnchored,
+                                      bool bWithStart);
+    static bool ReachesStartRow(const QueryKind& kind);
     struct ChainResult {
-        bool bStartFound = false;  // the start row came, where it is wanted or not
-        bool bKeyRead = false;     // a query compared with the key the server read
+        // The start row came: where it is wanted, and in the NULL part where it is not.
+        bool bStartFound = false;
+        bool bKeyRead = false;  // a query compared with the key the server read
     };
     // Empties the page buffer and fills it, in screen order, with up to nRows
     // rows that follow (forward) or precede (backward) the start row (varKey,

@@ -241,6 +241,9 @@ CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& v
                                          std::int64_t nDataValue,
                                          const std::string& strKeyFunction) const {
     const QueryFrame& frame = Frame();
+    if (kind.keyset != KeysetCondition::Runs) {
+        return ComposeFrom(kind.strDirection, {KeysetConditionOf(kind, varKeyValue, nDataValue)});
+    }
     const std::string& strKey = frame.strKey;
     const std::string& strDataField = m_settings.strDataField;
     std::vector<Condition> conditions;
@@ -284,6 +287,49 @@ CPagingQuery PagingQueryBuilder::Compose(const QueryKind& kind, const Variant& v
         conditions.push_back(std::move(condition));
     }
     return ComposeFrom(kind.strDirection, conditions);
+}
+
+// The keyset condition of the kind, the key the anchor row's own where the
+// kind reads it: ((K), F) op (key, data), or ((K) op' key OR ((K) = key AND
+// F op data)) with op' the strict op. The parameters as KindParameters gives
+// them: each key (or data) value in the order it stands, then data.
+PagingQueryBuilder::Condition PagingQueryBuilder::KeysetConditionOf(const QueryKind& kind,
+                                                                    const Variant& varKeyValue,
+                                                                    std::int64_t nDataValue) const {
+    const QueryFrame& frame = Frame();
+    const std::string& strOperator = Reversed(kind.strDataOperator, frame.bDescending);
+    const std::string strData = std::to_string(nDataValue);
+    // The key compared, as read and as it runs; an ENUM's or a SET's
+    // inequality with the anchor row's number (see Compose).
+    const auto key = [&](bool bInequality) {
+        const bool bByNumber =
+            bInequality && m_answers.keyFacts && m_answers.keyFacts->bMemberOrder;
+        const std::string& strAnchor = bByNumber ? frame.strAnchorNumber : frame.strAnchorKey;
+        return kind.bAnchored ? std::make_pair(strAnchor + strData + ")", strAnchor + "?)")
+                              : std::make_pair(KeyLiteral(varKeyValue), std::string("?"));
+    };
+    const Variant varKey = kind.bAnchored ? Variant::FromI8(nDataValue) : varKeyValue;
+    Condition condition;
+    if (kind.keyset == KeysetCondition::RowValue) {
+        const std::string strLeft =
+            "(" + frame.strKey + ", " + m_settings.strDataField + ") " + strOperator + " (";
+        const auto [strReadable, strMarked] = key(true);
+        condition.strReadable = strLeft + strReadable + ", " + strData + ")";
+        condition.strMarked = strLeft + strMarked + ", ?)";
+        condition.parameters = {varKey, Variant::FromI8(nDataValue)};
+        return condition;
+    }
+    const std::string strBeyond = "(" + frame.strKey + " " + strOperator.substr(0, 1) + " ";
+    const std::string strSame = " OR (" + frame.strKey + " = ";
+    const std::string strDataPart = " AND " + m_settings.strDataField + " " + strOperator + " ";
+    const auto [strBeyondReadable, strBeyondMarked] = key(true);
+    const auto [strSameReadable, strSameMarked] = key(false);
+    condition.strReadable =
+        strBeyond + strBeyondReadable + strSame + strSameReadable + strDataPart + strData + "))";
+    condition.strMarked =
+        strBeyond + strBeyondMarked + strSame + strSameMarked + strDataPart + "?))";
+    condition.parameters = {varKey, varKey, Variant::FromI8(nDataValue)};
+    return condition;
 }
 
 CPagingQuery PagingQueryBuilder::ComposeFrom(const std::string& strDirection,
@@ -358,7 +404,7 @@ const std::string& PagingQueryBuilder::KindText(const QueryKind& kind) const {
         if (known.kind.strDirection == kind.strDirection &&
             known.kind.strKeyOperator == kind.strKeyOperator &&
             known.kind.strDataOperator == kind.strDataOperator &&
-            known.kind.bAnchored == kind.bAnchored) {
+            known.kind.bAnchored == kind.bAnchored && known.kind.keyset == kind.keyset) {
             return known.strText;
         }
     }
@@ -373,6 +419,9 @@ void PagingQueryBuilder::KindParameters(const QueryKind& kind, const Variant& va
     parameters.clear();
     if (!kind.strKeyOperator.empty() && !TakesNoValue(kind.strKeyOperator)) {
         parameters.push_back(kind.bAnchored ? Variant::FromI8(nDataValue) : varKeyValue);
+        if (kind.keyset == KeysetCondition::SpeltOut) {
+            parameters.push_back(parameters.back());  // the key once more, for its run
+        }
     }
     if (!kind.strDataOperator.empty()) {
         parameters.push_back(Variant::FromI8(nDataValue));

@@ -30,12 +30,16 @@ class PagingQueryBuilder {
     // function): the direction and the operators, in terms of the browse
     // order ("ASC" and ">" lead towards its end), and whether the key is
     // compared with the anchor row's own key, which the server reads through
-    // the row's data field, instead of a bound copy of it.
+    // the row's data field, instead of a bound copy of it. A kind of one
+    // keyset condition (other than Runs) compares the key and the data field
+    // together in the browse order, past or from (key, data) as its data
+    // operator says (its key operator the same).
     struct QueryKind {
         std::string strDirection;
         std::string strKeyOperator;
         std::string strDataOperator;
         bool bAnchored = false;
+        KeysetCondition keyset = KeysetCondition::Runs;
     };
     // One condition of a query: as it is read, as it runs, and its values.
     struct Condition {
@@ -204,6 +208,8 @@ class PagingQueryBuilder {
                               const std::vector<Condition>& conditions, bool bFiltered) const;
     CPagingQuery Compose(const QueryKind& kind, const Variant& varKeyValue, std::int64_t nDataValue,
                          const std::string& strKeyFunction) const;
+    Condition KeysetConditionOf(const QueryKind& kind, const Variant& varKeyValue,
+                                std::int64_t nDataValue) const;
     std::string KeyLiteral(const Variant& varKeyValue) const;
 
     ViewSettings m_settings;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine to build (g++ and clang), test and run Rowdeck: installs the missing
 # packages (the PostgreSQL and MariaDB servers among them: the tests start their
-# own on loopback; python3 runs the tests' loopback TDS server) and registers the ODBC
-# drivers (scripts/register-odbc-driver.sh).
+# own on loopback; python3 runs the tests' loopback TDS server; libpq and MariaDB
+# Connector/C are the server benchmark's clients) and registers the ODBC drivers
+# (scripts/register-odbc-driver.sh).
 # Safe to run again: a second run changes nothing.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
   postgresql mariadb-server odbc-postgresql odbc-mariadb
+  libpq-dev libmariadb-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   python3

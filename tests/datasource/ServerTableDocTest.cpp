@@ -148,6 +148,30 @@ TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
 // order; Other where no index serves the range (an expression of the key, a
 // hint that forbids the index) or only a scan of one gives the order; Unknown
 // for a text the server refuses, which leaves the session as it was.
+// The server keeps the session read-only, so no transaction is wrapped
+// around a query: each is a transaction of its own (nothing sent before or
+// after it), and sees what another session committed before it ran.
+TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatSeesWhatWasCommittedBefore) {
+    CTestDatabaseServer& server = GetParam().server();
+    const bool bPostgres = GetParam().cQuote == '"';
+    server.Execute("CREATE TABLE Fresh (Id INTEGER)");
+    const auto answer = [&](const std::string& strQuery) {
+        EXPECT_TRUE(m_pDoc->OpenQuery(strQuery, 0));
+        return ReadColumn(*m_pDoc, "n");
+    };
+    const std::string strCount = "SELECT COUNT(*) AS n FROM Fresh";
+    EXPECT_EQ(answer(strCount), std::vector<std::string>{"0"});
+    server.Execute("INSERT INTO Fresh VALUES (1)");
+    EXPECT_EQ(answer(strCount), std::vector<std::string>{"1"});
+    // PostgreSQL: a transaction begun by the query itself; MariaDB: autocommit.
+    EXPECT_EQ(answer(bPostgres ? "SELECT CASE WHEN transaction_timestamp() = statement_timestamp()"
+                                 " THEN 1 ELSE 0 END AS n"
+                               : "SELECT @@autocommit AS n"),
+              std::vector<std::string>{"1"});
+    EXPECT_FALSE(m_pDoc->RollsBack());
+    server.Execute("DROP TABLE Fresh");
+}
+
 TEST_P(ServerTableDocTest, ExplainIndexUseReadsTheServersPlan) {
     struct Case {
         std::string query;

@@ -38,6 +38,9 @@ struct DifferentialTable {
     // SQL the driver runs as the connection opens (psqlODBC's ConnSettings),
     // outside every transaction; "" for none.
     std::string strConnectSettings = {};
+    // PostgreSQL keeps the rows in hash partitions on Id (no unique index on
+    // K alone can be made there).
+    bool bHashPartitioned = false;
     // The table has an index on (K, Id): the data source's plans open the
     // probes of a text seek, which stay closed on a table without one.
     bool bIndexed = false;
@@ -86,6 +89,13 @@ inline DifferentialTable NotNullKeys(DifferentialTable table) {
 inline DifferentialTable Descending(DifferentialTable table) {
     table.strCase += ", DESC";
     table.bDescending = true;
+    return table;
+}
+
+// table in hash partitions, under a case name of its own.
+inline DifferentialTable HashPartitioned(DifferentialTable table) {
+    table.strCase += ", hash partitions";
+    table.bHashPartitioned = true;
     return table;
 }
 
@@ -300,12 +310,15 @@ class DifferentialWalk {
   private:
     // Under the unique index the data source says the key is unique, and no
     // move continued a run of a key that is not NULL; without one, the moves
-    // asked for the runs.
+    // asked for the runs: with "=" on the key (alone or spelt out beside the
+    // keys beyond), or with the key and Id as one row value.
     void ExpectRunQueriesAsTheKeyIs() {
         bool bRunQueries = false;
         for (const std::string& strText : m_doc.MarkedTexts()) {
             const std::string strKey = "(" + m_table.strOrderBy + ")";
-            const std::string strRun = strKey + " = (SELECT " + strKey + " FROM ";
+            const std::string strRun = m_doc.GetKeysetCondition() == KeysetCondition::RowValue
+                                           ? "(" + strKey + ", Id) "
+                                           : strKey + " = (SELECT " + strKey + " FROM ";
             bRunQueries = bRunQueries || strText.find(strRun) != std::string::npos;
         }
         EXPECT_GT(m_doc.KeyQuestions(), 0);

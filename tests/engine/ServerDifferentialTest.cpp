@@ -28,10 +28,19 @@ struct SourceOnServer {
     std::unique_ptr<CSQLTableDoc> pSource;
 };
 
+// PostgreSQL's hash partitions of a table, as a sharded table looks to a client.
+constexpr int kHashPartitions = 4;
+
 std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const DifferentialTable& table) {
     server.Execute("DROP TABLE IF EXISTS " + table.strName);
     server.Execute("CREATE TABLE " + table.strName + " (Id BIGINT, Name VARCHAR(20), " +
-                   KeyColumnSql(table) + ")");
+                   KeyColumnSql(table) + ")" +
+                   (table.bHashPartitioned ? " PARTITION BY HASH (Id)" : ""));
+    for (int i = 0; table.bHashPartitioned && i < kHashPartitions; ++i) {
+        server.Execute("CREATE TABLE " + table.strName + "_p" + std::to_string(i) +
+                       " PARTITION OF " + table.strName + " FOR VALUES WITH (MODULUS " +
+                       std::to_string(kHashPartitions) + ", REMAINDER " + std::to_string(i) + ")");
+    }
     std::string values;
     for (const auto& [nId, strKey] : table.rows) {
         values += (values.empty() ? "(" : ", (") + std::to_string(nId) + ", 'n" +
@@ -121,6 +130,15 @@ std::vector<DifferentialTable> PostgresCases() {
     // Ids past 2^31.
     tables.push_back(BigIds(tables[3]));
     tables.push_back(BigIds(tables[6]));
+    // The rows in hash partitions, an index on (K, Id) in each, searched as
+    // on a large table and the results merged in the browse order.
+    // NULL keys ascending, keys NOT NULL descending.
+    for (const std::size_t nCase : {std::size_t{3}, std::size_t{8}}) {
+        DifferentialTable table = HashPartitioned(tables[nCase]);
+        table.bIndexed = true;
+        table.strConnectSettings = kLargeTablePlans;
+        tables.push_back(nCase == 3 ? table : Descending(table));
+    }
     return tables;
 }
 
@@ -347,7 +365,7 @@ std::vector<std::string> ServerPlan(CTableDoc& source, const IssuedQuery& query,
 
 // Every query that continues from a row reads that row's key by its data
 // field (the primary key), once, before one search of the index on the key:
-// PostgreSQL's InitPlan and an index scan with an index condition, MariaDB's
+// PostgreSQL's InitPlan and an index scan on a row value, MariaDB's
 // const subquery and a range or ref search of the index, neither with a sort.
 TEST_P(ServerDriverShapedTest, TheAnchorRowsKeyIsOneLookupBeforeOneIndexSearch) {
     CTestDatabaseServer& server = GetParam().server();
@@ -405,15 +423,20 @@ TEST_P(ServerDriverShapedTest, TheAnchorRowsKeyIsOneLookupBeforeOneIndexSearch) 
         if (bPostgres) {
             EXPECT_NE(strPlan.find("InitPlan"), std::string::npos) << strPlan;
             EXPECT_NE(strPlan.find("using ixk on p"), std::string::npos) << strPlan;
-            EXPECT_TRUE(strPlan.find("Index Cond: (k ") != std::string::npos ||
-                        strPlan.find("Index Cond: ((k ") != std::string::npos)
-                << strPlan;
+            // The key and Id as one row value: one range of the index, the
+            // run and the keys beyond it alike.
+            EXPECT_NE(strPlan.find("Index Cond: (ROW(k, id) "), std::string::npos) << strPlan;
         } else {
-            ASSERT_EQ(plan.size(), 2u) << strPlan;
+            // The condition spelt out names the anchor row's key twice: two
+            // lookups, one range.
+            ASSERT_GE(plan.size(), 2u) << strPlan;
+            ASSERT_LE(plan.size(), 3u) << strPlan;
             EXPECT_TRUE(plan[0].rfind("PRIMARY range ixK", 0) == 0 ||
                         plan[0].rfind("PRIMARY ref ixK", 0) == 0)
                 << strPlan;
-            EXPECT_EQ(plan[1].rfind("SUBQUERY const PRIMARY", 0), 0u) << strPlan;
+            for (std::size_t i = 1; i < plan.size(); ++i) {
+                EXPECT_EQ(plan[i].rfind("SUBQUERY const PRIMARY", 0), 0u) << strPlan;
+            }
         }
     }
     EXPECT_GT(nAnchored, 10);
