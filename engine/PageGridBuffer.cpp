@@ -162,13 +162,20 @@ bool CPageGrid::SortScansTable(std::int32_t nPageRows) {
     if (!sortScansTable) {
         // A continuation, as page moves run them: the first page alone
         // reads a table in key order with a plain scan that stops early.
-        PagingQueryBuilder::Condition after;
-        after.strMarked = "(" + m_query.KeyExpression() + ") > ?";
-        after.strReadable = after.strMarked;
-        after.parameters.push_back(Variant::FromI8(0));
-        const CPagingQuery next = m_query.ComposeFrom("ASC", {after});
-        sortScansTable =
-            Document().ExplainIndexUse(next.strText, next.parameters, nPageRows) == IndexUse::Other;
+        // The key's type is not known yet: a number, then a text. A value
+        // of another type than the key's can only keep an index out (MariaDB
+        // compares a text column with a number as numbers), so the sort has
+        // an index when either is read through one.
+        const auto scans = [&](Variant value) {
+            PagingQueryBuilder::Condition after;
+            after.strMarked = "(" + m_query.KeyExpression() + ") > ?";
+            after.strReadable = after.strMarked;
+            after.parameters.push_back(std::move(value));
+            const CPagingQuery next = m_query.ComposeFrom("ASC", {after});
+            return Document().ExplainIndexUse(next.strText, next.parameters, nPageRows) ==
+                   IndexUse::Other;
+        };
+        sortScansTable = scans(Variant::FromI8(0)) && scans(Variant::FromText(""));
     }
     return *sortScansTable;
 }

@@ -35,6 +35,7 @@
 #include "app/TableCommands.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
+#include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
 #include "engine/TableExport.h"
 #include "res/StringTable.h"
@@ -488,15 +489,19 @@ TEST_P(ServerExportTest, AQueryPastItsTimeOutIsStoppedOnTheServer) {
 }
 
 // The command line's export reads the whole table in one query where the driver hands the
-// result over in parts (psqlODBC through a server cursor) and page by page elsewhere; either
-// way it writes what the page walk writes: runs of equal keys, NULL keys, quotes, separators
-// and characters beyond ASCII, ascending and descending, on a key the server may hold NULL
-// in (PostgreSQL sorts NULL last, the browse order first).
+// result over in parts (psqlODBC through a server cursor) and page by page elsewhere unless
+// no index holds the sort; either way it writes what the page walk writes: runs of equal
+// keys, NULL keys, quotes, separators and characters beyond ASCII, ascending and descending,
+// on keys the server may hold NULL in (PostgreSQL sorts NULL last, the browse order first).
 TEST(ServerExportOrderTest, TheCommandLineWritesWhatThePageWalkWrites) {
     struct Server {
         std::function<CTestDatabaseServer&()> server;
         const char* pNumbers;  // rows i = 1..1500
         bool bStreams;
+    };
+    struct Sort {
+        const char* pOrderBy;
+        bool bScans;  // no index holds it
     };
     const std::string strValues =
         "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 7) % 23 END, CASE WHEN i % 13 = 0 THEN NULL"
@@ -506,6 +511,8 @@ TEST(ServerExportOrderTest, TheCommandLineWritesWhatThePageWalkWrites) {
         {SharedPostgresServer, "generate_series(1, 1500) AS i", true},
         {SharedMariaDbServer, "(SELECT seq AS i FROM seq_1_to_1500) AS n", false},
     };
+    const Sort sorts[] = {
+        {"grp", false}, {"grp DESC", false}, {"name", false}, {"CONCAT(name, grp) DESC", true}};
     for (const Server& item : servers) {
         CTestDatabaseServer& server = item.server();
         SCOPED_TRACE(server.Name());
@@ -513,40 +520,48 @@ TEST(ServerExportOrderTest, TheCommandLineWritesWhatThePageWalkWrites) {
         server.Execute(
             "CREATE TABLE export_rows (id INTEGER PRIMARY KEY, grp INTEGER, name VARCHAR(40))");
         server.Execute("INSERT INTO export_rows SELECT i, " + strValues + " FROM " + item.pNumbers);
-        server.Execute("CREATE INDEX ix_export_rows ON export_rows (grp, id)");
-        for (const char* pOrderBy : {"grp", "grp DESC", "name"}) {
-            SCOPED_TRACE(pOrderBy);
+        server.Execute("CREATE INDEX ix_export_rows_grp ON export_rows (grp, id)");
+        server.Execute("CREATE INDEX ix_export_rows_name ON export_rows (name, id)");
+        COdbcConnection connection;
+        connection.SetStreamingResults(true);
+        connection.Open(server.ConnectionString());
+        EXPECT_EQ(connection.StreamsResults(), item.bStreams);
+        if (item.bStreams) {
+            // The connection string's own choice stands.
+            connection.Open(server.ConnectionString("UseDeclareFetch=0"));
+            EXPECT_FALSE(connection.StreamsResults());
+        }
+        connection.SetStreamingResults(false);
+        connection.Open(server.ConnectionString());
+        EXPECT_FALSE(connection.StreamsResults());
+        CSQLTableDoc document(connection);
+        for (const Sort& sort : sorts) {
+            SCOPED_TRACE(sort.pOrderBy);
             std::ostringstream out;
             std::ostringstream err;
             ASSERT_EQ(RunExportCommand({"--odbc", server.ConnectionString(), "--table",
-                                        "export_rows", "--data-field", "id", "--order-by", pOrderBy,
-                                        "--columns", "id,grp,name"},
+                                        "export_rows", "--data-field", "id", "--order-by",
+                                        sort.pOrderBy, "--columns", "id,grp,name"},
                                        out, err),
                       0)
                 << err.str();
-            COdbcConnection connection;
-            connection.SetStreamingResults(true);
-            connection.Open(server.ConnectionString());
-            EXPECT_EQ(connection.StreamsResults(), item.bStreams);
-            if (item.bStreams) {
-                // The connection string's own choice stands.
-                connection.Open(server.ConnectionString("UseDeclareFetch=0"));
-                EXPECT_FALSE(connection.StreamsResults());
-            }
-            connection.SetStreamingResults(false);
-            connection.Open(server.ConnectionString());
-            EXPECT_FALSE(connection.StreamsResults());
-            CSQLTableDoc document(connection);
             ExportSettings settings;
             settings.strTable = "export_rows";
             settings.strDataField = "id";
-            settings.strOrderBy = pOrderBy;
+            settings.strOrderBy = sort.pOrderBy;
             settings.fields = {"id", "grp", "name"};
             CTableExport walk(document, settings, 7);
             std::ostringstream walked;
             ASSERT_TRUE(walk.Write(walked));
             EXPECT_EQ(out.str(), walked.str());
             EXPECT_EQ(walk.GetRowsWritten(), 1500);
+            // Whatever the type of the key, the plan answer follows the index.
+            MemoryListControl list(7);
+            CPageGrid grid(&list, &document);
+            grid.AddColumn("id", "%s", "id", LVCFMT_LEFT, 100);
+            ASSERT_TRUE(grid.Open("export_rows", "id", sort.pOrderBy, "%s", "", "",
+                                  TBLV_NOFIRSTPAGE, false));
+            EXPECT_EQ(grid.SortScansTable(7), sort.bScans);
         }
         server.Execute("DROP TABLE export_rows");
     }
