@@ -128,6 +128,22 @@ void MakeSessionReadOnly(SQLHDBC dbc, SessionFamily family) {
     }
 }
 
+// PostgreSQL plans a prepared statement afresh at every run while it guesses
+// that a plan for its values beats the one plan for any values; a paging
+// query's one plan is one index range whatever the values, and planning it
+// again (over every partition of a partitioned table) costs more than the
+// run. Servers before 12 have no such setting and plan as they always did.
+void KeepOnePlanPerStatement(SQLHDBC dbc, SessionFamily family) {
+    if (family != SessionFamily::Postgres) {
+        return;
+    }
+    try {
+        RunOnSession(dbc, "SET plan_cache_mode = force_generic_plan");
+    } catch (const DatabaseError&) {
+        // An older server: its own choice of plans stays.
+    }
+}
+
 // The server ends a statement of the session that runs longer than timeout,
 // even when the client can no longer ask it to (a process that died).
 void SetServerStatementTimeout(SQLHDBC dbc, SessionFamily family,
@@ -320,6 +336,7 @@ void COdbcConnection::Impl::Connect(const ConnectStep& connect, bool bWritable,
         if (!bWritable) {
             MakeSessionReadOnly(dbc, family);
             bReadOnlyOnServer = family != SessionFamily::Other;
+            KeepOnePlanPerStatement(dbc, family);
         }
         SetServerStatementTimeout(dbc, family, statementTimeout);
     } catch (...) {

@@ -216,8 +216,13 @@ std::string CQueryDialect::BoundLimitedText(const std::string& query, int rowCou
             return "SET ROWCOUNT ?\n\r" + query;
         // One row is asked for in the text itself: a planner that cannot see
         // the limit (SQLite's) scans an index in order rather than seek the
-        // ranges an OR joins, as a text seek's.
+        // ranges an OR joins, as a text seek's. PostgreSQL gets every count
+        // as a number: it keeps one plan of a prepared statement (see
+        // COdbcConnection), which must know how few rows are wanted.
         case RowLimitStyle::LimitClause:
+            if (rowCount > 0 && StartsWithSelect(query) && m_dbms == Dbms::Postgres) {
+                return query + " LIMIT " + std::to_string(rowCount);
+            }
             if (rowCount > 0 && StartsWithSelect(query)) {
                 count = rowCount == 1 ? CountParameter::None : CountParameter::Last;
                 return query + (rowCount == 1 ? " LIMIT 1" : " LIMIT ?");

@@ -370,22 +370,31 @@ TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
         std::string expectedHints;
         PlanDialect expectedPlan;
         std::string expectedFirstRow;  // a subquery's limit to one row, where it is a clause
+        // The text of a prepared statement for 25 rows, and the keyset condition.
+        std::string expectedBound;
+        KeysetCondition expectedKeyset;
     };
     const std::string query = "SELECT * FROM T ORDER BY (a) ASC, id ASC";
     const Case cases[] = {
         {"Microsoft SQL Server", "\"", "SET ROWCOUNT 25\n\r" + query, "'it''s \"x\"'", "(INDEX = )",
-         PlanDialect::None, ""},
+         PlanDialect::None, "", "SET ROWCOUNT ?\n\r" + query, KeysetCondition::Runs},
+        // PostgreSQL's one plan of a statement must know its limit.
         {"PostgreSQL", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::PostgreSql,
-         " LIMIT 1"},
-        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1"},
-        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1"},
+         " LIMIT 1", query + " LIMIT 25", KeysetCondition::RowValue},
+        {"MariaDB", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1",
+         query + " LIMIT ?", KeysetCondition::SpeltOut},
+        {"MySQL", "`", query + " LIMIT 25", "`it's \"x\"`", "", PlanDialect::MySql, " LIMIT 1",
+         query + " LIMIT ?", KeysetCondition::SpeltOut},
         {"SQLite", "\"", query + " LIMIT 25", "\"it's \"\"x\"\"\"", "", PlanDialect::Sqlite,
-         " LIMIT 1"},
+         " LIMIT 1", query + " LIMIT ?", KeysetCondition::Runs},
         {"Oracle", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
-         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY"},
+         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY", query + " FETCH FIRST ? ROWS ONLY",
+         KeysetCondition::Runs},
         {"DB2/LINUXX8664", "\"", query + " FETCH FIRST 25 ROWS ONLY", "\"it's \"\"x\"\"\"", "",
-         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY"},
-        {"Some DBMS", " ", query, "'it''s \"x\"'", "", PlanDialect::None, ""},
+         PlanDialect::None, " FETCH FIRST 1 ROWS ONLY", query + " FETCH FIRST ? ROWS ONLY",
+         KeysetCondition::Runs},
+        {"Some DBMS", " ", query, "'it''s \"x\"'", "", PlanDialect::None, "", query,
+         KeysetCondition::Runs},
     };
     for (const Case& c : cases) {
         CQueryDialect dialect = CQueryDialect::ForDbms(c.pDbms, c.pQuote);
@@ -394,7 +403,36 @@ TEST(QueryDialectTest, EachDbmsGetsItsRowLimitAliasAndHints) {
         EXPECT_EQ(dialect.DefaultHints(), c.expectedHints) << c.pDbms;
         EXPECT_EQ(dialect.GetPlanDialect(), c.expectedPlan) << c.pDbms;
         EXPECT_EQ(dialect.FirstRowClause(), c.expectedFirstRow) << c.pDbms;
+        CQueryDialect::CountParameter count = CQueryDialect::CountParameter::None;
+        EXPECT_EQ(dialect.BoundLimitedText(query, 25, count), c.expectedBound) << c.pDbms;
+        EXPECT_EQ(count == CQueryDialect::CountParameter::None,
+                  c.expectedBound.find('?') == std::string::npos)
+            << c.pDbms;
+        EXPECT_EQ(dialect.GetKeysetCondition(), c.expectedKeyset) << c.pDbms;
     }
+}
+
+// The view's prepared statements on PostgreSQL are planned once, for any
+// values: a page move runs its statement without planning it again.
+TEST(PostgresSessionTest, APreparedStatementKeepsOnePlan) {
+    CTestDatabaseServer& server = SharedPostgresServer();
+    server.Execute("DROP TABLE IF EXISTS Planned");
+    server.Execute("CREATE TABLE Planned AS SELECT generate_series(1, 500) AS Id");
+    COdbcConnection connection;
+    connection.Open(server.ConnectionString());
+    CSQLTableDoc doc(connection);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(doc.OpenBoundQuery("SELECT Id FROM Planned WHERE Id > ? ORDER BY Id",
+                                       {Variant::FromI4(i * 10)}, 40));
+        doc.CloseQuery();
+    }
+    ASSERT_TRUE(
+        doc.OpenQuery("SELECT CONCAT(SUM(generic_plans), '/', SUM(custom_plans)) AS plans"
+                      " FROM pg_prepared_statements WHERE statement LIKE '%FROM Planned%'",
+                      0));
+    EXPECT_EQ(doc.GetFieldValue("plans").ToText(), "8/0");
+    doc.CloseQuery();
+    server.Execute("DROP TABLE Planned");
 }
 
 TEST(QueryDialectTest, OnlyASelectGetsALimitClauseAndZeroMeansNoLimit) {
