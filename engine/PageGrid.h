@@ -329,8 +329,13 @@ class CPageGrid {
         }
     };
     std::optional<RowMark> FirstRowIn(const KeyRange& range);
-    bool SeekInRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
-                      const std::string& strFirstRow, CTableRow& found);
+    std::vector<std::optional<RowMark>> FirstRowsIn(const std::vector<KeyRange>& ranges,
+                                                    const std::string& strFirstRow);
+    std::optional<std::size_t> KeepHeldSpellings(const SeekPrefix& prefix,
+                                                 const std::string& strFirstRow,
+                                                 std::vector<std::string>& held);
+    std::optional<bool> SeekThroughBlocks(const SeekPrefix& prefix, const Variant& varPattern,
+                                          const std::string& strFirstRow, CTableRow& found);
     bool FirstOfCandidates();
     CTableDoc& Document() const;
 
@@ -353,7 +358,8 @@ class CPageGrid {
     std::vector<Variant> m_pageValues;
     std::ptrdiff_t m_nDataCell = -1;    // the display column that shows the data field, or -1
     QueryParameters m_queryParameters;  // LoadQuery's, storage kept
-    // The text seek's ranges and the values of its statement, storage kept.
+    // The text seek's spellings, ranges and the values of its statement, storage kept.
+    std::vector<std::string> m_seekSpellings;
     std::vector<KeyRange> m_seekRanges;
     QueryParameters m_seekParameters;
     // Entries taken out of m_keys, for SetKey to fill again.

@@ -34,25 +34,46 @@ namespace {
 // reads them once where a probe for each would read them again.
 constexpr std::size_t kMaxSeekSpellings = 16;
 
-// The letters of a prefix whose every spelling one statement asks about: 2^5 ranges at most.
+// The letters whose every spelling one statement of the seek asks about: 2^5 ranges for each
+// spelling kept of the letters before them.
 constexpr std::size_t kMaxAskedLetters = 5;
 
-// The ranges of the keys behind blanks and of every spelling of the prefix (each of its
-// ASCII letters in either case) into ranges, whose texts keep their storage.
-void SpellingRanges(const SeekPrefix& prefix, std::vector<KeyRange>& ranges) {
-    const std::size_t nSpellings = std::size_t{1} << prefix.letters.size();
-    ranges.resize(nSpellings + 1);
-    ranges[0].strLow = " ";
-    SetUpperBound(ranges[0]);
-    for (std::size_t nFlips = 0; nFlips < nSpellings; ++nFlips) {
-        KeyRange& range = ranges[nFlips + 1];
-        range.strLow = prefix.strPrefix;
-        for (std::size_t i = 0; i < prefix.letters.size(); ++i) {
-            if (((nFlips >> i) & 1u) != 0) {
-                char& c = range.strLow[prefix.letters[i]];
-                c = OtherCaseLetter(c);
+// The ranges one statement of the seek asks about at most.
+constexpr std::size_t kMaxAskedRanges = 2 * (std::size_t{1} << kMaxAskedLetters) + 1;
+
+// Each of bases with the prefix's letters nFirst up to nLast (not included) in either case,
+// into spellings, whose texts keep their storage.
+void Spell(const std::vector<std::string>& bases, const std::vector<std::size_t>& letters,
+           std::size_t nFirst, std::size_t nLast, std::vector<std::string>& spellings) {
+    const std::size_t nFlips = std::size_t{1} << (nLast - nFirst);
+    spellings.resize(bases.size() * nFlips);
+    auto spelling = spellings.begin();
+    for (const std::string& base : bases) {
+        for (std::size_t nFlip = 0; nFlip < nFlips; ++nFlip, ++spelling) {
+            *spelling = base;
+            for (std::size_t i = nFirst; i < nLast; ++i) {
+                if (((nFlip >> (i - nFirst)) & 1u) != 0) {
+                    char& c = (*spelling)[letters[i]];
+                    c = OtherCaseLetter(c);
+                }
             }
         }
+    }
+}
+
+// The ranges of the keys that begin with the first nLength characters of each spelling, after
+// that of the keys behind blanks when bBlanks, into ranges, whose texts keep their storage.
+void RangesOf(const std::vector<std::string>& spellings, std::size_t nLength, bool bBlanks,
+              std::vector<KeyRange>& ranges) {
+    const std::size_t nFirst = bBlanks ? 1 : 0;
+    ranges.resize(nFirst + spellings.size());
+    if (bBlanks) {
+        ranges[0].strLow = " ";
+        SetUpperBound(ranges[0]);
+    }
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        KeyRange& range = ranges[nFirst + i];
+        range.strLow.assign(spellings[i], 0, nLength);
         SetUpperBound(range);
     }
 }
@@ -165,13 +186,89 @@ std::optional<std::vector<KeyRange>> CPageGrid::SpellingsWithKeys(const SeekPref
     return ranges;
 }
 
-// The seek of a prefix of few letters in one statement, ranges being those of its spellings
-// and of the keys behind blanks: the first match of each range passing the filter, each one
-// search of the index, and the first of them in browse order, as the server orders them.
-// Every match lies in one of the ranges, so the first of the ranges' first matches is the
-// first match. The text is kept; a seek binds new values only.
-bool CPageGrid::SeekInRanges(const std::vector<KeyRange>& ranges, const Variant& varPattern,
-                             const std::string& strFirstRow, CTableRow& found) {
+// The first row in browse order (data field and key) of each of ranges, the WHERE clause
+// aside, in one statement: nullopt for a range without keys.
+std::vector<std::optional<CPageGrid::RowMark>> CPageGrid::FirstRowsIn(
+    const std::vector<KeyRange>& ranges, const std::string& strFirstRow) {
+    const CPagingQuery query = m_query.ComposeFirstRows(ranges, strFirstRow);
+    CTableDoc& document = Document();
+    std::vector<std::optional<RowMark>> marks(ranges.size());
+    try {
+        QueryCloser closer(document);
+        for (bool bRow = document.OpenBoundQuery(query.strText, query.parameters,
+                                                 static_cast<int>(ranges.size()));
+             bRow; bRow = document.MoveNext()) {
+            const std::int64_t nRange = document.GetFieldValue(m_query.SeekRangeColumn()).ToI8();
+            if (nRange >= 0 && static_cast<std::size_t>(nRange) < marks.size()) {
+                marks[static_cast<std::size_t>(nRange)] =
+                    RowMark{document.GetFieldValue(m_query.SeekDataColumn()).ToI8(),
+                            document.GetFieldValue(m_query.SortAlias()).ToText()};
+            }
+        }
+        closer.Close();
+        return marks;
+    } catch (Error& error) {
+        error.SetSql(query.strReadable);
+        throw;
+    }
+}
+
+// The spellings of the prefix's letters before its last five (or fewer) that keys begin with,
+// into held, five letters a statement (which asks each range for its first row), each
+// spelling kept extended by the next five letters in either case; the number of the first
+// letter that follows them. A spelling whose range gives the same row as one kept before is
+// the same range under a collation that ignores case (under an order by code point the ranges
+// of two spellings are disjoint), and the keys of its matches lie in the ranges of the one
+// kept. nullopt where more than kMaxAskedRanges ranges would be asked about.
+std::optional<std::size_t> CPageGrid::KeepHeldSpellings(const SeekPrefix& prefix,
+                                                        const std::string& strFirstRow,
+                                                        std::vector<std::string>& held) {
+    const std::vector<std::size_t>& letters = prefix.letters;
+    std::vector<std::string>& spellings = m_seekSpellings;
+    std::size_t nFirst = 0;
+    for (; letters.size() - nFirst > kMaxAskedLetters; nFirst += kMaxAskedLetters) {
+        const std::size_t nLast = nFirst + kMaxAskedLetters;
+        Spell(held, letters, nFirst, nLast, spellings);
+        if (spellings.size() > kMaxAskedRanges) {
+            return std::nullopt;
+        }
+        RangesOf(spellings, letters[nLast - 1] + 1, false, m_seekRanges);
+        const std::vector<std::optional<RowMark>> marks = FirstRowsIn(m_seekRanges, strFirstRow);
+        held.clear();
+        for (auto mark = marks.begin(); mark != marks.end(); ++mark) {
+            if (*mark && std::find(marks.begin(), mark, *mark) == mark) {
+                held.push_back(spellings[static_cast<std::size_t>(mark - marks.begin())]);
+            }
+        }
+    }
+    return nFirst;
+}
+
+// The text seek in one statement for a prefix of up to five letters, in one more for each
+// five letters beyond (KeepHeldSpellings). Every match begins with a spelling of the prefix
+// or with blanks, so it lies in the range of one; the statement asks each range for its first
+// match passing the filter, each one search of the index, the server orders those rows by key
+// and data field, and the first is the first match, however the ranges overlap. nullopt where
+// more than kMaxAskedRanges ranges would be asked about.
+std::optional<bool> CPageGrid::SeekThroughBlocks(const SeekPrefix& prefix,
+                                                 const Variant& varPattern,
+                                                 const std::string& strFirstRow, CTableRow& found) {
+    std::vector<std::string> held = {prefix.strPrefix};
+    const std::optional<std::size_t> nFirst = KeepHeldSpellings(prefix, strFirstRow, held);
+    if (!nFirst) {
+        return std::nullopt;
+    }
+    std::vector<std::string>& spellings = m_seekSpellings;
+    Spell(held, prefix.letters, *nFirst, prefix.letters.size(), spellings);
+    if (spellings.size() + 1 > kMaxAskedRanges) {
+        return std::nullopt;
+    }
+    RangesOf(spellings, prefix.strPrefix.size(), true, m_seekRanges);
+    const std::vector<KeyRange>& ranges = m_seekRanges;
+    if (!std::all_of(ranges.begin(), ranges.end(),
+                     [](const KeyRange& range) { return range.bHasHigh; })) {
+        return std::nullopt;
+    }
     m_query.RangesSeekParameters(ranges, varPattern, m_seekParameters);
     const auto readable = [&] {
         return m_query.ComposeRangesSeek(ranges, varPattern, strFirstRow).strReadable;
@@ -203,12 +300,10 @@ std::optional<bool> CPageGrid::SeekThroughSpellings(const Variant& varPattern, C
         return std::nullopt;
     }
     const std::string strFirstRow = Document().FirstRowClause();
-    if (prefix->letters.size() <= kMaxAskedLetters && !strFirstRow.empty()) {
-        std::vector<KeyRange>& ranges = m_seekRanges;
-        SpellingRanges(*prefix, ranges);
-        if (std::all_of(ranges.begin(), ranges.end(),
-                        [](const KeyRange& range) { return range.bHasHigh; })) {
-            return SeekInRanges(ranges, varPattern, strFirstRow, found);
+    if (!strFirstRow.empty()) {
+        if (const std::optional<bool> bFound =
+                SeekThroughBlocks(*prefix, varPattern, strFirstRow, found)) {
+            return bFound;
         }
     }
     const std::optional<std::vector<KeyRange>> ranges = SpellingsWithKeys(*prefix);

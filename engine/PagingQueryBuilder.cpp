@@ -124,31 +124,15 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // The data source writes the alias as its DBMS takes it (a string literal
     // on SQL Server and SQLite, a quoted name elsewhere); the column still
     // comes back named "Sort by (" + clause + ")".
-    const auto quoteAlias = [this](const std::string& strName) {
-        return m_pDocument != nullptr ? m_pDocument->QuoteAlias(strName) : QuoteSqlLiteral(strName);
-    };
     const std::string strAlias = "Sort by " + frame.strKey;
-    frame.strAliasAs = " AS " + quoteAlias(strAlias);
+    frame.strAliasAs = " AS " + QuoteAlias(strAlias);
     std::string strTable = " FROM " + settings.strTable;
     if (!settings.strHints.empty()) {
         strTable += " " + CloseLineComment(settings.strHints);
     }
     const std::string strTail = frame.strKey + frame.strAliasAs + strTable;
     frame.strSortAlias = strAlias;
-    // The ranges seek names the data field and the key of each range's row itself: the
-    // data field as written may not name the column of a derived table.
-    const std::string strDataAlias = "Data field of " + frame.strKey;
-    const IdentifierQuotes quotes =
-        m_pDocument != nullptr ? m_pDocument->GetIdentifierQuotes() : IdentifierQuotes{"\"", "\""};
-    const std::string strSortName = QuoteIdentifier(strAlias, quotes.strOpen, quotes.strClose);
-    const std::string strDataName = QuoteIdentifier(strDataAlias, quotes.strOpen, quotes.strClose);
-    frame.strSeekHead =
-        "SELECT " + settings.strDataField + " AS " + quoteAlias(strDataAlias) + ", " + strTail;
-    frame.strSeekPick = "SELECT " + strDataName + " FROM (";
-    const std::string& strOrder = Reversed("ASC", clause.bDescending);
-    frame.strSeekOrder =
-        ") AS seek ORDER BY " + strSortName + " " + strOrder + ", " + strDataName + " " + strOrder;
-    frame.rangesSeek = QueryFrame::KeptSeek();
+    FrameSeeks(frame, strTail);
     // The data field is SQL, quoted where its name needs it; its column comes
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
@@ -172,6 +156,36 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     return frame;
 }
 
+std::string PagingQueryBuilder::QuoteAlias(const std::string& strAlias) const {
+    return m_pDocument != nullptr ? m_pDocument->QuoteAlias(strAlias) : QuoteSqlLiteral(strAlias);
+}
+
+IdentifierQuotes PagingQueryBuilder::Quotes() const {
+    return m_pDocument != nullptr ? m_pDocument->GetIdentifierQuotes()
+                                  : IdentifierQuotes{"\"", "\""};
+}
+
+// The seeks' subqueries name the data field, the key and the range of their rows themselves:
+// the data field as written may not name a column of a derived table.
+void PagingQueryBuilder::FrameSeeks(QueryFrame& frame, const std::string& strTail) const {
+    frame.strDataAlias = "Data field of " + frame.strKey;
+    frame.strRangeAlias = "Range of " + frame.strKey;
+    frame.strRangeAs = " AS " + QuoteAlias(frame.strRangeAlias);
+    frame.strSeekColumns =
+        m_settings.strDataField + " AS " + QuoteAlias(frame.strDataAlias) + ", " + strTail;
+    frame.strSeekHead = "SELECT " + frame.strSeekColumns;
+    const IdentifierQuotes quotes = Quotes();
+    const std::string strSortName =
+        QuoteIdentifier(frame.strSortAlias, quotes.strOpen, quotes.strClose);
+    const std::string strDataName =
+        QuoteIdentifier(frame.strDataAlias, quotes.strOpen, quotes.strClose);
+    frame.strSeekPick = "SELECT " + strDataName + " FROM (";
+    const std::string& strOrder = Reversed("ASC", frame.bDescending);
+    frame.strSeekOrder =
+        ") AS seek ORDER BY " + strSortName + " " + strOrder + ", " + strDataName + " " + strOrder;
+    frame.rangesSeek = QueryFrame::KeptSeek();
+}
+
 // The display columns' fields in the data source's identifier quotes where
 // they need them, then the data field as written; a field named twice, or
 // named as the sort column, once. "*" without fields.
@@ -179,8 +193,7 @@ std::string PagingQueryBuilder::SelectList(const QueryFrame& frame) const {
     if (m_selectFields.empty()) {
         return "*";
     }
-    const IdentifierQuotes quotes =
-        m_pDocument != nullptr ? m_pDocument->GetIdentifierQuotes() : IdentifierQuotes{"\"", "\""};
+    const IdentifierQuotes quotes = Quotes();
     std::vector<std::string_view> names{frame.strDataColumn, frame.strSortAlias};
     std::string strList = m_settings.strDataField;
     for (const std::string& strField : m_selectFields) {
@@ -487,6 +500,26 @@ CPagingQuery PagingQueryBuilder::ComposeRangesSeek(const std::vector<KeyRange>& 
     query.strReadable = "SELECT *, " + strRow + strRowIs + strReadable + strPicked;
     query.strText =
         "SELECT " + SelectList(frame) + ", " + strRow + strRowIs + query.strText + strPicked;
+    return query;
+}
+
+CPagingQuery PagingQueryBuilder::ComposeFirstRows(const std::vector<KeyRange>& ranges,
+                                                  const std::string& strFirstRow) const {
+    const QueryFrame& frame = Frame();
+    CPagingQuery query;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const std::string strNumber = std::to_string(i);
+        const std::string strHead =
+            "SELECT " + strNumber + frame.strRangeAs + ", " + frame.strSeekColumns;
+        const CPagingQuery branch =
+            ComposeUnder(strHead, strHead, "ASC", {RangeCondition(ranges[i])}, false);
+        const std::string strStart = i == 0 ? "SELECT * FROM (" : " UNION ALL SELECT * FROM (";
+        const std::string strEnd = strFirstRow + ") AS s" + strNumber;
+        query.strReadable += strStart + branch.strReadable + strEnd;
+        query.strText += strStart + branch.strText + strEnd;
+        query.parameters.insert(query.parameters.end(), branch.parameters.begin(),
+                                branch.parameters.end());
+    }
     return query;
 }
 

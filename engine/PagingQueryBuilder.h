@@ -136,6 +136,13 @@ class PagingQueryBuilder {
     // Its executed text for nRanges ranges that all have an upper bound, composed once per
     // number of ranges while the settings stay.
     const std::string& RangesSeekText(std::size_t nRanges, const std::string& strFirstRow) const;
+    // The first row in browse order of each of ranges (the filter aside) in one statement,
+    // as the range's number (SeekRangeColumn), its data field (SeekDataColumn) and its key
+    // (SortAlias), each range kept to its row by strFirstRow; ranges without keys give none.
+    CPagingQuery ComposeFirstRows(const std::vector<KeyRange>& ranges,
+                                  const std::string& strFirstRow) const;
+    const std::string& SeekRangeColumn() const { return Frame().strRangeAlias; }
+    const std::string& SeekDataColumn() const { return Frame().strDataAlias; }
     // Its values, into parameters (their storage kept): range after range, its bounds, the
     // pattern and the filter's values.
     void RangesSeekParameters(const std::vector<KeyRange>& ranges, const Variant& varPattern,
@@ -187,11 +194,15 @@ class PagingQueryBuilder {
             std::string strText;
         };
         std::vector<KnownKind> kindTexts;
-        // The ranges seek's: a range's first row as "SELECT F AS data alias, (K) AS sort
-        // alias FROM table [hints]", the order of the rows found by those aliases, and the
-        // text kept for a number of ranges.
+        // The seeks': a range's first row as "F AS data alias, (K) AS sort alias FROM table
+        // [hints]" and with "SELECT " in front, the order of the rows found by those
+        // aliases, and the ranges seek's text kept for a number of ranges.
+        std::string strSeekColumns;
         std::string strSeekHead;
         std::string strSeekPick;
+        std::string strDataAlias;   // the names the seeks' subqueries give the data field
+        std::string strRangeAlias;  // and the number of the range, and " AS " that name
+        std::string strRangeAs;
         std::string strSeekOrder;
         struct KeptSeek {
             std::size_t nRanges = 0;
@@ -203,6 +214,9 @@ class PagingQueryBuilder {
     const QueryFrame& Frame() const;
     std::string SelectList(const QueryFrame& frame) const;
     void Forget();
+    std::string QuoteAlias(const std::string& strAlias) const;
+    IdentifierQuotes Quotes() const;
+    void FrameSeeks(QueryFrame& frame, const std::string& strTail) const;
     CPagingQuery ComposeUnder(std::string_view strReadableHead, std::string_view strTextHead,
                               const std::string& strDirection,
                               const std::vector<Condition>& conditions, bool bFiltered) const;

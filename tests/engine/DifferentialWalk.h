@@ -654,19 +654,18 @@ class DifferentialWalk {
         }
     }
 
-    // Under a collation that ignores case a probed seek of more than five letters costs two
-    // searches a letter of the prefix (one spelling followed), the probes of the whole
-    // spelling and of the keys behind blanks, and the pick among them; following every
-    // spelling it would give up after 16. One of up to five letters is one statement.
+    // Under a collation that ignores case every spelling's range holds the same keys (or, for
+    // a last 'Z' the order folds to 'z', none), so one spelling of each five letters is
+    // followed: a probed seek is one statement for each five letters of the prefix.
     void ExpectOneSpellingFollowed(const Variant& value, std::size_t nQueries) {
         const std::string& text = value.GetText();
-        if (!ProbeablePrefix(text + "%") || text.find_first_of("zZ") != std::string::npos) {
+        if (!ProbeablePrefix(text + "%")) {
             return;
         }
         const auto nLetters = static_cast<std::size_t>(
             std::count_if(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); }));
         EXPECT_GE(nQueries, 1u) << value.ToText();
-        EXPECT_LE(nQueries, nLetters <= 5 ? 1 : 2 * nLetters + 3) << value.ToText();
+        EXPECT_LE(nQueries, std::max<std::size_t>(1, (nLetters + 4) / 5)) << value.ToText();
     }
 
     // Returns the queries the seek ran.

@@ -69,10 +69,13 @@ std::vector<DifferentialTable> Cases() {
              "'\xC3\xA9mile'", "'\xC3\x89mile'", "'s%x'", "'s_x'", "''", "NULL", "'t'", "'~z'"},
             nSeed));
         // Keys that share a beginning of five letters, in several spellings
-        // and behind a blank: a seek follows each spelling through the index.
+        // and behind a blank, some of more than ten letters: a seek follows each spelling
+        // through the index.
         const std::vector<std::string> groups = {
-            "'Group 00012'", "'group 00012'", "'GROUP 00012'", "'Group 00013'", "' Group 00012'",
-            "'Group 0001'",  "NULL",          "'Groupie'",     "'Grou'",        "'gROUP 00012x'"};
+            "'Group 00012'",  "'group 00012'",      "'GROUP 00012'",
+            "'Group 00013'",  "' Group 00012'",     "'Group 0001'",
+            "NULL",           "'Groupie'",          "'Grou'",
+            "'gROUP 00012x'", "'Groupie Groupies'", "'groupie GROUPIES'"};
         tables.push_back(
             RandomTable("keys sharing a long beginning", "T", "TEXT", "%s", groups, nSeed));
         tables.back().bIndexed = nSeed == 29;

@@ -252,12 +252,10 @@ TEST(PlanTest, EveryQueryOfTheMovesSearchesTheIndex) {
     }
 }
 
-// Through an index a text seek of up to five letters is one statement: the first match of
-// each range (each spelling's, and the keys behind blanks) is one search of the index, the
-// server sorts only those rows, and the row is read by its data field. A longer prefix
-// follows its spellings letter by letter, each probe one search of the index for its range
-// (the keys of one spelling up to a letter, or of the whole prefix with LIKE); the first of
-// the rows found is picked by one query for exactly those rows, each found by its data field.
+// Through an index a text seek is one statement for each five letters of its prefix: the
+// first row of each range (each spelling's, and the keys behind blanks), or in the last its
+// first match, is one search of the index, the server sorts only those rows, and the row is
+// read by its data field.
 TEST(PlanTest, EveryProbeOfATextSeekSearchesTheIndex) {
     Browser browser(GroupsWithIndex(), 4);
     ASSERT_TRUE(browser.OpenT("K", "%s"));

@@ -1,6 +1,8 @@
 // CPageGrid::SeekItem: prefix seek for text sort keys, exact seek for the others.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/Error.h"
 #include "tests/engine/PageGridFixture.h"
 
@@ -120,7 +122,9 @@ TEST(SeekItemTest, RowsTheFilterHidesAreNotFound) {
 
 // Through an index the seek asks each range for its first row that passes the WHERE clause
 // and the filter row with its bound values, in either direction: the row that the server's
-// own LIKE query gives first.
+// own LIKE query gives first. One statement for each five letters typed; a longer prefix
+// first asks which spellings of its first letters keys begin with (for "smythe" none: the
+// key is behind blanks).
 TEST(SeekItemTest, ThroughTheRangesTheFilterStillHolds) {
     const std::string script = std::string(kNames) + "CREATE INDEX ixName ON T(Name, Id);";
     for (const char* pDirection : {"", " DESC"}) {
@@ -128,7 +132,7 @@ TEST(SeekItemTest, ThroughTheRangesTheFilterStillHolds) {
         Browser browser(script, 4);
         ASSERT_TRUE(browser.OpenT(std::string("Name") + pDirection, "%s", "Id <> 9"));
         ASSERT_TRUE(browser.m_grid.SetRowFilter({"Id < ?", "Id < 12", {Variant::FromI8(12)}}));
-        for (const char* pTyped : {"sm", "SMI", "o'", "Z", "ba", "q"}) {
+        for (const char* pTyped : {"sm", "SMI", "o'", "Z", "ba", "q", "smythe", "O'BRIEN"}) {
             SCOPED_TRACE(pTyped);
             const Variant pattern = Variant::FromText(std::string(pTyped) + "%");
             std::int64_t nExpected = -1;
@@ -146,8 +150,10 @@ TEST(SeekItemTest, ThroughTheRangesTheFilterStillHolds) {
             EXPECT_EQ(browser.m_grid.SeekItem(Variant::FromText(pTyped), found), nExpected != -1);
             EXPECT_EQ(found.nData, nExpected);
             const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
-            ASSERT_EQ(queries.size(), 1u);
-            EXPECT_NE(queries[0].strMarked.find(" UNION ALL "), std::string::npos);
+            EXPECT_EQ(queries.size(), std::strlen(pTyped) > 5 ? 2u : 1u);
+            for (const IssuedQuery& query : queries) {
+                EXPECT_NE(query.strMarked.find(") AS s0"), std::string::npos);  // ranges asked
+            }
         }
     }
 }

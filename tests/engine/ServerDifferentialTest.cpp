@@ -64,11 +64,14 @@ std::shared_ptr<CTableDoc> OpenOn(CTestDatabaseServer& server, const Differentia
 }
 
 // Keys that share a beginning of five letters, in several spellings and
-// behind a blank: a seek follows each spelling through the index.
+// behind a blank, some of more than ten letters: a seek follows each spelling through the
+// index.
 const std::vector<std::string>& GroupKeys() {
     static const std::vector<std::string> keys = {
-        "'Group 00012'", "'group 00012'", "'GROUP 00012'", "'Group 00013'", "' Group 00012'",
-        "'Group 0001'",  "NULL",          "'Groupie'",     "'Grou'",        "'gROUP 00012x'"};
+        "'Group 00012'",  "'group 00012'",      "'GROUP 00012'",
+        "'Group 00013'",  "' Group 00012'",     "'Group 0001'",
+        "NULL",           "'Groupie'",          "'Grou'",
+        "'gROUP 00012x'", "'Groupie Groupies'", "'groupie GROUPIES'"};
     return keys;
 }
 
