@@ -36,6 +36,11 @@ ServerBenchPostgresClient::ServerBenchPostgresClient(const std::string& strHost,
         throw std::runtime_error(std::string("libpq did not connect: ") +
                                  PQerrorMessage(m_pConnection.get()));
     }
+    // One plan per statement, as the view's session keeps them: left to
+    // itself the server may plan every run again (over every partition), and
+    // the figure would be the planner's rather than the client's.
+    Checked(PQexec(m_pConnection.get(), "SET plan_cache_mode = force_generic_plan"),
+            PGRES_COMMAND_OK, "one plan per statement");
 }
 
 ServerBenchPostgresClient::Result ServerBenchPostgresClient::Checked(PGresult* pResult,
