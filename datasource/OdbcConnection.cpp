@@ -335,7 +335,12 @@ void COdbcConnection::Impl::Connect(const ConnectStep& connect, bool bWritable,
         const SessionFamily family = FamilyOf(dbc);
         if (!bWritable) {
             MakeSessionReadOnly(dbc, family);
-            bReadOnlyOnServer = family != SessionFamily::Other;
+            // PostgreSQL is read-only too, but a query may lift that for the
+            // queries after it (set_config('default_transaction_read_only',
+            // 'off', false) is a function any fragment can call); there the
+            // rollback of every query undoes it. A query on MariaDB or MySQL
+            // cannot set a session variable.
+            bReadOnlyOnServer = family == SessionFamily::MySql;
             KeepOnePlanPerStatement(dbc, family);
         }
         SetServerStatementTimeout(dbc, family, statementTimeout);

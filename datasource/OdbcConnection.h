@@ -69,8 +69,10 @@ class COdbcConnection {
 
     bool IsOpen() const noexcept;
 
-    // True when the open session's transactions are read-only as the server
-    // itself keeps them (PostgreSQL, MariaDB, MySQL, confirmed at Open).
+    // True when the server itself keeps every transaction of the open
+    // session read-only and no query can change that (MariaDB, MySQL,
+    // confirmed at Open). PostgreSQL's session is read-only as well, but
+    // answers false: a query can lift it for the ones after.
     bool IsReadOnlyOnServer() const noexcept;
 
     // SQLGetInfo(SQL_DBMS_NAME) of the open connection, e.g. "Microsoft SQL Server".

@@ -131,10 +131,10 @@ void OdbcCursor::EndTransaction() {
 // Autocommit off where the driver has transactions, so that the rollback in
 // CloseCursor undoes whatever a statement might have written. A driver
 // without transactions, or one that refuses, keeps autocommit. So does a
-// session the server keeps read-only: each query is then a read-only
-// transaction of its own with a fresh snapshot, the server refuses every
-// write, and no BEGIN or ROLLBACK travels, a round trip each on psqlODBC
-// and one for the ROLLBACK on MariaDB Connector/ODBC.
+// session the server keeps read-only beyond the reach of any query
+// (MariaDB, MySQL): each query is then a read-only transaction of its own
+// with a fresh snapshot, the server refuses every write, and no ROLLBACK
+// travels after it.
 void OdbcCursor::MakeReadOnly(bool bReadOnlyOnServer) {
     if (bReadOnlyOnServer) {
         return;

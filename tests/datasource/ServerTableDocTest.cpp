@@ -148,10 +148,13 @@ TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
 // order; Other where no index serves the range (an expression of the key, a
 // hint that forbids the index) or only a scan of one gives the order; Unknown
 // for a text the server refuses, which leaves the session as it was.
-// The server keeps the session read-only, so no transaction is wrapped
-// around a query: each is a transaction of its own (nothing sent before or
-// after it), and sees what another session committed before it ran.
-TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatSeesWhatWasCommittedBefore) {
+// Each query is a transaction of its own and sees what another session
+// committed before it ran. MariaDB keeps the session read-only beyond the
+// reach of a query, so its queries run in autocommit with nothing sent
+// around them; on PostgreSQL a query can call set_config() to make the
+// session writable for the queries after it, and the rollback after every
+// query undoes that.
+TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatLeavesTheSessionReadOnly) {
     CTestDatabaseServer& server = GetParam().server();
     const bool bPostgres = GetParam().cQuote == '"';
     server.Execute("CREATE TABLE Fresh (Id INTEGER)");
@@ -163,12 +166,15 @@ TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatSeesWhatWasCommitt
     EXPECT_EQ(answer(strCount), std::vector<std::string>{"0"});
     server.Execute("INSERT INTO Fresh VALUES (1)");
     EXPECT_EQ(answer(strCount), std::vector<std::string>{"1"});
-    // PostgreSQL: a transaction begun by the query itself; MariaDB: autocommit.
-    EXPECT_EQ(answer(bPostgres ? "SELECT CASE WHEN transaction_timestamp() = statement_timestamp()"
-                                 " THEN 1 ELSE 0 END AS n"
-                               : "SELECT @@autocommit AS n"),
-              std::vector<std::string>{"1"});
-    EXPECT_FALSE(m_pDoc->RollsBack());
+    EXPECT_EQ(m_pDoc->RollsBack(), bPostgres);
+    if (bPostgres) {
+        EXPECT_EQ(answer("SELECT set_config('default_transaction_read_only', 'off', false) AS n"),
+                  std::vector<std::string>{"off"});
+        EXPECT_EQ(answer("SELECT current_setting('default_transaction_read_only') AS n"),
+                  std::vector<std::string>{"on"});
+    } else {
+        EXPECT_EQ(answer("SELECT @@autocommit AS n"), std::vector<std::string>{"1"});
+    }
     server.Execute("DROP TABLE Fresh");
 }
 
