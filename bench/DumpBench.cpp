@@ -38,39 +38,16 @@ constexpr const char* kSqliteColumns = "Id,LastName,FirstName,Amount,Note";
 constexpr const char* kServerColumns = "Id,Name,Code,Amount";
 constexpr int kLayoutVersion = 1;
 
-// The SQLite table: every value follows from Id, LastName in runs of 100
-// rows a key spread over the Id order, Note NULL on every tenth row and
+// The SQLite table's rows: every value follows from Id, LastName in runs of
+// 100 rows a key spread over the Id order, Note NULL on every tenth row and
 // quoted on another tenth.
-struct Layout {
-    std::string strSequence;  // rows Id 1..N as a table expression
-    std::string strId;
-    std::string strLastName;
-    std::string strFirstName;
-    std::string strNote;
-};
-
-// Keys for runs of 100 rows.
-std::string KeyCount(std::int64_t nRows) {
-    return std::to_string(std::max<std::int64_t>(nRows / 100, 1));
-}
-
-std::string InsertText(const Layout& layout) {
-    return "INSERT INTO Bench (Id, LastName, FirstName, Amount, Note) SELECT " + layout.strId +
-           ", " + layout.strLastName + ", " + layout.strFirstName + ", " + layout.strId +
-           " % 1000, " + layout.strNote + " FROM " + layout.strSequence;
-}
-
-Layout SqliteLayout(std::int64_t nRows) {
-    Layout layout;
-    layout.strSequence =
-        "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        std::to_string(nRows) + ") SELECT i FROM n)";
-    layout.strId = "i";
-    layout.strLastName = "'Name ' || printf('%06d', (i * 7919) % " + KeyCount(nRows) + ")";
-    layout.strFirstName = "'F' || ((i * 104729) % 1000003)";
-    layout.strNote =
-        "CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN 'say \"hi\", then go' ELSE 'note ' || i END";
-    return layout;
+std::string InsertText(std::int64_t nRows) {
+    const std::string strKeys = std::to_string(std::max<std::int64_t>(nRows / 100, 1));
+    return "INSERT INTO Bench (Id, LastName, FirstName, Amount, Note)"
+           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(nRows) + ") SELECT i, 'Name ' || printf('%06d', (i * 7919) % " + strKeys +
+           "), 'F' || ((i * 104729) % 1000003), i % 1000, CASE i % 10 WHEN 0 THEN NULL"
+           " WHEN 1 THEN 'say \"hi\", then go' ELSE 'note ' || i END FROM n";
 }
 
 constexpr const char* kCreate =
@@ -107,7 +84,7 @@ std::string EnsureSqliteTable(const std::string& strCache, std::int64_t nRows) {
     try {
         Exec(pDb, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
         Exec(pDb, kCreate);
-        Exec(pDb, InsertText(SqliteLayout(nRows)));
+        Exec(pDb, InsertText(nRows));
         Exec(pDb, kIndex);
         Exec(pDb, "COMMIT");
     } catch (...) {
@@ -182,8 +159,8 @@ struct Case {
     int nDumpHeadingLines = 0;
 };
 
-// Both commands in turns, the best of nRuns each; the export's heading line
-// is not a row.
+// Both commands in turns, the best of nRuns each (of one where the first
+// pair took a minute or more); the export's heading line is not a row.
 void Measure(const Case& item, const std::string& strFolder, int nRuns, std::int64_t nRows) {
     const std::string strOut = strFolder + "/out.csv";
     double dExport = 1e300;
@@ -191,7 +168,9 @@ void Measure(const Case& item, const std::string& strFolder, int nRuns, std::int
     std::int64_t nExported = 0;
     std::int64_t nDumped = 0;
     long nPeakKb = 0;
-    for (int nRun = 0; nRun < nRuns; ++nRun) {
+    // A pair that takes minutes is run once: its ratio does not hang on noise.
+    constexpr double kRepeatSeconds = 60;
+    for (int nRun = 0; nRun < nRuns && (nRun == 0 || dExport + dDump < kRepeatSeconds); ++nRun) {
         dExport = std::min(dExport, Seconds([&] {
                                nPeakKb = std::max(nPeakKb, Run(item.exportCommand, {}, strOut));
                            }));

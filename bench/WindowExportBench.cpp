@@ -1,6 +1,6 @@
-// The window's export of a table against the command line's: the same CTableExport, once on
-// the data source itself (what "rowdeck export" runs) and once through the worker that the
-// window reads through, and the command line itself when its path is given.
+// The window's export of a table against the command line's: the same CTableExport walking
+// the pages, once on the data source itself and once through the worker that the window reads
+// through, and the command line itself (one query on SQLite) when its path is given.
 //
 // Usage: rowdeck_export_bench SAMPLE.db [ROWDECK] (the sample of scripts/make-sample-db).
 #include <algorithm>
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const double dWindow = Seconds([&] { nWindowRows = Export(worker, strOut, true); });
 
     std::printf("| path | rows | seconds |\n| --- | ---: | ---: |\n");
-    std::printf("| CTableExport on the data source (rowdeck export's path) | %lld | %.2f |\n",
+    std::printf("| CTableExport's page walk on the data source | %lld | %.2f |\n",
                 static_cast<long long>(nRows), dDirect);
     std::printf("| CTableExport through the window's worker | %lld | %.2f |\n",
                 static_cast<long long>(nWindowRows), dWindow);

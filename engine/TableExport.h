@@ -25,10 +25,11 @@ struct ExportSettings : ViewSettings {
 };
 
 // How an export reads the view. Paged: the page moves below, and one query
-// where the sort has no index. OneQuery: one query always, for a data source
-// that hands a result over as it arrives (one that held the whole result
-// would grow with the table) and is read by nothing else meanwhile; a
-// single query also reads one snapshot of the table.
+// where the sort has no index. OneQuery: one query always (CPageGrid::StreamRows:
+// two where NULL keys need a part of their own), for a data source that
+// hands a result over as it arrives (one that held the whole result would
+// grow with the table) and is read by nothing else meanwhile; a single
+// query also reads one snapshot of the table.
 enum class ExportReading { Paged, OneQuery };
 
 // Walks the view in browse order with the engine's own page moves (Head,
