@@ -66,11 +66,12 @@ void WriteDumpGoals(std::ostream& out, const std::vector<DumpFigures>& dumps,
     std::snprintf(szGoal, sizeof szGoal, "%.2f", kGoalSpeed);
     out << "\n### rowdeck export / the DBMS's own CSV dump (goal: at least " << szGoal
         << "× its speed)\n\n"
-        << "`rowdeck_dump_bench`: the whole table `Bench` (five columns, runs of 100 rows a"
-        << " LastName) written by `rowdeck export` and by `sqlite3 -csv`, psql's `\\copy (SELECT"
-        << " ... ORDER BY k, Id) TO STDOUT CSV` or `mysql --batch`, same columns and order, on"
-        << " the test servers of tests/common; best of a few runs each, in turns. Speed: the"
-        << " dump's seconds / the export's.\n\n";
+        << "`rowdeck_dump_bench`: the whole table `Bench` (SQLite: five columns, LastName in"
+        << " runs of 100 rows; the test servers of tests/common: `BuildServerBenchTable`'s four,"
+        << " Code in runs of 100) written by `rowdeck export` and by `sqlite3 -csv`, psql's"
+        << " `\\copy (SELECT ... ORDER BY k, Id) TO STDOUT CSV` or `mysql --batch`, same columns"
+        << " and order; best of a few runs each (one where a pair takes a minute), in turns."
+        << " Speed: the dump's seconds / the export's.\n\n";
     if (dumps.empty()) {
         out << "Not measured: " << strNote << "\n";
         return;
