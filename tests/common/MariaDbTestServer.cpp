@@ -42,7 +42,9 @@ void CMariaDbTestServer::Initialise() {
 }
 
 // Loopback only, the socket in the server's own folder, no binary log and
-// no flushing at commit: the data is thrown away with the folder.
+// no flushing at commit: the data is thrown away with the folder. The
+// buffer pool holds the benchmark's 5,000,000-row tables, as a server sized
+// for its data would; its pages are taken only as they are read.
 std::vector<std::string> CMariaDbTestServer::ServerCommand(bool bFirstStart) const {
     std::vector<std::string> command = {kServer,
                                         "--no-defaults",
@@ -57,7 +59,8 @@ std::vector<std::string> CMariaDbTestServer::ServerCommand(bool bFirstStart) con
                                         "--character-set-server=utf8mb4",
                                         "--collation-server=utf8mb4_general_ci",
                                         "--innodb-flush-log-at-trx-commit=0",
-                                        "--innodb-doublewrite=0"};
+                                        "--innodb-doublewrite=0",
+                                        "--innodb-buffer-pool-size=1G"};
     if (bFirstStart) {
         command.push_back("--init-file=" + InitFile());
     }
