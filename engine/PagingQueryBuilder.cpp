@@ -180,7 +180,8 @@ void PagingQueryBuilder::FrameSeeks(QueryFrame& frame, const std::string& strTai
     const std::string strDataName =
         QuoteIdentifier(frame.strDataAlias, quotes.strOpen, quotes.strClose);
     frame.strSeekPick = "SELECT " + strDataName + " FROM (";
-    const std::string& strOrder = Reversed("ASC", frame.bDescending);
+    // A copy: Reversed may hand back its argument, here a temporary.
+    const std::string strOrder = Reversed("ASC", frame.bDescending);
     frame.strSeekOrder =
         ") AS seek ORDER BY " + strSortName + " " + strOrder + ", " + strDataName + " " + strOrder;
     frame.rangesSeek = QueryFrame::KeptSeek();
