@@ -372,8 +372,8 @@ void COdbcConnection::Open(const std::string& connectionString) {
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&text](const char* pszKey) {
                          return FindAttribute(text, pszKey).has_value();
                      });
-        for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
-            if (m_bStreams) {
+        if (m_bStreams) {
+            for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
                 AppendConnectionAttribute(text, pszKey, pszValue);
             }
         }
@@ -441,8 +441,8 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&attributes](const char* pszKey) {
                          return HasAttribute(attributes, pszKey);
                      });
-        for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
-            if (m_bStreams) {
+        if (m_bStreams) {
+            for (const auto& [pszKey, pszValue] : kPostgresStreaming) {
                 attributes.emplace_back(pszKey, pszValue);
             }
         }
