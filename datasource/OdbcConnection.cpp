@@ -366,7 +366,6 @@ void COdbcConnection::Open(const std::string& connectionString) {
     CWipeOnExit wipe(text);
     text.reserve(connectionString.size() + 96);
     text = connectionString;
-    m_bStreams = false;
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), text)) {
         AppendDriverLogsOff(text);
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&text](const char* pszKey) {
@@ -431,11 +430,9 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
                 "connection string names nothing else",
                 "", "Rowdeck");
         }
-        m_bStreams = false;
         connect(value);
         return;
     }
-    m_bStreams = false;
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), connectionString)) {
         AddDriverLogsOff(attributes);
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&attributes](const char* pszKey) {

@@ -61,7 +61,7 @@ class COdbcConnection {
     void SetStreamingResults(bool bStreaming) noexcept { m_bWantsStreaming = bStreaming; }
     // True when the open session hands results over in parts as they are
     // read: the driver was asked to here.
-    bool StreamsResults() const noexcept { return m_bStreams; }
+    bool StreamsResults() const noexcept { return IsOpen() && m_bStreams; }
 
     // Disconnects; does nothing when not open. A driver that refuses to
     // disconnect is left as it is: the process is ending.

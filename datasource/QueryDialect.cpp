@@ -220,8 +220,8 @@ std::string CQueryDialect::BoundLimitedText(const std::string& query, int rowCou
         // as a number: it keeps one plan of a prepared statement (see
         // COdbcConnection), which must know how few rows are wanted.
         case RowLimitStyle::LimitClause:
-            if (rowCount > 0 && StartsWithSelect(query) && m_dbms == Dbms::Postgres) {
-                return query + " LIMIT " + std::to_string(rowCount);
+            if (m_dbms == Dbms::Postgres) {
+                return LimitedText(query, rowCount);
             }
             if (rowCount > 0 && StartsWithSelect(query)) {
                 count = rowCount == 1 ? CountParameter::None : CountParameter::Last;

@@ -76,6 +76,12 @@ class CQueryDialect {
                                               : KeysetCondition::Runs;
     }
 
+    // True when an ascending ORDER BY puts NULL before every value (SQL
+    // Server, MySQL, MariaDB, SQLite through its driver).
+    bool SortsNullsFirst() const {
+        return IsSqlServer() || m_plan == PlanDialect::MySql || m_plan == PlanDialect::Sqlite;
+    }
+
     // Whose EXPLAIN the DBMS speaks: PostgreSQL, MySQL and MariaDB, SQLite;
     // None for every other DBMS.
     PlanDialect GetPlanDialect() const { return m_plan; }

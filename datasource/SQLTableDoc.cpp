@@ -260,10 +260,12 @@ CSQLTableDoc::CSQLTableDoc(COdbcConnection& connection)
                                  sizeof nMaxColumnName, nullptr))) {
         m_pImpl->nMaxColumnName = nMaxColumnName;
     }
-    m_pImpl->MakeReadOnly(connection.IsReadOnlyOnServer());
     m_pImpl->bRowCountPrefix = m_pImpl->dialect.IsSqlServer();
     m_pImpl->bWideText = m_pImpl->bRowCountPrefix;
+    // Before autocommit goes off: the probe of the text's encoding would
+    // otherwise leave a transaction open until the first query ends it.
     m_pImpl->fetchSupport = FetchSupportOf(dbc, m_pImpl->bWideText, m_pImpl->dialect);
+    m_pImpl->MakeReadOnly(connection.IsReadOnlyOnServer());
     m_pImpl->pDirectRows = std::make_unique<COdbcRowBuffer>(m_pImpl->fetchSupport);
     const std::string& quote = m_pImpl->dialect.IdentifierQuote();
     m_pImpl->quotes =
@@ -525,9 +527,7 @@ std::string CSQLTableDoc::GetDefaultHints() const {
 }
 
 bool CSQLTableDoc::SortsNullsFirst() const {
-    const CQueryDialect& dialect = m_pImpl->dialect;
-    const PlanDialect plan = dialect.GetPlanDialect();
-    return dialect.IsSqlServer() || plan == PlanDialect::MySql || plan == PlanDialect::Sqlite;
+    return m_pImpl->dialect.SortsNullsFirst();
 }
 
 void CSQLTableDoc::HandleComError(const DatabaseError& error) {
