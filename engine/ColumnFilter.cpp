@@ -1,8 +1,6 @@
 // ColumnFilter: parses each box and writes its condition twice, with markers and with literals.
 #include "engine/ColumnFilter.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -36,18 +34,19 @@ std::optional<Variant> ParseNumber(std::string_view text) {
     if (strText.empty() || strText.find_first_not_of("+-.0123456789eE") != std::string::npos) {
         return std::nullopt;
     }
-    char* pEnd = nullptr;
-    errno = 0;
-    const long long nValue = std::strtoll(strText.c_str(), &pEnd, 10);
-    if (errno == 0 && *pEnd == '\0') {
-        return Variant::FromI8(nValue);
+    // Variant's parsing is the same under every locale (strtod is not: the
+    // window runs under the user's, where "1.5" may not be a number).
+    const Variant typed = Variant::FromText(strText);
+    try {
+        return Variant::FromI8(typed.ToI8());
+    } catch (const ConversionError&) {
+        // not a whole number within range: read as a floating one
     }
-    errno = 0;
-    const double rValue = std::strtod(strText.c_str(), &pEnd);
-    if (errno != 0 || *pEnd != '\0') {
+    try {
+        return Variant::FromR8(typed.ToR8());
+    } catch (const ConversionError&) {
         return std::nullopt;
     }
-    return Variant::FromR8(rValue);
 }
 
 void WriteNumber(Writer& writer, const ColumnFilterBox& box, std::string_view text) {
@@ -104,7 +103,7 @@ void WriteNumberCondition(Writer& writer, const ColumnFilterBox& box) {
 std::string EscapeLike(std::string_view pattern) {
     std::string strEscaped;
     for (const char c : pattern) {
-        if (c == '%' || c == '_' || c == '!') {
+        if (c == '%' || c == '_' || c == '!' || c == '[') {
             strEscaped += '!';
         }
         strEscaped += c;

@@ -42,6 +42,12 @@ TEST(ColumnFilterTest, EachBoxBecomesAConditionWithItsValuesBound) {
          "N LIKE ? ESCAPE '!'",
          "N LIKE '%5!%!_!!%' ESCAPE '!'",
          {Variant::FromText("%5!%!_!!%")}},
+        // '[' opens a set of characters in SQL Server's LIKE.
+        {false,
+         "a[1]",
+         "N LIKE ? ESCAPE '!'",
+         "N LIKE '%a![1]%' ESCAPE '!'",
+         {Variant::FromText("%a![1]%")}},
         {false,
          "=x' OR 1=1 --",
          "N = ?",
