@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "engine/PageGrid.h"
+#include "engine/QueryCloser.h"
 
 namespace rowdeck {
 
@@ -209,6 +210,7 @@ bool CPageGrid::StreamQuery(PagingQueryBuilder::WholePart part,
     CTableRow row;
     bool bComplete = true;
     try {
+        QueryCloser closer(document);
         for (bool bOnRow = document.OpenBoundQuery(query.strText, query.parameters, 0); bOnRow;
              bOnRow = document.MoveNext()) {
             if (indexes.empty()) {
@@ -225,12 +227,11 @@ bool CPageGrid::StreamQuery(PagingQueryBuilder::WholePart part,
                 break;
             }
         }
+        closer.Close();
     } catch (Error& error) {
-        document.CloseQuery();
         error.SetSql(query.strReadable);
         throw;
     }
-    document.CloseQuery();
     return bComplete;
 }
 
