@@ -132,16 +132,6 @@ void CReportListView::SetHeaderBand(QWidget* pBand) {
     updateGeometries();
 }
 
-void CReportListView::ShowHeaderBand(bool bShow) {
-    if (m_pHeaderBand != nullptr && m_pHeaderBand->isHidden() == bShow) {
-        m_pHeaderBand->setVisible(bShow);
-        if (!bShow) {
-            setViewportMargins(0, 0, 0, 0);  // the item view's own again
-        }
-        updateGeometries();
-    }
-}
-
 // The item view puts the header right above the rows; a band between them
 // moves the rows down by its height and the header up again.
 void CReportListView::updateGeometries() {

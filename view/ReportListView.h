@@ -66,9 +66,6 @@ class CReportListView : public QTreeView, public ListControl {
     // pBand (a child of the list) is shown under the header at its height
     // hint, across the header's width; the rows start below it. Null: none.
     void SetHeaderBand(QWidget* pBand);
-    QWidget* GetHeaderBand() const { return m_pHeaderBand; }
-    // Shows or hides the band; the rows move with it.
-    void ShowHeaderBand(bool bShow);
     // The heading of column nColumn; empty out of range.
     std::string GetHeading(int nColumn) const;
     bool IsItemNull(int nItem, int nColumn) const;
