@@ -47,16 +47,21 @@ void AppendDelimitedField(std::string& strOut, std::string_view strField, char c
     strOut += '"';
 }
 
+void AppendDelimitedLine(std::string& strOut, const std::vector<std::string>& fields,
+                         char cSeparator, std::string_view strLineEnd) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            strOut += cSeparator;
+        }
+        AppendDelimitedField(strOut, fields[i], cSeparator);
+    }
+    strOut += strLineEnd;
+}
+
 std::string DelimitedLine(const std::vector<std::string>& fields, char cSeparator,
                           std::string_view strLineEnd) {
     std::string strLine;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            strLine += cSeparator;
-        }
-        AppendDelimitedField(strLine, fields[i], cSeparator);
-    }
-    strLine += strLineEnd;
+    AppendDelimitedLine(strLine, fields, cSeparator, strLineEnd);
     return strLine;
 }
 

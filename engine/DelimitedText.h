@@ -18,5 +18,8 @@ void AppendDelimitedField(std::string& strOut, std::string_view strField, char c
 // it, followed by strLineEnd.
 std::string DelimitedLine(const std::vector<std::string>& fields, char cSeparator,
                           std::string_view strLineEnd);
+// The same appended to strOut, which keeps its storage.
+void AppendDelimitedLine(std::string& strOut, const std::vector<std::string>& fields,
+                         char cSeparator, std::string_view strLineEnd);
 
 }  // namespace rowdeck

@@ -55,15 +55,8 @@ class CsvOutput {
   public:
     explicit CsvOutput(std::ostream& out) : m_out(out) { m_strBuffer.reserve(kWriteBytes * 2); }
 
-    template <typename Texts>
-    void WriteLine(const Texts& texts) {
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (i > 0) {
-                m_strBuffer += ',';
-            }
-            AppendDelimitedField(m_strBuffer, texts[i], ',');
-        }
-        m_strBuffer.append(kLineEnd);
+    void WriteLine(const std::vector<std::string>& texts) {
+        AppendDelimitedLine(m_strBuffer, texts, ',', kLineEnd);
         if (m_strBuffer.size() >= kWriteBytes) {
             Flush();
         }
