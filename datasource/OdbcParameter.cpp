@@ -34,6 +34,9 @@ constexpr std::size_t kStableBytes = 8000;
 // The digits of a stable decimal, and of a stable timestamp's second.
 constexpr SQLULEN kStableDecimalDigits = 38;
 constexpr SQLSMALLINT kStableFractionDigits = 7;
+// The longest text of a stable decimal's value kept in its buffer: 38 digits,
+// a sign, a point and a few leading zeros.
+constexpr std::size_t kStableDecimalText = 48;
 
 // data in a buffer of room nRoom bytes when it fits (so that the next value
 // of its kind fits as well), with the column size nStableSize; a longer one
@@ -138,44 +141,82 @@ OdbcParameter ParameterByValue(const Variant& value, bool bWideText) {
     return parameter;
 }
 
-// The stable form of a parameter ParameterByValue typed by its value, where
-// the value's kind has one.
-void MakeStable(OdbcParameter& parameter, const Variant& value) {
+// A stable decimal: 38 digits, the value's scale, a buffer with room for any
+// value of 38 digits.
+OdbcParameter StableDecimal(const std::string& text) {
+    OdbcParameter parameter;
+    SetDecimal(parameter, text);
+    parameter.nColumnSize = kStableDecimalDigits;
+    parameter.buffer.resize(std::max(parameter.buffer.size(), kStableDecimalText + 1));
+    return parameter;
+}
+
+// The parameter of a kind that has a stable form, its value converted once.
+OdbcParameter StableParameter(const Variant& value, bool bWideText) {
+    OdbcParameter parameter;
     switch (value.GetType()) {
         case VariantType::Currency:
         case VariantType::Decimal:
-            parameter.nColumnSize = kStableDecimalDigits;
-            break;
+            return StableDecimal(value.ToText());
         case VariantType::Date:
+            parameter = ParameterByValue(value, bWideText);
             parameter.nColumnSize = 20 + kStableFractionDigits;
             parameter.nDigits = kStableFractionDigits;
-            break;
+            return parameter;
         case VariantType::Text: {
             const std::vector<SQLWCHAR> wide = ToSqlWide(value.GetText());
             SetStableBytes(parameter, SQL_C_WCHAR, SQL_WVARCHAR, wide.data(),
                            wide.size() * sizeof(SQLWCHAR), kStableTextUnits * sizeof(SQLWCHAR),
                            kStableTextUnits, wide.size());
-            break;
+            return parameter;
         }
         case VariantType::Bytes: {
             const std::vector<std::uint8_t>& bytes = value.GetBytes();
             SetStableBytes(parameter, SQL_C_BINARY, SQL_VARBINARY, bytes.data(), bytes.size(),
                            kStableBytes, kStableBytes, bytes.size());
-            break;
+            return parameter;
         }
         default:
+            return ParameterByValue(value, bWideText);
+    }
+}
+
+// The digits before the point of a decimal parameter's text, leading zeros
+// left out.
+SQLULEN WholeDigits(const OdbcParameter& parameter) {
+    SQLULEN nDigits = 0;
+    for (SQLLEN i = 0; i < parameter.nIndicator; ++i) {
+        const auto c = static_cast<char>(parameter.buffer[static_cast<std::size_t>(i)]);
+        if (c == '.') {
             break;
+        }
+        if (c >= '0' && c <= '9' && (nDigits > 0 || c != '0')) {
+            ++nDigits;
+        }
+    }
+    return nDigits;
+}
+
+// A stable decimal keeps the wider of its own scale and the scale bound at
+// its marker, where its whole digits leave room for it: a value of a smaller
+// scale then fits the binding exactly (its text converts without rounding),
+// and the statement is bound, and so prepared, again only when a value needs
+// more digits than the binding has.
+void WidenDecimalScale(OdbcParameter& made, const OdbcParameter& bound) {
+    if (made.nSqlType != SQL_DECIMAL || bound.nSqlType != SQL_DECIMAL ||
+        made.nColumnSize != bound.nColumnSize || bound.nDigits <= made.nDigits) {
+        return;
+    }
+    if (WholeDigits(made) + static_cast<SQLULEN>(bound.nDigits) <= made.nColumnSize) {
+        made.nDigits = bound.nDigits;
     }
 }
 
 }  // namespace
 
 OdbcParameter MakeOdbcParameter(const Variant& value, bool bWideText, ParameterTyping typing) {
-    OdbcParameter parameter = ParameterByValue(value, bWideText);
-    if (typing == ParameterTyping::Stable) {
-        MakeStable(parameter, value);
-    }
-    return parameter;
+    return typing == ParameterTyping::Stable ? StableParameter(value, bWideText)
+                                             : ParameterByValue(value, bWideText);
 }
 
 namespace {
@@ -217,6 +258,11 @@ void BindOdbcParameters(SQLHSTMT statement, const QueryParameters& values,
     }
     if (count == CQueryDialect::CountParameter::Last) {
         make(Variant::FromI4(rowCount));
+    }
+    if (typing == ParameterTyping::Stable && made.size() == parameters.size()) {
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            WidenDecimalScale(made[i], parameters[i]);
+        }
     }
     if (CopyIntoBound(made, parameters)) {
         return;

@@ -64,7 +64,10 @@ enum class ParameterTyping {
     // FreeTDS declares the parameters from their types and prepares the text
     // again when they change. Text is NVARCHAR(4000), or MAX when longer;
     // bytes VARBINARY(8000) or MAX; timestamps have 7 digits of the second,
-    // decimals 38 digits. Text goes as wide text.
+    // decimals 38 digits and the widest scale a value bound at the marker
+    // has needed (BindOdbcParameters keeps it while the whole digits fit), so
+    // a value of a smaller scale binds exactly without a new declaration.
+    // Text goes as wide text.
     Stable,
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Error.h"
@@ -224,6 +225,42 @@ TEST_F(SqlServerSessionTest, APageMoveCostsAtMostTwoRequestsOnceItsTextsArePrepa
     RequestDelta closing;
     grid.Close();
     EXPECT_EQ(closing.Of("transaction:rollback"), 1) << "the view's transaction ends with it";
+}
+
+// A decimal parameter is declared once at the widest scale its values have needed: a value of
+// a smaller scale runs the prepared text as it is, and every value compares exactly (a value
+// cut to the declared scale would find 12.1's row for 12.125).
+TEST_F(SqlServerSessionTest, DecimalParametersOfSmallerScalesKeepTheDeclarationAndStayExact) {
+    Server().Execute("DROP TABLE IF EXISTS Amounts");
+    Server().Execute("CREATE TABLE Amounts (Id INT, Amount DECIMAL(12, 4))");
+    Server().Execute(
+        "INSERT INTO Amounts VALUES (1, 12.125), (2, 1.5), (3, 7), (4, -0.25), (5, 12.1),"
+        " (6, 12.13), (7, 1.0625)");
+    const auto idOf = [this](const char* pszAmount) {
+        m_pDoc->OpenBoundQuery("SELECT Id FROM Amounts WHERE Amount = ?",
+                               {Variant::FromDecimal(pszAmount)}, 0);
+        return ReadColumn(*m_pDoc, "Id");
+    };
+    const auto preparations = [](const RequestDelta& delta) {
+        return delta.Of("rpc:sp_prepare") + delta.Of("rpc:sp_prepexec") +
+               delta.Of("rpc:sp_unprepare");
+    };
+    ASSERT_EQ(idOf("12.125"), std::vector<std::string>{"1"});
+    const std::vector<std::pair<const char*, const char*>> narrower = {
+        {"1.5", "2"}, {"7", "3"}, {"-0.25", "4"}, {"12.1", "5"}, {"12.13", "6"}, {"007.000", "3"}};
+    RequestDelta sameScale;
+    for (const auto& [pszAmount, pszId] : narrower) {
+        EXPECT_EQ(idOf(pszAmount), std::vector<std::string>{pszId}) << pszAmount;
+    }
+    EXPECT_EQ(preparations(sameScale), 0) << "a smaller scale declared the parameter again";
+    // A wider scale is declared once more; the narrower values fit that declaration too.
+    EXPECT_EQ(idOf("1.0625"), std::vector<std::string>{"7"});
+    RequestDelta widened;
+    for (const auto& [pszAmount, pszId] : narrower) {
+        EXPECT_EQ(idOf(pszAmount), std::vector<std::string>{pszId}) << pszAmount;
+    }
+    EXPECT_EQ(idOf("12.125"), std::vector<std::string>{"1"});
+    EXPECT_EQ(preparations(widened), 0);
 }
 
 // What a statement might write stays in the view's transaction and is rolled back when the
