@@ -144,6 +144,9 @@ void CRowCounter::Count(const Job& job) {
         pSource->OpenBoundQuery(job.strQuery, job.parameters, 1);
         const Variant value = pSource->GetFieldValue("RowCount");
         pSource->CloseQuery();
+        // A count stands alone: a transaction kept open after it would hold
+        // the table while the counter waits for the next.
+        pSource->EndIdleTransaction();
         if (value.IsEmpty()) {
             throw DatabaseError("The count gave no number", "No count", "Rowdeck");
         }

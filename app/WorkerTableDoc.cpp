@@ -2,6 +2,7 @@
 #include "app/WorkerTableDoc.h"
 
 #include "app/BackgroundRunner.h"
+#include "core/Error.h"
 
 namespace rowdeck {
 
@@ -9,6 +10,9 @@ CWorkerTableDoc::CWorkerTableDoc(CBackgroundRunner& runner, std::unique_ptr<CTab
                                  std::chrono::milliseconds queryTimeout)
     : m_runner(runner), m_pTarget(std::move(pTarget)), m_queryTimeout(queryTimeout) {
     SetInner(m_pTarget.get());
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(kIdleMoment);
+    m_idleTimer.callOnTimeout([this] { OnIdleMoment(); });
 }
 
 void CWorkerTableDoc::SetTarget(std::unique_ptr<CTableDoc> pTarget) {
@@ -28,7 +32,29 @@ void CWorkerTableDoc::RunQueryStep(const std::function<void()>& step) {
     task.timeout = m_queryTimeout;
     task.strTimeoutText =
         "The query did not finish within " + DurationText(m_queryTimeout) + " and was stopped";
+    struct IdleCountdown {
+        QTimer& timer;
+        ~IdleCountdown() { timer.start(); }
+    } countdown{m_idleTimer};
     m_runner.Run(task, step);
+}
+
+void CWorkerTableDoc::OnIdleMoment() {
+    // A call waits in the runner (the timer fired in its event loop): the
+    // view is not idle yet.
+    if (m_runner.IsBusy()) {
+        m_idleTimer.start();
+        return;
+    }
+    if (m_pTarget == nullptr) {
+        return;
+    }
+    try {
+        EndIdleTransaction();
+    } catch (const Error&) {
+        // Nothing the user asked for failed: a lost link shows at the next
+        // query, and a server ends the transaction of a session that goes.
+    }
 }
 
 bool CWorkerTableDoc::DoOpen(const std::string& query, const QueryParameters* pParameters,
@@ -73,6 +99,11 @@ bool CWorkerTableDoc::ReadFieldNames(const std::string& strTable, std::vector<st
 void CWorkerTableDoc::ReleasePreparedStatements() {
     m_runner.Run(CBackgroundRunner::Task{"Closing the query...", {}, {}, {}},
                  [this] { m_pTarget->ReleasePreparedStatements(); });
+}
+
+void CWorkerTableDoc::EndIdleTransaction() {
+    m_runner.Run(CBackgroundRunner::Task{"Closing the query...", {}, {}, {}},
+                 [this] { m_pTarget->EndIdleTransaction(); });
 }
 
 IndexUse CWorkerTableDoc::ExplainIndexUse(const std::string& query,

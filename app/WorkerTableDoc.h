@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include <QTimer>
+
 #include "datasource/ForwardingTableDoc.h"
 
 namespace rowdeck {
@@ -16,10 +18,13 @@ class CBackgroundRunner;
 // brought, or the dialect, and run here. A query or fetch that
 // outlasts the query time-out, or that the user cancels, is stopped with the data source's Cancel
 // and ends in a TimeoutError or CancelledError. CloseQuery cannot be cancelled: it ends what the
-// others began.
+// others began. Once no query has run for kIdleMoment, the data source's transaction ends
+// (EndIdleTransaction), so that keys pressed in a burst share one and a view the user only
+// looks at holds none.
 class CWorkerTableDoc : public CForwardingTableDoc {
   public:
     static constexpr std::chrono::seconds kDefaultQueryTimeout{30};
+    static constexpr std::chrono::milliseconds kIdleMoment{500};
 
     // runner must outlive the object.
     CWorkerTableDoc(CBackgroundRunner& runner, std::unique_ptr<CTableDoc> pTarget,
@@ -33,6 +38,7 @@ class CWorkerTableDoc : public CForwardingTableDoc {
     bool ReadTableNames(std::vector<std::string>& names) override;
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
     void ReleasePreparedStatements() override;
+    void EndIdleTransaction() override;
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override;
     KeyFacts DescribeKey(const std::string& strTable, const std::string& strKey) override;
@@ -48,10 +54,13 @@ class CWorkerTableDoc : public CForwardingTableDoc {
 
   private:
     void RunQueryStep(const std::function<void()>& step);
+    void OnIdleMoment();
 
     CBackgroundRunner& m_runner;
     std::unique_ptr<CTableDoc> m_pTarget;
     std::chrono::milliseconds m_queryTimeout;
+    // Started again as each query step ends.
+    QTimer m_idleTimer;
 };
 
 }  // namespace rowdeck

@@ -34,6 +34,7 @@ class CForwardingTableDoc : public CTableDoc {
     std::string FirstRowClause() const override { return m_pInner->FirstRowClause(); }
     KeysetCondition GetKeysetCondition() const override { return m_pInner->GetKeysetCondition(); }
     void ReleasePreparedStatements() override { m_pInner->ReleasePreparedStatements(); }
+    void EndIdleTransaction() override { m_pInner->EndIdleTransaction(); }
     IndexUse ExplainIndexUse(const std::string& query, const QueryParameters& parameters,
                              int rowCount) override {
         return m_pInner->ExplainIndexUse(query, parameters, rowCount);

@@ -113,7 +113,11 @@ std::string RunFirstKnown(SQLHDBC dbc, std::initializer_list<const char*> querie
 void MakeSessionReadOnly(SQLHDBC dbc, SessionFamily family) {
     bool bConfirmed = true;
     if (family == SessionFamily::Postgres) {
-        RunOnSession(dbc, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        // READ COMMITTED whatever the server's default: the view's one
+        // transaction must see each statement's rows afresh.
+        RunOnSession(dbc,
+                     "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ "
+                     "COMMITTED, READ ONLY");
         bConfirmed =
             RunOnSession(dbc, "SELECT current_setting('default_transaction_read_only')") == "on";
     } else if (family == SessionFamily::MySql) {
@@ -336,10 +340,10 @@ void COdbcConnection::Impl::Connect(const ConnectStep& connect, bool bWritable,
         if (!bWritable) {
             MakeSessionReadOnly(dbc, family);
             // PostgreSQL is read-only too, but a query may lift that for the
-            // queries after it (set_config('default_transaction_read_only',
-            // 'off', false) is a function any fragment can call); there the
-            // rollback of every query undoes it. A query on MariaDB or MySQL
-            // cannot set a session variable.
+            // transactions after its own (set_config('default_transaction_read_only',
+            // 'off', false) is a function any fragment can call); its own stays
+            // read-only, and the rollback that ends it undoes the change. A
+            // query on MariaDB or MySQL cannot set a session variable.
             bReadOnlyOnServer = family == SessionFamily::MySql;
             KeepOnePlanPerStatement(dbc, family);
         }

@@ -55,8 +55,8 @@ struct OdbcCursor {
     COdbcStatementCache::Entry* pActiveEntry = nullptr;
     bool bRowCountPrefix = false;
     // Autocommit is off: the session's transaction ends in a rollback, after
-    // each query (bRollBackEachQuery) or when the view lets its statements go
-    // or a query fails.
+    // each query (bRollBackEachQuery) or when the view lets its statements go,
+    // the window has been idle a moment (EndIdleTransaction) or a query fails.
     bool bRollBack = false;
     bool bRollBackEachQuery = false;
     // A query ran since the last rollback.

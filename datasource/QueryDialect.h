@@ -31,6 +31,13 @@ class CQueryDialect {
     bool IsSqlServer() const { return m_style == RowLimitStyle::RowCountPrefix; }
     RowLimitStyle GetRowLimitStyle() const { return m_style; }
 
+    // True where each statement of a transaction reads what was committed
+    // before it began (SQL Server, and PostgreSQL, whose view session keeps
+    // READ COMMITTED): one transaction can serve many of the view's queries.
+    bool ReadsCommittedPerStatement() const {
+        return m_dbms == Dbms::SqlServer || m_dbms == Dbms::Postgres;
+    }
+
     // The text that runs query with at most rowCount rows (0: no limit). The
     // clause styles write the limit only after a query that begins with SELECT
     // (any other text runs as given; the data source still reads no more than

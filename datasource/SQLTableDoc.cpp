@@ -146,11 +146,15 @@ void OdbcCursor::MakeReadOnly(bool bReadOnlyOnServer) {
     }
     bRollBack = SQL_SUCCEEDED(SQLSetConnectAttr(
         dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
-    // SQL Server reads committed rows under locks held per statement, so one
-    // transaction serves the view; every rollback would cost a round trip.
-    // Elsewhere a transaction may keep its first snapshot (MariaDB's
-    // REPEATABLE READ): each query gets a fresh one.
-    bRollBackEachQuery = bRollBack && !dialect.IsSqlServer();
+    // SQL Server and PostgreSQL read committed rows afresh at every
+    // statement, so one transaction serves the view while it is busy; a
+    // rollback after each query would cost a round trip of its own (two on
+    // PostgreSQL, whose driver sends BEGIN apart too). The transaction ends
+    // when the view lets its statements go, a query fails or the window has
+    // been idle for a moment (EndIdleTransaction). Elsewhere a transaction may
+    // keep its first snapshot (MariaDB's REPEATABLE READ): each query gets a
+    // fresh one.
+    bRollBackEachQuery = bRollBack && !dialect.ReadsCommittedPerStatement();
 }
 
 namespace {
@@ -406,6 +410,12 @@ void CSQLTableDoc::ReleasePreparedStatements() {
     }
     m_pImpl->ReleasePrepared();
     m_pImpl->EndTransaction();
+}
+
+void CSQLTableDoc::EndIdleTransaction() {
+    if (!m_pImpl->bCursorOpen) {
+        m_pImpl->EndTransaction();
+    }
 }
 
 std::size_t CSQLTableDoc::GetPreparedCount() const {

@@ -47,6 +47,8 @@ class CSQLTableDoc : public CTableDoc {
 
     // Frees the statement handles of the prepared texts.
     void ReleasePreparedStatements() override;
+    // Rolls the view's transaction back unless a query is open.
+    void EndIdleTransaction() override;
     std::size_t GetPreparedCount() const;
     // SQLCancel on the statement.
     void Cancel() noexcept override;

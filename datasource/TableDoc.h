@@ -185,6 +185,11 @@ class CTableDoc {
     // settings change: the statements it ran will not come again.
     virtual void ReleasePreparedStatements() {}
 
+    // The window calls this once the view has run no query for a moment: a
+    // data source that keeps one transaction over the view's queries ends
+    // it, so that it holds no lock while the user only looks.
+    virtual void EndIdleTransaction() {}
+
     // How the DBMS would run query with parameters and at most rowCount rows
     // (as OpenBoundQuery would run it), asked without running it. Unknown
     // where the data source cannot tell; a caller then plans for the worst.

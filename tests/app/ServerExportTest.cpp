@@ -563,6 +563,8 @@ TEST(ServerExportOrderTest, TheCommandLineWritesWhatThePageWalkWrites) {
                                   TBLV_NOFIRSTPAGE, false));
             EXPECT_EQ(grid.SortScansTable(7), sort.bScans);
         }
+        // As the window does once it is idle: the view's transaction lets the table go.
+        document.EndIdleTransaction();
         server.Execute("DROP TABLE export_rows");
     }
 }

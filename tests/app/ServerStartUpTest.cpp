@@ -22,6 +22,7 @@
 #include "app/RowPlace.h"
 #include "app/RowdeckApp.h"
 #include "app/TableCommands.h"
+#include "app/WorkerTableDoc.h"
 #include "datasource/ConnectionString.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/SQLTableDoc.h"
@@ -199,6 +200,10 @@ TEST_P(ServerStartUpTest, TheTableOptionOpensATableByItsKeyAtOnce) {
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(list.GetItemData(0), 1);
     EXPECT_EQ(list.GetItemText(2, 1), "c");
+    // Once the window has been idle a moment the view holds no lock on the
+    // table: another session may change it at once.
+    QTest::qWait(static_cast<int>(2 * CWorkerTableDoc::kIdleMoment.count()));
+    server.Execute("ALTER TABLE Staff ADD COLUMN Extra INTEGER");
     App().ExitInstance();
     server.Execute("DROP TABLE Staff");
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "datasource/ConnectionString.h"
+
 namespace rowdeck::test {
 
 namespace {
@@ -79,6 +81,12 @@ std::vector<std::string> CPostgresTestServer::ServerCommand(bool /*bFirstStart*/
 
 std::string CPostgresTestServer::ReadinessConnectionString() const {
     return ServerAttributes() + ";DATABASE=postgres;UID=" + kAdmin + ";PWD=" + m_strAdminPassword;
+}
+
+std::string CPostgresTestServer::SetupConnectionString() const {
+    std::string text = ConnectionString();
+    AppendConnectionAttribute(text, "ConnSettings", "SET lock_timeout = '10s'");
+    return text;
 }
 
 void CPostgresTestServer::AfterFirstStart() {

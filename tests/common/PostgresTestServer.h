@@ -17,6 +17,9 @@ class CPostgresTestServer : public CTestDatabaseServer {
     std::vector<std::string> ServerCommand(bool bFirstStart) const override;
     std::string ReadinessConnectionString() const override;
     void AfterFirstStart() override;
+    // A statement that waits on a lock a session under test holds fails
+    // after a while instead of hanging the test.
+    std::string SetupConnectionString() const override;
 
   private:
     std::string m_strBinFolder;

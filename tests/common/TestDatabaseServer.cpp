@@ -243,7 +243,7 @@ std::string CTestDatabaseServer::ConnectionString(const std::string& extraAttrib
 }
 
 void CTestDatabaseServer::Execute(const std::string& sql) const {
-    ExecuteOn(ConnectionString(), sql, sql.substr(0, 200));
+    ExecuteOn(SetupConnectionString(), sql, sql.substr(0, 200));
 }
 
 std::string CTestDatabaseServer::QueryText(const std::string& sql) const {

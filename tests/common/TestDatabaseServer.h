@@ -68,6 +68,8 @@ class CTestDatabaseServer {
     virtual std::vector<std::string> ServerCommand(bool bFirstStart) const = 0;
     // A connection string that opens only once the server is ready.
     virtual std::string ReadinessConnectionString() const = 0;
+    // The connection string Execute opens.
+    virtual std::string SetupConnectionString() const { return ConnectionString(); }
     // Runs once after the first start (creates what Initialise could not).
     virtual void AfterFirstStart() = 0;
 

@@ -148,13 +148,14 @@ TEST_P(ServerTableDocTest, TheRowLimitIsWrittenIntoTheStatement) {
 // order; Other where no index serves the range (an expression of the key, a
 // hint that forbids the index) or only a scan of one gives the order; Unknown
 // for a text the server refuses, which leaves the session as it was.
-// Each query is a transaction of its own and sees what another session
-// committed before it ran. MariaDB keeps the session read-only beyond the
+// Each query sees what another session committed before it ran, and the
+// session stays read-only. MariaDB keeps the session read-only beyond the
 // reach of a query, so its queries run in autocommit with nothing sent
-// around them; on PostgreSQL a query can call set_config() to make the
-// session writable for the queries after it, and the rollback after every
-// query undoes that.
-TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatLeavesTheSessionReadOnly) {
+// around them. On PostgreSQL the view's queries share one read-only READ
+// COMMITTED transaction until the window goes idle: a query can call
+// set_config() to make the transactions after its own writable, but its own
+// stays read-only and the rollback that ends it undoes the change.
+TEST_P(ServerTableDocTest, EachQuerySeesWhatWasCommittedAndTheSessionStaysReadOnly) {
     CTestDatabaseServer& server = GetParam().server();
     const bool bPostgres = GetParam().cQuote == '"';
     server.Execute("CREATE TABLE Fresh (Id INTEGER)");
@@ -170,11 +171,21 @@ TEST_P(ServerTableDocTest, EachQueryIsATransactionOfItsOwnThatLeavesTheSessionRe
     if (bPostgres) {
         EXPECT_EQ(answer("SELECT set_config('default_transaction_read_only', 'off', false) AS n"),
                   std::vector<std::string>{"off"});
+        EXPECT_EQ(answer("SELECT current_setting('transaction_read_only') || ' ' ||"
+                         " current_setting('transaction_isolation') AS n"),
+                  std::vector<std::string>{"on read committed"});
+        m_pDoc->EndIdleTransaction();
         EXPECT_EQ(answer("SELECT current_setting('default_transaction_read_only') AS n"),
+                  std::vector<std::string>{"on"});
+        EXPECT_THROW(
+            m_pDoc->OpenQuery("SELECT set_config('transaction_read_only', 'off', false) AS n", 0),
+            DatabaseError);
+        EXPECT_EQ(answer("SELECT current_setting('transaction_read_only') AS n"),
                   std::vector<std::string>{"on"});
     } else {
         EXPECT_EQ(answer("SELECT @@autocommit AS n"), std::vector<std::string>{"1"});
     }
+    m_pDoc->EndIdleTransaction();
     server.Execute("DROP TABLE Fresh");
 }
 
@@ -438,6 +449,8 @@ TEST(PostgresSessionTest, APreparedStatementKeepsOnePlan) {
                       0));
     EXPECT_EQ(doc.GetFieldValue("plans").ToText(), "8/0");
     doc.CloseQuery();
+    // As the window does once it is idle: the view's transaction lets the table go.
+    doc.EndIdleTransaction();
     server.Execute("DROP TABLE Planned");
 }
 

@@ -443,6 +443,8 @@ TEST_P(ServerDriverShapedTest, TheAnchorRowsKeyIsOneLookupBeforeOneIndexSearch) 
         }
     }
     EXPECT_GT(nAnchored, 10);
+    // As the window does once it is idle: the view's transaction lets the table go.
+    source.EndIdleTransaction();
     server.Execute("DROP TABLE P");
 }
 
