@@ -96,7 +96,18 @@ struct OdbcCursor {
     // The 0-based number of the named column; a DatabaseError when the result
     // has none.
     std::size_t FieldNumber(const std::string& fieldName);
+    // Closes the open query's cursor and, where each query ends in one, rolls
+    // back; both happen whatever fails before them, and the first failure is
+    // thrown after them.
     void CloseCursor();
+    // Marks the query closed and returns the statement handle it ran on, for
+    // its cursor to be closed.
+    SQLHSTMT LeaveCursor();
+    // The one test of a lost link after a failure: error is thrown as a
+    // ConnectionLostError, the query given up and no transaction left, when
+    // its state says the link broke or the connection is dead; any other
+    // error returns.
+    void ThrowIfLost(const DatabaseError& error);
     // Reads past what is left of a result the query has read all rows of (a
     // result at its end, or one at its row limit), so that closing it sends
     // the server nothing; a result with rows left is left to the close.

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <climits>
+#include <exception>
 #include <vector>
 
 #include "core/Error.h"
@@ -101,24 +102,71 @@ void OdbcCursor::DrainFinishedResult() {
     }
 }
 
-void OdbcCursor::CloseCursor() {
-    // SQL_CLOSE also drops results still pending, and is no error when no
-    // cursor is open. A TDS driver cancels what is pending with an attention,
-    // a round trip of its own: a result read to its end is drained first.
-    if (bCursorOpen && bRowCountPrefix) {
-        DrainFinishedResult();
-    }
+SQLHSTMT OdbcCursor::LeaveCursor() {
     bCursorOpen = false;
     Rows().Trim();
     const SQLHSTMT handle = Statement();
     active = SQL_NULL_HANDLE;
     pActiveRows = nullptr;
     pActiveEntry = nullptr;
-    // The parameters stay bound to a prepared handle for its next execution.
-    CheckOdbc(SQLFreeStmt(handle, SQL_CLOSE), SQL_HANDLE_STMT, handle);
-    if (bRollBackEachQuery) {
-        CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+    return handle;
+}
+
+void OdbcCursor::CloseCursor() {
+    // Every step runs, whichever fails; the first failure is thrown after the last.
+    std::exception_ptr pFailure;
+    const auto step = [&pFailure](const auto& call) {
+        try {
+            call();
+        } catch (const DatabaseError&) {
+            if (!pFailure) {
+                pFailure = std::current_exception();
+            }
+        }
+    };
+    // SQL_CLOSE also drops results still pending, and is no error when no
+    // cursor is open. A TDS driver cancels what is pending with an attention,
+    // a round trip of its own: a result read to its end is drained first.
+    if (bCursorOpen && bRowCountPrefix) {
+        step([this] { DrainFinishedResult(); });
     }
+    const SQLHSTMT handle = LeaveCursor();
+    // The parameters stay bound to a prepared handle for its next execution.
+    step([handle] { CheckOdbc(SQLFreeStmt(handle, SQL_CLOSE), SQL_HANDLE_STMT, handle); });
+    if (bRollBackEachQuery) {
+        step([this] {
+            CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+        });
+    }
+    if (pFailure) {
+        std::rethrow_exception(pFailure);
+    }
+}
+
+namespace {
+
+// FreeTDS reports a link the server has closed as an error of no class of
+// its own ("Unknown error", "Unexpected EOF from the server"); the
+// connection's dead attribute tells.
+bool IsConnectionDead(SQLHDBC dbc) {
+    SQLUINTEGER nDead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &nDead, 0, nullptr)) &&
+           nDead == SQL_CD_TRUE;
+}
+
+}  // namespace
+
+void OdbcCursor::ThrowIfLost(const DatabaseError& error) {
+    if (dynamic_cast<const ConnectionLostError*>(&error) == nullptr && !IsConnectionDead(dbc)) {
+        return;
+    }
+    // Nothing is left to drain or roll back on a link that is gone; the
+    // handle's cursor is given up without a word to the server.
+    bInTransaction = false;
+    SQLFreeStmt(LeaveCursor(), SQL_CLOSE);
+    ConnectionLostError lost(error.Description(), error.ErrorMessage(), error.Source());
+    lost.SetSql(error.Sql());
+    throw lost;
 }
 
 void OdbcCursor::EndTransaction() {
@@ -158,14 +206,6 @@ void OdbcCursor::MakeReadOnly(bool bReadOnlyOnServer) {
 }
 
 namespace {
-
-// FreeTDS reports a link the server has closed as an error of no class of
-// its own ("Unknown error"); the connection's dead attribute tells.
-bool IsConnectionDead(SQLHDBC dbc) {
-    SQLUINTEGER nDead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &nDead, 0, nullptr)) &&
-           nDead == SQL_CD_TRUE;
-}
 
 SQLHDBC OpenHandleOf(const COdbcConnection& connection) {
     auto dbc = static_cast<SQLHDBC>(connection.GetNativeHandle());
@@ -338,20 +378,8 @@ bool CSQLTableDoc::DoOpen(const std::string& query, const QueryParameters* pPara
         if (error.Sql().empty()) {
             error.SetSql(TextWithParameters(query, pParameters));
         }
-        // A failed query leaves no result and no transaction behind; a lost
-        // link has nothing left to close.
-        const bool bLost = dynamic_cast<const ConnectionLostError*>(&error) != nullptr;
-        if (!bLost && !IsConnectionDead(impl.dbc)) {
-            CloseAfterFailure();
-            throw;
-        }
-        impl.bInTransaction = false;
-        if (bLost) {
-            throw;
-        }
-        ConnectionLostError lost(error.Description(), error.ErrorMessage(), error.Source());
-        lost.SetSql(error.Sql());
-        throw lost;
+        AfterFailure(error);
+        throw;
     }
 }
 
@@ -382,16 +410,16 @@ IndexUse CSQLTableDoc::ExplainIndexUse(const std::string& query, const QueryPara
             }
         }
         CloseQuery();
-    } catch (const ConnectionLostError&) {
-        throw;
-    } catch (const DatabaseError&) {
-        CloseAfterFailure();
+    } catch (const DatabaseError& error) {
+        AfterFailure(error);
         return IndexUse::Unknown;
     }
     return ReadPlan(plan, rows);
 }
 
-void CSQLTableDoc::CloseAfterFailure() noexcept {
+void CSQLTableDoc::AfterFailure(const DatabaseError& error) {
+    m_pImpl->ThrowIfLost(error);
+    // A failed query leaves no result and no transaction behind.
     try {
         m_pImpl->CloseCursor();
         m_pImpl->EndTransaction();
@@ -401,7 +429,12 @@ void CSQLTableDoc::CloseAfterFailure() noexcept {
 }
 
 void CSQLTableDoc::DoClose() {
-    m_pImpl->CloseCursor();
+    try {
+        m_pImpl->CloseCursor();
+    } catch (const DatabaseError& error) {
+        m_pImpl->ThrowIfLost(error);
+        throw;
+    }
 }
 
 void CSQLTableDoc::ReleasePreparedStatements() {
@@ -476,7 +509,12 @@ std::size_t OdbcCursor::FieldNumber(const std::string& fieldName) {
 }
 
 bool CSQLTableDoc::DoMoveNext() {
-    return m_pImpl->FetchRow();
+    try {
+        return m_pImpl->FetchRow();
+    } catch (const DatabaseError& error) {
+        AfterFailure(error);
+        throw;
+    }
 }
 
 void CSQLTableDoc::Cancel() noexcept {

@@ -136,7 +136,10 @@ class CSQLTableDoc : public CTableDoc {
     void DoReadFieldValue(int nField, Variant& value) override;
 
   private:
-    void CloseAfterFailure() noexcept;
+    // After a failed operation: a lost link goes on as a ConnectionLostError
+    // (OdbcCursor::ThrowIfLost); after any other failure the query is closed
+    // and the transaction ended, and the caller goes on with its error.
+    void AfterFailure(const DatabaseError& error);
     // Closes the open query, runs call (an ODBC catalogue function on the
     // statement) and reads column nColumn of its result as text; a failure
     // leaves the document closed and goes to the caller.

@@ -134,10 +134,8 @@ std::vector<std::string> CSQLTableDoc::ReadCatalogueColumn(int nColumn,
         CloseQuery();
         call();
         return m_pImpl->ReadCatalogueColumn(nColumn);
-    } catch (const ConnectionLostError&) {
-        throw;
-    } catch (const DatabaseError&) {
-        CloseAfterFailure();
+    } catch (const DatabaseError& error) {
+        AfterFailure(error);
         throw;
     }
 }

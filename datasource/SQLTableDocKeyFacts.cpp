@@ -178,10 +178,8 @@ KeyFacts CSQLTableDoc::DescribeKey(const std::string& strTable, const std::strin
     const auto ask = [&](const std::function<bool()>& question) {
         try {
             return question();
-        } catch (const ConnectionLostError&) {
-            throw;
-        } catch (const DatabaseError&) {
-            CloseAfterFailure();
+        } catch (const DatabaseError& error) {
+            AfterFailure(error);
             return false;
         }
     };

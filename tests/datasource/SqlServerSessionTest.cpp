@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -313,6 +314,48 @@ TEST_F(SqlServerSessionTest, ALostConnectionIsReportedAsLost) {
     COdbcConnection again;
     again.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
     EXPECT_TRUE(again.IsOpen());
+}
+
+// The link breaks while a row is read: the server stops with most of a row larger than the
+// sockets' buffers unsent. A fetch reads into it, and so does the close of a query at its row
+// limit whose own SET ROWCOUNT let the server send on. Each is a lost link, and so is the
+// next query.
+TEST_F(SqlServerSessionTest, ALinkLostInTheMiddleOfARowIsReportedAsLost) {
+    Server().Execute("DROP TABLE IF EXISTS Huge");
+    Server().Execute("CREATE TABLE Huge (Id INT, Body NVARCHAR(MAX))");
+    Server().Execute("INSERT INTO Huge VALUES (1, N'small')");
+    Server().Execute("INSERT INTO Huge SELECT 2, printf('%.*c', 8000000, 'x')");
+    struct Case {
+        const char* pszReading;
+        int nRowLimit;
+        std::function<void(CTableDoc&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"the next row", 0, [](CTableDoc& doc) { doc.MoveNext(); }},
+        {"the close past the row limit", 1, [](CTableDoc& doc) { doc.CloseQuery(); }},
+    };
+    for (const Case& reading : cases) {
+        SCOPED_TRACE(reading.pszReading);
+        COdbcConnection connection;
+        connection.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
+        CSQLTableDoc doc(connection);
+        ASSERT_TRUE(doc.OpenBoundQuery("SET ROWCOUNT 0\nSELECT Id, Body FROM Huge WHERE Id > ?",
+                                       {Variant::FromI4(0)}, reading.nRowLimit));
+        Server().Stop();
+        const auto expectLost = [&doc](const std::function<void()>& step) {
+            try {
+                step();
+                ADD_FAILURE() << "nothing failed";
+            } catch (const ConnectionLostError&) {
+            } catch (const DatabaseError& error) {
+                ADD_FAILURE() << "not lost: " << error.Description() << " (" << error.ErrorMessage()
+                              << ")";
+            }
+        };
+        expectLost([&] { reading.read(doc); });
+        expectLost([&doc] { doc.OpenQuery("SELECT 1 AS One", 0); });
+        Server().Start();
+    }
 }
 
 // Every printable ASCII character, in one password.

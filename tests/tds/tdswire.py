@@ -167,10 +167,12 @@ class Column:
             return struct.pack("<H", len(data)) + data
         if value is None:
             return struct.pack("<Q", PLP_NULL)
-        out = struct.pack("<Q", len(data))
+        parts = [struct.pack("<Q", len(data))]
         for i in range(0, len(data), 8000):
-            out += struct.pack("<I", len(data[i:i + 8000])) + data[i:i + 8000]
-        return out + struct.pack("<I", 0)
+            chunk = data[i:i + 8000]
+            parts += [struct.pack("<I", len(chunk)), chunk]
+        parts.append(struct.pack("<I", 0))
+        return b"".join(parts)
 
     def _fixed(self, value):
         code = self.code
