@@ -192,10 +192,10 @@ std::optional<std::string> FindAttribute(const std::string& connectionString,
     return std::nullopt;
 }
 
-void AppendDriverLogsOff(std::string& text) {
-    for (const char* pszKey : {"CommLog", "Debug"}) {
+void AppendPostgresDriverDefaults(std::string& text) {
+    for (const auto& [pszKey, pszValue] : kPostgresDriverDefaults) {
         if (!FindAttribute(text, pszKey)) {
-            AppendConnectionAttribute(text, pszKey, "0");
+            AppendConnectionAttribute(text, pszKey, pszValue);
         }
     }
 }

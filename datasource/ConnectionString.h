@@ -57,12 +57,19 @@ bool SplitLoginAttributes(const std::string& connectionString, std::string& attr
 std::optional<std::string> FindAttribute(const std::string& connectionString,
                                          const std::string& key);
 
-// Appends CommLog=0 and Debug=0, each unless text sets it already, so that
-// psqlODBC, which Debian registers with CommLog=1, writes no log of the
-// session (with what it sends) into the temporary folder. Only for
+// What Rowdeck sets for psqlODBC unless the connection string sets it:
+// no log of the session (with what it sends) in the temporary folder, where
+// Debian registers the driver with CommLog=1; and on an error the driver rolls
+// the transaction back (as the data source does after a failed query) rather
+// than the statement, for which it would send a SAVEPOINT, a round trip of its
+// own, before every statement in a transaction.
+inline constexpr std::pair<const char*, const char*> kPostgresDriverDefaults[] = {
+    {"CommLog", "0"}, {"Debug", "0"}, {"Protocol", "7.4-1"}};
+
+// Appends each of kPostgresDriverDefaults that text does not set. Only for
 // PostgreSQL's driver: others may refuse keys they do not know. text must
-// have room for 20 more bytes (see COdbcConnection::Open), so the append
+// have room for 40 more bytes (see COdbcConnection::Open), so the append
 // leaves no copy of it behind.
-void AppendDriverLogsOff(std::string& text);
+void AppendPostgresDriverDefaults(std::string& text);
 
 }  // namespace rowdeck

@@ -280,11 +280,11 @@ bool HasAttribute(const Attributes& attributes, const char* pszKey) {
     });
 }
 
-// The private data source's counterpart of AppendDriverLogsOff.
-void AddDriverLogsOff(Attributes& attributes) {
-    for (const char* pszKey : {"CommLog", "Debug"}) {
+// The private data source's counterpart of AppendPostgresDriverDefaults.
+void AddPostgresDriverDefaults(Attributes& attributes) {
+    for (const auto& [pszKey, pszValue] : kPostgresDriverDefaults) {
         if (!HasAttribute(attributes, pszKey)) {
-            attributes.emplace_back(pszKey, "0");
+            attributes.emplace_back(pszKey, pszValue);
         }
     }
 }
@@ -371,7 +371,7 @@ void COdbcConnection::Open(const std::string& connectionString) {
     text.reserve(connectionString.size() + 96);
     text = connectionString;
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), text)) {
-        AppendDriverLogsOff(text);
+        AppendPostgresDriverDefaults(text);
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&text](const char* pszKey) {
                          return FindAttribute(text, pszKey).has_value();
                      });
@@ -438,7 +438,7 @@ void COdbcConnection::OpenWithLoginArguments(const std::string& connectionString
         return;
     }
     if (GoesToPostgresDriver(m_pImpl->environment.Get(), connectionString)) {
-        AddDriverLogsOff(attributes);
+        AddPostgresDriverDefaults(attributes);
         m_bStreams = m_bWantsStreaming && LeavesStreamingOpen([&attributes](const char* pszKey) {
                          return HasAttribute(attributes, pszKey);
                      });
