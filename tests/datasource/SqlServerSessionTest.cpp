@@ -291,6 +291,31 @@ TEST_F(SqlServerSessionTest, AnErrorOfTheServerCarriesItsNumber) {
     EXPECT_EQ(ReadColumn(*m_pDoc, "Seven"), std::vector<std::string>{"7"});
 }
 
+// The query's own SET ROWCOUNT lets the server send on past the row limit, into a row that
+// fails on the server, so the close reads into the failure. It is reported, and the query is
+// closed all the same: the view's transaction ends when the window is idle, and the next
+// query runs.
+TEST_F(SqlServerSessionTest, AFailureWhileTheCloseReadsOnIsReportedAndTheQueryStillCloses) {
+    Server().Execute("DROP TABLE IF EXISTS Docs");
+    Server().Execute("CREATE TABLE Docs (Id INT, Doc NVARCHAR(20))");
+    Server().Execute("INSERT INTO Docs VALUES (1, N'{}'), (2, N'not json')");
+    ASSERT_TRUE(
+        m_pDoc->OpenBoundQuery("SET ROWCOUNT 0\nSELECT Id, json(Doc) AS J FROM Docs WHERE Id > ?",
+                               {Variant::FromI4(0)}, 1));
+    try {
+        m_pDoc->CloseQuery();
+        ADD_FAILURE() << "the failing row went unreported";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(error.Description().find("malformed JSON"), std::string::npos)
+            << error.Description();
+    }
+    RequestDelta idle;
+    m_pDoc->EndIdleTransaction();
+    EXPECT_EQ(idle.Of("transaction:rollback"), 1);
+    m_pDoc->OpenQuery("SELECT 7 AS Seven", 0);
+    EXPECT_EQ(ReadColumn(*m_pDoc, "Seven"), std::vector<std::string>{"7"});
+}
+
 TEST_F(SqlServerSessionTest, CancelSendsAnAttentionAndTheSessionGoesOn) {
     const long nAttentions = Server().RequestCounts()["attention"];
     const auto started = std::chrono::steady_clock::now();

@@ -493,20 +493,28 @@ class Session:
                     break
                 rows.append(values)
         except sqliteapi.SqliteError as error:
-            raise sql_server_error(error)
+            failure = sql_server_error(error)
+            # As SQL Server streams them: the rows made before the error, then the error.
+            if described and rows:
+                results.add(self.encode_rows(described, rows))
+            raise failure
         if not described:
             results.done(0, self.database.changes() if first in ("INSERT", "UPDATE", "DELETE") else None)
             return
-        columns = [tsql.column_for(name, declared, [r[i] for r in rows])
-                   for i, (name, declared) in enumerate(described)]
-        try:
-            data = w.col_metadata(columns) + b"".join(w.row(columns, values) for values in rows)
-        except (ValueError, ArithmeticError, w.ProtocolError) as error:
-            raise RequestError(241, 16, "Conversion failed when sending a value: %s" % error)
-        results.add(data)
+        results.add(self.encode_rows(described, rows))
         results.done(0, len(rows) if rows else None)
         if not rows:
             results.parts[-1] = ("done", w.DONE_COUNT, 0)
+
+    @staticmethod
+    def encode_rows(described, rows):
+        """COLMETADATA and the rows of a result whose columns SQLite described."""
+        columns = [tsql.column_for(name, declared, [r[i] for r in rows])
+                   for i, (name, declared) in enumerate(described)]
+        try:
+            return w.col_metadata(columns) + b"".join(w.row(columns, values) for values in rows)
+        except (ValueError, ArithmeticError, w.ProtocolError) as error:
+            raise RequestError(241, 16, "Conversion failed when sending a value: %s" % error)
 
     def control(self, words, line, parameters, results):
         """The statements SQLite has no counterpart for."""
