@@ -83,10 +83,13 @@ class RowCountingDoc : public CountingTableDoc {
     int m_nRows = 0;
 };
 
-// The moves, each with the raw query that reads the same rows.
-enum class Move { Head, Tail, PageDown, PageUp, Down, Up, GotoItem, Refresh };
-constexpr Move kMoves[] = {Move::Head, Move::Tail, Move::PageDown, Move::PageUp,
-                           Move::Down, Move::Up,   Move::GotoItem, Move::Refresh};
+// The moves, each with the raw query that reads the same rows. The last is
+// Page Down as the first key after a pause: the window has ended the view's
+// transaction (PostgreSQL), so the move begins a new one.
+enum class Move { Head, Tail, PageDown, PageUp, Down, Up, GotoItem, Refresh, PageDownAfterPause };
+constexpr Move kMoves[] = {Move::Head,     Move::Tail,    Move::PageDown,
+                           Move::PageUp,   Move::Down,    Move::Up,
+                           Move::GotoItem, Move::Refresh, Move::PageDownAfterPause};
 
 const char* MoveName(Move move) {
     switch (move) {
@@ -106,6 +109,8 @@ const char* MoveName(Move move) {
             return "GotoItem";
         case Move::Refresh:
             return "Refresh";
+        case Move::PageDownAfterPause:
+            return "Page Down after a pause";
     }
     return "";
 }
@@ -266,6 +271,9 @@ class KeyBench {
         m_grid.GotoItem(Variant::FromText(place.last.strKey), place.last.nId);
         const bool bAtTop = move == Move::PageUp || move == Move::Up || move == Move::Refresh;
         m_grid.SetCurrentItem(bAtTop ? 0 : m_list.GetItemCount() - 1);
+        if (move == Move::PageDownAfterPause) {
+            m_counter.EndIdleTransaction();
+        }
     }
 
     std::function<void()> EngineMove(Move move) {
@@ -275,6 +283,7 @@ class KeyBench {
             case Move::Tail:
                 return [this] { m_grid.MoveTail(); };
             case Move::PageDown:
+            case Move::PageDownAfterPause:
                 return [this] { m_grid.MoveNextPage(); };
             case Move::PageUp:
                 return [this] { m_grid.MovePrevPage(); };
@@ -302,6 +311,7 @@ class KeyBench {
             case Move::Tail:
                 return run(m_nTail, {});
             case Move::PageDown:
+            case Move::PageDownAfterPause:
                 return run(m_nAfter, Values(place.last));
             case Move::PageUp:
                 return run(m_nBefore, Values(place.first));
