@@ -172,7 +172,12 @@ void OdbcCursor::ThrowIfLost(const DatabaseError& error) {
 void OdbcCursor::EndTransaction() {
     if (bRollBack && !bRollBackEachQuery && bInTransaction) {
         bInTransaction = false;
-        CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+        try {
+            CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+        } catch (const DatabaseError& error) {
+            ThrowIfLost(error);
+            throw;
+        }
     }
 }
 

@@ -341,6 +341,31 @@ TEST_F(SqlServerSessionTest, ALostConnectionIsReportedAsLost) {
     EXPECT_TRUE(again.IsOpen());
 }
 
+// The link goes while the view waits with its transaction open: the rollback that ends the
+// transaction finds it lost.
+TEST_F(SqlServerSessionTest, ALinkLostWhileTheViewWaitsIsLostToItsRollback) {
+    struct Case {
+        const char* pszRollback;
+        std::function<void(CTableDoc&)> rollBack;
+    };
+    const std::vector<Case> cases = {
+        {"the view lets its statements go",
+         [](CTableDoc& doc) { doc.ReleasePreparedStatements(); }},
+        {"the window is idle", [](CTableDoc& doc) { doc.EndIdleTransaction(); }},
+    };
+    for (const Case& waiting : cases) {
+        SCOPED_TRACE(waiting.pszRollback);
+        COdbcConnection connection;
+        connection.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
+        CSQLTableDoc doc(connection);
+        doc.OpenQuery("SELECT 1 AS One", 0);
+        doc.CloseQuery();
+        Server().Stop();
+        EXPECT_THROW(waiting.rollBack(doc), ConnectionLostError);
+        Server().Start();
+    }
+}
+
 // The link breaks while a row is read: the server stops with most of a row larger than the
 // sockets' buffers unsent. A fetch reads into it, and so does the close of a query at its row
 // limit whose own SET ROWCOUNT let the server send on. Each is a lost link, and so is the
