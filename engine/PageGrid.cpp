@@ -432,8 +432,13 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
             break;
         }
         const char* pPart = parts[bNullPartFirst ? i : 1 - i];
-        if (pPart == parts[0] && KeyIsNotNull()) {
-            continue;  // no row has a NULL key
+        if (KeyIsNotNull()) {
+            // No row has a NULL key: the keys are the whole view, and a
+            // condition every row passes would only cost the server its test.
+            if (pPart == parts[1]) {
+                LoadQuery(placement, {strDirection, "", ""}, Variant(), 0, nRows - nLoaded);
+            }
+            continue;
         }
         LoadQuery(placement, {strDirection, pPart, ""}, Variant(), 0, nRows - nLoaded);
     }

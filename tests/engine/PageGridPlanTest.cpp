@@ -180,8 +180,9 @@ std::string RunsWithoutNull(const std::string& strKeyType) {
 
 // Under a key column the server keeps NOT NULL the part of the order with
 // NULL keys is empty: Head is the one query for the keys, as the raw keyset
-// query is, and no move asks for NULL keys. A column that takes NULL, though
-// it holds none, is asked for them: Head is two queries.
+// query is (without a condition on the key), and no move asks for NULL keys.
+// A column that takes NULL, though it holds none, is asked for them: Head is
+// two queries.
 TEST(PlanTest, UnderANotNullKeyHeadIsOneQuery) {
     struct Case {
         const char* pKeyType;
@@ -192,10 +193,18 @@ TEST(PlanTest, UnderANotNullKeyHeadIsOneQuery) {
         SCOPED_TRACE(c.pKeyType);
         Browser browser(RunsWithoutNull(c.pKeyType), 4);
         ASSERT_TRUE(browser.OpenT("K", "%d"));
-        browser.m_grid.MoveTail();
-        browser.m_doc.TakeQueries();
-        browser.m_grid.MoveHead();
-        EXPECT_EQ(browser.m_doc.TakeQueries().size(), c.nHeadQueries);
+        for (const bool bHead : {false, true}) {
+            browser.m_doc.TakeQueries();
+            bHead ? browser.m_grid.MoveHead() : browser.m_grid.MoveTail();
+            const std::vector<IssuedQuery> queries = browser.m_doc.TakeQueries();
+            if (bHead) {
+                EXPECT_EQ(queries.size(), c.nHeadQueries);
+            }
+            ASSERT_FALSE(queries.empty());
+            EXPECT_EQ(queries.back().strMarked.find("WHERE") == std::string::npos,
+                      !c.bNullPartAsked)
+                << queries.back().strMarked;
+        }
         EXPECT_EQ(browser.Page(), (std::vector<std::int32_t>{1, 2, 3, 4}));
         MoveEverywhere(browser.m_grid);
         browser.m_grid.MoveHead();
