@@ -85,6 +85,8 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
             values[i] = m_pDataSource->GetFieldValue(fields[i]);
         }
         m_pDataSource->CloseQuery();
+    } catch (const ConnectionLostError&) {
+        throw;
     } catch (const Error&) {
         m_pDataSource->CloseQuery();
         return std::vector<Variant>(fields.size());

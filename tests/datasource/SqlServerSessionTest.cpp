@@ -342,26 +342,31 @@ TEST_F(SqlServerSessionTest, ALostConnectionIsReportedAsLost) {
 }
 
 // The link goes while the view waits with its transaction open: the rollback that ends the
-// transaction finds it lost.
-TEST_F(SqlServerSessionTest, ALinkLostWhileTheViewWaitsIsLostToItsRollback) {
+// transaction finds it lost, and so does the catalogue's sample of a table's row (which gives
+// up quietly on any other failure).
+TEST_F(SqlServerSessionTest, ALinkLostWhileTheViewWaitsIsFoundLostByWhatComesNext) {
+    Server().Execute("DROP TABLE IF EXISTS Sampled");
+    Server().Execute("CREATE TABLE Sampled (Id INT)");
     struct Case {
-        const char* pszRollback;
-        std::function<void(CTableDoc&)> rollBack;
+        const char* pszNext;
+        std::function<void(CTableDoc&)> next;
     };
     const std::vector<Case> cases = {
         {"the view lets its statements go",
          [](CTableDoc& doc) { doc.ReleasePreparedStatements(); }},
         {"the window is idle", [](CTableDoc& doc) { doc.EndIdleTransaction(); }},
+        {"the catalogue samples a row",
+         [](CTableDoc& doc) { CCatalogue(doc).SampleRow("Sampled", {"Id"}); }},
     };
     for (const Case& waiting : cases) {
-        SCOPED_TRACE(waiting.pszRollback);
+        SCOPED_TRACE(waiting.pszNext);
         COdbcConnection connection;
         connection.Open(DialogConnectionString(Server()), Server().Login(), Server().Password());
         CSQLTableDoc doc(connection);
         doc.OpenQuery("SELECT 1 AS One", 0);
         doc.CloseQuery();
         Server().Stop();
-        EXPECT_THROW(waiting.rollBack(doc), ConnectionLostError);
+        EXPECT_THROW(waiting.next(doc), ConnectionLostError);
         Server().Start();
     }
 }
