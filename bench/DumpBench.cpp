@@ -1,7 +1,8 @@
 // rowdeck_dump_bench: "rowdeck export" of a whole table against the DBMS's own CSV dump of the
 // same rows in the same order: sqlite3 -csv, psql's \copy ... TO STDOUT CSV and mysql --batch.
 //
-// Usage: rowdeck_dump_bench ROWDECK ROWS CACHE_DIR [sqlite|postgresql|mariadb ...]
+// Usage: rowdeck_dump_bench ROWDECK ROWS CACHE_DIR [sqlite|postgresql|mariadb ...] [--hold]
+// --hold: on each server table, prints the two commands and waits for Enter instead of timing.
 // Prints one line per figure, tab-separated: "dump", the label, the rows written, the best
 // seconds of the export and of the dump, the export's peak resident memory in kB. The servers are
 // the test servers of tests/common.
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -236,8 +238,32 @@ void BenchSqlite(const std::string& strRowdeck, const std::string& strCache,
     }
 }
 
+// The command line, each word quoted for a POSIX shell.
+std::string ShellText(const std::vector<std::string>& command) {
+    std::string strText;
+    for (const std::string& word : command) {
+        strText += (strText.empty() ? "'" : " '");
+        for (const char c : word) {
+            strText += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        strText += "'";
+    }
+    return strText;
+}
+
+// Prints both commands and waits for a line on the standard input: the
+// table stays for a profiler or a run by hand meanwhile.
+void Hold(const Case& item) {
+    std::fprintf(stderr, "bench: %s\n  export: %s\n  dump: %s %s\n  (Enter goes on)\n",
+                 item.strLabel.c_str(), ShellText(item.exportCommand).c_str(),
+                 item.dumpEnvironment.empty() ? "" : item.dumpEnvironment[0].c_str(),
+                 ShellText(item.dumpCommand).c_str());
+    std::string strLine;
+    std::getline(std::cin, strLine);
+}
+
 void BenchServer(const std::string& strRowdeck, const std::string& strFolder, std::int64_t nRows,
-                 int nRuns, bool bPostgres) {
+                 int nRuns, bool bPostgres, bool bHold) {
     test::CTestDatabaseServer& server =
         bPostgres ? test::SharedPostgresServer() : test::SharedMariaDbServer();
     std::fprintf(stderr, "bench: building %lld rows on %s\n", static_cast<long long>(nRows),
@@ -287,7 +313,11 @@ void BenchServer(const std::string& strRowdeck, const std::string& strFolder, st
                                 SelectText(kServerColumns, strOrderBy)};
             item.nDumpHeadingLines = 1;
         }
-        Measure(item, strFolder, nRuns, nRows);
+        if (bHold) {
+            Hold(item);
+        } else {
+            Measure(item, strFolder, nRuns, nRows);
+        }
     }
     server.Execute("DROP TABLE Bench");
 }
@@ -299,13 +329,18 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: rowdeck_dump_bench ROWDECK ROWS CACHE_DIR [sqlite|postgresql|mariadb"
-                     " ...]\n");
+                     " ...] [--hold]\n");
         return 2;
     }
     const std::string strRowdeck = argv[1];
     const std::int64_t nRows = std::atoll(argv[2]);
     const std::string strCache = argv[3];
     std::vector<std::string> sources(argv + 4, argv + argc);
+    const auto hold = std::find(sources.begin(), sources.end(), "--hold");
+    const bool bHold = hold != sources.end();
+    if (bHold) {
+        sources.erase(hold);
+    }
     if (sources.empty()) {
         sources = {"sqlite", "postgresql", "mariadb"};
     }
@@ -321,7 +356,7 @@ int main(int argc, char** argv) {
                 rowdeck::BenchSqlite(strRowdeck, strCache, folder.string(), nRows, nRuns);
             } else if (strSource == "postgresql" || strSource == "mariadb") {
                 rowdeck::BenchServer(strRowdeck, folder.string(), nRows, nRuns,
-                                     strSource == "postgresql");
+                                     strSource == "postgresql", bHold);
             } else {
                 throw std::runtime_error("unknown source " + strSource);
             }
