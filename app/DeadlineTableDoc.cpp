@@ -16,15 +16,32 @@ DeadlineTableDoc::DeadlineTableDoc(CTableDoc& inner, std::chrono::milliseconds t
       m_strTimeoutText("The query did not finish within " + DurationText(timeout) +
                        " and was stopped") {}
 
+namespace {
+
+std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void DeadlineTableDoc::Expire() {
+    m_bExpired = true;
+    Inner().Cancel();
+    // A driver whose cancel does not reach the call: the process ends.
+    m_watchdog.Arm(kCancelGrace, [this] { m_onStuck(m_strTimeoutText); });
+}
+
 template <typename Call>
 auto DeadlineTableDoc::Timed(Call call) -> decltype(call()) {
+    if (m_bFetchWatched) {
+        // The watch of the fetches ends first: one under way would arm
+        // itself again over this call's deadline.
+        EndFetchWatch();
+    }
     m_bExpired = false;
-    m_watchdog.Arm(m_timeout, [this] {
-        m_bExpired = true;
-        Inner().Cancel();
-        // A driver whose cancel does not reach the call: the process ends.
-        m_watchdog.Arm(kCancelGrace, [this] { m_onStuck(m_strTimeoutText); });
-    });
+    m_watchdog.Arm(m_timeout, [this] { Expire(); });
     try {
         auto result = call();
         m_watchdog.Disarm();
@@ -52,8 +69,54 @@ bool DeadlineTableDoc::DoOpen(const std::string& query, const QueryParameters* p
     return Timed([&] { return CForwardingTableDoc::DoOpen(query, pParameters, rowCount); });
 }
 
+void DeadlineTableDoc::WatchFetch() {
+    const std::int64_t nStart = m_nFetchStart.load();
+    const std::int64_t nTimeout =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(m_timeout).count();
+    const std::int64_t nLeft = nStart == 0 ? nTimeout : nStart + nTimeout - SteadyNanoseconds();
+    if (nLeft <= 0) {
+        Expire();
+        return;
+    }
+    // Rounded up: a watch that came a little early comes once more.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(nLeft));
+    m_watchdog.Arm(left, [this] { WatchFetch(); });
+}
+
+void DeadlineTableDoc::EndFetchWatch() {
+    m_watchdog.Disarm();
+    m_bFetchWatched = false;
+}
+
+// A fetch a row: only the first of a query's fetches arms the watchdog.
 bool DeadlineTableDoc::DoMoveNext() {
-    return Timed([&] { return CForwardingTableDoc::DoMoveNext(); });
+    if (!m_bFetchWatched) {
+        m_bExpired = false;
+        m_bFetchWatched = true;
+        m_watchdog.Arm(m_timeout, [this] { WatchFetch(); });
+    }
+    m_nFetchStart = SteadyNanoseconds();
+    bool bRow = false;
+    try {
+        bRow = CForwardingTableDoc::DoMoveNext();
+    } catch (const DatabaseError& error) {
+        m_nFetchStart = 0;
+        if (m_bExpired) {
+            EndFetchWatch();
+            // The cancel's own error says less than the time-out does.
+            throw TimeoutError(m_strTimeoutText, error.Description(), error.Source());
+        }
+        throw;
+    } catch (...) {
+        m_nFetchStart = 0;
+        throw;
+    }
+    m_nFetchStart = 0;
+    if (m_bExpired) {
+        EndFetchWatch();
+        throw TimeoutError(m_strTimeoutText, "", "Rowdeck");
+    }
+    return bRow;
 }
 
 bool DeadlineTableDoc::ReadTableNames(std::vector<std::string>& names) {

@@ -488,6 +488,48 @@ TEST_P(ServerExportTest, AQueryPastItsTimeOutIsStoppedOnTheServer) {
     EXPECT_EQ(waitForRunning("0"), "0") << "the server stopped the statement itself";
 }
 
+// The time-out holds for each fetch of a streamed result, not for the whole of it: psqlODBC's
+// cursor fetches 10,000 rows at a time, so the rows 10,001 and 20,001, which sleep on the
+// server, are reached by fetches after the first. A fetch past the time-out is stopped;
+// fetches that take longer than it only together are not.
+TEST(ServerExportTimeOutTest, EachFetchOfAStreamedResultHasTheTimeOut) {
+    CTestDatabaseServer& server = SharedPostgresServer();
+    server.Execute("DROP TABLE IF EXISTS fetch_times");
+    server.Execute("CREATE TABLE fetch_times (id INTEGER PRIMARY KEY)");
+    server.Execute("INSERT INTO fetch_times SELECT i FROM generate_series(1, 25000) AS i");
+    const struct {
+        const char* pName;
+        const char* pTimeout;
+        const char* pSleep;  // seconds at the first row of the second and third fetch
+        int nExitCode;
+    } cases[] = {
+        {"one fetch past it", "1", "3", 1},
+        {"two fetches together past it", "2", "1.2", 0},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.pName);
+        QProcess process;
+        StartExportProcess(
+            process,
+            QStringList{"--odbc", QString::fromStdString(server.ConnectionString()),
+                        "--query-timeout", item.pTimeout, "--table", "fetch_times", "--data-field",
+                        "id", "--order-by", "id", "--where",
+                        QString("id % 10000 <> 1 OR id = 1 OR (SELECT 1 FROM pg_sleep(%1)) = 1")
+                            .arg(item.pSleep)});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), item.nExitCode) << err.data();
+        if (item.nExitCode == 0) {
+            EXPECT_EQ(process.readAllStandardOutput().count('\n'), 25001);
+        } else {
+            EXPECT_TRUE(err.startsWith(
+                "rowdeck export: The query did not finish within 1 s and was stopped"))
+                << err.data();
+        }
+    }
+    server.Execute("DROP TABLE fetch_times");
+}
+
 // The command line's export reads the whole table in one query where the driver hands the
 // result over in parts (psqlODBC through a server cursor) and page by page elsewhere unless
 // no index holds the sort; either way it writes what the page walk writes: runs of equal
