@@ -1,6 +1,7 @@
 // CMainFrame: builds the menu, keys and status bar, creates the view and routes every command.
 #include "app/MainFrame.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAction>
@@ -415,6 +416,35 @@ void CMainFrame::ApplyFilterRow() {
         return;
     }
     const std::vector<std::string> texts = m_pFilterRow->GetTexts();
+    bool bApplied = false;
+    RunWork(ID_CALL_SETFILTER, [&] { bApplied = SetRowFilterOf(texts); });
+    if (bApplied) {
+        m_filterTexts = texts;
+    } else {
+        // The filter in force stays, and so do the texts it was made of.
+        m_pFilterRow->SetTexts(m_filterTexts);
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::ReapplyFilterRow() {
+    UpdateFilterRow();
+    const std::vector<std::string> texts = m_pFilterRow->GetTexts();
+    const bool bTyped = std::any_of(texts.begin(), texts.end(),
+                                    [](const std::string& str) { return !str.empty(); });
+    if (!m_pView->IsOpen() || !bTyped) {
+        return;
+    }
+    if (SetRowFilterOf(texts)) {
+        m_filterTexts = texts;
+    } else {
+        // No box may show a filter that is not in force.
+        m_filterTexts.clear();
+        m_pFilterRow->SetTexts(m_filterTexts);
+    }
+}
+
+bool CMainFrame::SetRowFilterOf(const std::vector<std::string>& texts) {
     const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
     const IdentifierQuotes quotes = m_pView->GetDocument()->GetIdentifierQuotes();
     std::vector<ColumnFilterBox> boxes;
@@ -424,26 +454,17 @@ void CMainFrame::ApplyFilterRow() {
             m_pList->GetHeading(static_cast<int>(j)), IsNumberColumn(static_cast<int>(j)),
             texts[j]});
     }
-    bool bApplied = false;
-    RunWork(ID_CALL_SETFILTER, [&] {
-        try {
-            m_pView->SetRowFilter(BuildColumnFilter(boxes));
-            bApplied = true;
-        } catch (const SqlFragmentError& error) {
-            ReportError(error);
-        } catch (const ConnectionLostError&) {
-            throw;
-        } catch (const DatabaseError& error) {
-            ReportError(ExplainRejectedSql(error, "The filter is not valid SQL"));
-        }
-    });
-    if (bApplied) {
-        m_filterTexts = texts;
-    } else {
-        // The filter in force stays, and so do the texts it was made of.
-        m_pFilterRow->SetTexts(m_filterTexts);
+    try {
+        m_pView->SetRowFilter(BuildColumnFilter(boxes));
+        return true;
+    } catch (const SqlFragmentError& error) {
+        ReportError(error);
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError& error) {
+        ReportError(ExplainRejectedSql(error, "The filter is not valid SQL"));
     }
-    UpdateCommandUI();
+    return false;
 }
 
 // The column whose field is the whole ORDER BY clause (its direction aside),

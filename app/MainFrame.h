@@ -124,6 +124,11 @@ class CMainFrame : public QMainWindow {
     // WHERE clause); a box that holds no filter, or SQL the DBMS refuses, is
     // reported and the filter in force stays.
     void ApplyFilterRow();
+    // After the table was opened again (on a new connection): the boxes'
+    // texts become its filter row conditions once more, and where they no
+    // longer filter (reported) the boxes are emptied, so that no box shows a
+    // filter that is not in force. A lost connection goes to the caller.
+    void ReapplyFilterRow();
     // Copies the current row, as tab-separated text with headings.
     void CopyCurrentRow();
 
@@ -151,6 +156,10 @@ class CMainFrame : public QMainWindow {
     void UpdateSortIndicator();
     int SortedColumn(bool& bDescending) const;
     void UpdateFilterRow();
+    // The view's filter row conditions made of texts, one per column; a text
+    // that holds no filter, or SQL the DBMS refuses, is reported and false
+    // comes back, with the conditions in force kept.
+    bool SetRowFilterOf(const std::vector<std::string>& texts);
     bool IsNumberColumn(int nColumn) const;
     std::string CountedView() const;
     void UpdateStatusPanes();

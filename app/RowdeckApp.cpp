@@ -484,6 +484,8 @@ void CRowdeckApp::Reconnect() {
             if (bWasOpen) {
                 CBackgroundRunner::CActivity activity(*m_pRunner, "Opening the table again...");
                 m_pMainFrame->GetCommands().OpenTable(setup);
+                // The filter row's boxes kept their texts: their filter again.
+                m_pMainFrame->ReapplyFilterRow();
                 if (bRow && view.IsOpen()) {
                     view.GotoItem(varKey, nData);
                 }

@@ -1,5 +1,5 @@
 // A lost connection while browsing a real MariaDB server: reported, the login comes back with
-// the values kept, and after the login the same table shows at the same row.
+// the values kept, and after the login the same table shows at the same row, with its filters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/MainFrame.h"
 #include "app/RowdeckApp.h"
@@ -18,6 +19,7 @@
 #include "res/StringTable.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/common/SharedTestServers.h"
+#include "view/FilterRow.h"
 #include "view/ReportListView.h"
 
 namespace rowdeck::test {
@@ -88,8 +90,16 @@ TEST(LostConnectionTest, TheServerGoneOffersTheLoginAndTheSameRowComesBack) {
     CMainFrame& frame = *App().GetMainFrame();
     frame.GetCommands().OpenTable(LostTableSetup());
     ASSERT_TRUE(frame.GetView().IsOpen());
-    // A filter set after the Open (as a header click sets a sort) comes back too.
+    // A filter set after the Open (as a header click sets a sort) comes back too, and so does
+    // the filter row's.
     ASSERT_TRUE(frame.GetView().SetFilter("Id > 10"));
+    frame.UpdateCommandUI();
+    QLineEdit* pBox = frame.GetFilterRow().GetBox(0);
+    ASSERT_NE(pBox, nullptr);
+    pBox->setFocus();
+    QTest::keyClicks(pBox, "<=150");
+    QTest::keyClick(pBox, Qt::Key_Return);
+    ASSERT_FALSE(frame.GetView().GetSettings().rowFilter.IsEmpty());
     frame.RunCommand(ID_NEXT_PAGE);
     frame.RunCommand(ID_NEXT_PAGE);
     ASSERT_GT(frame.GetList().GetItemCount(), 4);
@@ -112,6 +122,10 @@ TEST(LostConnectionTest, TheServerGoneOffersTheLoginAndTheSameRowComesBack) {
     std::string strWhere;
     frame.GetView().GetFilter(strWhere);
     EXPECT_EQ(strWhere, "Id > 10");
+    // What the box shows is what filters.
+    EXPECT_EQ(frame.GetFilterRow().GetBox(0)->text(), "<=150");
+    frame.RunCommand(ID_TAIL);
+    EXPECT_EQ(frame.GetList().GetItemData(frame.GetList().GetItemCount() - 1), 150);
     // And the session goes on.
     frame.RunCommand(ID_HEAD);
     EXPECT_EQ(frame.GetList().GetItemData(0), 11);
