@@ -149,8 +149,7 @@ void CTableCommands::RememberOpenTable() const {
 void CTableCommands::OnTableOpen() {
     COpenTableDlg dialog(m_document);
     if (m_pMemory) {
-        dialog.SetRecall(
-            [this](const std::string& strTable) { return m_pMemory->Recall(strTable); });
+        dialog.SetRecall([this](const std::string& strTable) { return RecallTable(strTable); });
     }
     if (dialog.exec() != QDialog::Accepted) {
         return;
@@ -205,8 +204,11 @@ bool CTableCommands::OpenNamedTable(const std::string& strName, const std::strin
         return false;
     }
     const TableSample sample = SampleTable(m_document, strTable);
-    std::optional<TableSetup> setup =
-        m_pMemory ? m_pMemory->Recall(QuoteNameFor(m_document, strTable)) : std::nullopt;
+    // As the dialog offers it: without the columns whose field has gone.
+    std::optional<TableSetup> setup = RecallTable(strTable);
+    if (setup) {
+        setup = FitToTable(sample, std::move(*setup));
+    }
     if (!setup) {
         const std::string strKey = FindRowKey(m_document, sample);
         if (strKey.empty()) {
@@ -222,7 +224,8 @@ bool CTableCommands::OpenNamedTable(const std::string& strName, const std::strin
         // A field's name gets the format that writes its key back exactly.
         const std::string strField = UnquoteIdentifier(TrimBlanks(strOrderBy));
         setup->strOrderBy = strOrderBy;
-        setup->strOrderByFormat = sample.HasField(strField) ? KeyFormatOf(sample, strField) : "%s";
+        setup->strOrderByFormat =
+            sample.HasField(strField) ? SortFormatOf(m_document, sample, strField) : "%s";
         setup->strHints.clear();  // hints name an index of the other sort
     }
     if (!strWhere.empty()) {
@@ -238,6 +241,33 @@ bool CTableCommands::OpenNamedTable(const std::string& strName, const std::strin
     }
     OpenTable(*setup);
     return m_view.IsOpen();
+}
+
+std::optional<TableSetup> CTableCommands::RecallTable(const std::string& strTable) const {
+    if (!m_pMemory) {
+        return std::nullopt;
+    }
+    const std::string strSqlTable = CCatalogue(m_document).SqlName(strTable);
+    std::optional<TableSetup> setup = m_pMemory->Recall(strSqlTable);
+    // Set-ups kept before every name was written one way: under the Open
+    // Table dialog's former form (a listed name that reads as SQL, as SQL)
+    // or the one-step open's (a listed name quoted unless plain). One found
+    // there moves to the name's present form.
+    const std::string formerNames[] = {
+        CCatalogue::AsSqlName(strTable, m_document.GetIdentifierQuotes()),
+        QuoteNameFor(m_document, strTable)};
+    for (const std::string& strFormer : formerNames) {
+        if (setup || strFormer == strSqlTable) {
+            continue;
+        }
+        setup = m_pMemory->Recall(strFormer);
+        if (setup) {
+            setup->strTable = strSqlTable;
+            m_pMemory->Remember(*setup);
+            m_pMemory->Forget(strFormer);
+        }
+    }
+    return setup;
 }
 
 void CTableCommands::OnTableClose() {

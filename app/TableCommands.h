@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -82,6 +83,10 @@ class CTableCommands {
     void SetSourceFile(std::string strFile) { m_strSourceFile = std::move(strFile); }
 
   private:
+    // The set-up the table strTable (as the catalogue lists it) was last
+    // remembered with; none without a memory.
+    std::optional<TableSetup> RecallTable(const std::string& strTable) const;
+
     CPageGrid& m_view;
     CTableDoc& m_document;
     std::string m_strDefaultTitle;

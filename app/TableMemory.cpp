@@ -127,4 +127,10 @@ void CTableMemory::Remember(const TableSetup& setup) const {
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void CTableMemory::Forget(const std::string& strTable) const {
+    const std::unique_ptr<QSettings> pSettings = OpenSettings();
+    pSettings->remove(GroupOf(strTable));
+    pSettings->sync();
+}
+
 }  // namespace rowdeck

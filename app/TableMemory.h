@@ -37,6 +37,8 @@ class CTableMemory {
     std::optional<TableSetup> Recall(const std::string& strTable) const;
     // Keeps setup for its table, in place of what was kept before.
     void Remember(const TableSetup& setup) const;
+    // Keeps nothing more for strTable.
+    void Forget(const std::string& strTable) const;
 
   private:
     // The settings group of strTable in this database.

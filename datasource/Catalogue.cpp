@@ -42,6 +42,14 @@ std::string CCatalogue::UnqualifiedName(const std::string& text) {
     return parts ? parts->back().strName : text;
 }
 
+std::string CCatalogue::SqlName(const std::string& strTable) const {
+    if (!m_pDataSource->HasOwnCatalogue()) {
+        return strTable;
+    }
+    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
+    return QuoteIdentifierIfNeeded(strTable, quotes.strOpen, quotes.strClose);
+}
+
 std::vector<std::string> CCatalogue::TableNames() const {
     std::vector<std::string> names;
     return m_pDataSource->ReadTableNames(names) ? names : ReadSqlServerTables();
@@ -49,9 +57,15 @@ std::vector<std::string> CCatalogue::TableNames() const {
 
 std::vector<std::string> CCatalogue::FieldNames(const std::string& strTable) const {
     std::vector<std::string> names;
-    return m_pDataSource->ReadFieldNames(UnqualifiedName(strTable), names)
-               ? names
-               : ReadNames(FieldsQuery(strTable));
+    if (!m_pDataSource->ReadFieldNames(strTable, names)) {
+        return ReadNames(FieldsQuery(strTable));
+    }
+    // Not a listed name: SQL for one ("main.T", "\"Order Details\"").
+    const std::string strName = UnqualifiedName(strTable);
+    if (names.empty() && strName != strTable) {
+        m_pDataSource->ReadFieldNames(strName, names);
+    }
+    return names;
 }
 
 std::vector<std::string> CCatalogue::ReadSqlServerTables() const {
@@ -80,7 +94,8 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
                                            const std::vector<std::string>& fields) const {
     std::vector<Variant> values(fields.size());
     try {
-        m_pDataSource->OpenQuery(SampleRowQuery(strTable, m_pDataSource->GetIdentifierQuotes()), 1);
+        m_pDataSource->OpenQuery(
+            SampleRowQuery(SqlName(strTable), m_pDataSource->GetIdentifierQuotes()), 1);
         for (std::size_t i = 0; i < fields.size() && !m_pDataSource->IsEOF(); ++i) {
             values[i] = m_pDataSource->GetFieldValue(fields[i]);
         }
@@ -92,6 +107,28 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
         return std::vector<Variant>(fields.size());
     }
     return values;
+}
+
+Variant CCatalogue::FirstValue(const std::string& strTable, const std::string& strField) const {
+    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
+    const std::string strColumn =
+        QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose);
+    Variant value;
+    try {
+        m_pDataSource->OpenQuery("SELECT " + strColumn + " AS Found FROM " + SqlName(strTable) +
+                                     " WHERE " + strColumn + " IS NOT NULL",
+                                 1);
+        if (!m_pDataSource->IsEOF()) {
+            value = m_pDataSource->GetFieldValue("Found");
+        }
+        m_pDataSource->CloseQuery();
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const Error&) {
+        m_pDataSource->CloseQuery();
+        return Variant();
+    }
+    return value;
 }
 
 std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {

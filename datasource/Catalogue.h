@@ -54,6 +54,13 @@ class CCatalogue {
     // as a name of parts; otherwise text as it stands.
     static std::string UnqualifiedName(const std::string& text);
 
+    // strTable, a name TableNames gave, as SQL on the data source, the one
+    // form every query, set-up and remembered set-up writes it in: a source
+    // with a catalogue of its own lists bare names, which go in its
+    // identifier quotes unless plain ("a.b" is one name there); the
+    // catalogue queries list SQL already ("sales.Orders", "[Order Items]").
+    std::string SqlName(const std::string& strTable) const;
+
     // dataSource must outlive the catalogue; no query may be open on it
     // while a question runs.
     explicit CCatalogue(CTableDoc& dataSource) : m_pDataSource(&dataSource) {}
@@ -64,14 +71,22 @@ class CCatalogue {
     // CTableDoc).
     std::vector<std::string> TableNames() const;
     // strTable's field names in column order; empty for an unknown table.
-    // strTable is a name TableNames gave, or SQL for one (a quoted name is
-    // looked up by the name inside the quotes).
+    // strTable is a name TableNames gave, or SQL for one typed by the user
+    // (a quoted name is looked up by the name inside the quotes): the listed
+    // name is asked for first, so a bare name is never read as SQL.
     std::vector<std::string> FieldNames(const std::string& strTable) const;
-    // The values of fields in the first row of strTable, one per field:
+    // The values of fields in the first row of strTable (a name TableNames
+    // gave), one per field:
     // empty variants when the table has no row or the data source refuses
     // the question (a type is a hint, never a reason to fail).
     std::vector<Variant> SampleRow(const std::string& strTable,
                                    const std::vector<std::string>& fields) const;
+
+    // The first value of strField (a field FieldNames gave) in strTable (a
+    // name TableNames gave) that is not NULL: the type of a field whose
+    // first row holds NULL. Empty when no row has one or the data source
+    // refuses the question; a lost connection goes to the caller.
+    Variant FirstValue(const std::string& strTable, const std::string& strField) const;
 
   private:
     // The values of column Name of the rows of strQuery, in the order they come.

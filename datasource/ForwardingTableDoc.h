@@ -23,6 +23,7 @@ class CForwardingTableDoc : public CTableDoc {
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override {
         return m_pInner->ReadFieldNames(strTable, names);
     }
+    bool HasOwnCatalogue() const override { return m_pInner->HasOwnCatalogue(); }
     std::string QuoteAlias(const std::string& alias) const override {
         return m_pInner->QuoteAlias(alias);
     }

@@ -71,6 +71,7 @@ class CSQLTableDoc : public CTableDoc {
     // catalogue queries answer. A driver failure propagates.
     bool ReadTableNames(std::vector<std::string>& names) override;
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
+    bool HasOwnCatalogue() const override;
     std::string QuoteAlias(const std::string& alias) const override;
     std::string GetDefaultHints() const override;
     std::string FirstRowClause() const override;

@@ -85,9 +85,13 @@ std::vector<std::string> OdbcCursor::ReadCatalogueColumn(std::size_t nColumn) {
     return values;
 }
 
+bool CSQLTableDoc::HasOwnCatalogue() const {
+    return !m_pImpl->dialect.IsSqlServer();
+}
+
 bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
     OdbcCursor& impl = *m_pImpl;
-    if (impl.dialect.IsSqlServer()) {
+    if (!HasOwnCatalogue()) {
         return false;
     }
     // TABLE_NAME is the third column of SQLTables' result.
@@ -107,7 +111,7 @@ bool CSQLTableDoc::ReadTableNames(std::vector<std::string>& names) {
 
 bool CSQLTableDoc::ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) {
     OdbcCursor& impl = *m_pImpl;
-    if (impl.dialect.IsSqlServer()) {
+    if (!HasOwnCatalogue()) {
         return false;
     }
     names.clear();

@@ -46,6 +46,7 @@ class CSQLiteTableDoc : public CTableDoc {
     // columns of one of them (strTable as its name) in their declared order.
     bool ReadTableNames(std::vector<std::string>& names) override;
     bool ReadFieldNames(const std::string& strTable, std::vector<std::string>& names) override;
+    bool HasOwnCatalogue() const override { return true; }
     // SQLite has no table hints of SQL Server's form: the Open Table dialog
     // starts with none.
     std::string GetDefaultHints() const override { return std::string(); }

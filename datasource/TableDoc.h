@@ -153,6 +153,10 @@ class CTableDoc {
                                 std::vector<std::string>& /*names*/) {
         return false;
     }
+    // True when ReadTableNames and ReadFieldNames answer for this data
+    // source: its table names are then bare names, as the DBMS spells them.
+    // False: the catalogue queries answer, and the names they list are SQL.
+    virtual bool HasOwnCatalogue() const { return false; }
 
     // alias written as the name of a computed result column.
     virtual std::string QuoteAlias(const std::string& alias) const {

@@ -307,10 +307,8 @@ bool COpenTableDlg::LoadTable() {
     std::string strTable = nRow >= 0 ? m_pTables->item(nRow)->text().toStdString() : "";
     std::vector<std::string> fields =
         ReadNames([&](const CCatalogue& catalogue) { return catalogue.FieldNames(strTable); });
-    // The view writes the table as it is handed on, as SQL: a name that is
-    // not already SQL for a name (SQL Server's schema-qualified or bracketed
-    // entries) goes in the data source's quotes.
-    m_setup.strTable = CCatalogue::AsSqlName(strTable, m_pDataSource->GetIdentifierQuotes());
+    // The view writes the table as it is handed on, as SQL.
+    m_setup.strTable = CCatalogue(*m_pDataSource).SqlName(strTable);
     m_pFields->clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         m_pFields->addItem(MakeItem(QString::fromStdString(fields[i]), static_cast<int>(i)));
@@ -318,6 +316,7 @@ bool COpenTableDlg::LoadTable() {
     TableSample sample;
     if (!AskCatalogue([&](const CCatalogue& catalogue) {
             sample.strTable = strTable;
+            sample.strSqlTable = m_setup.strTable;
             sample.values = catalogue.SampleRow(strTable, fields);
         })) {
         return false;
@@ -336,26 +335,24 @@ bool COpenTableDlg::LoadTable() {
 }
 
 bool COpenTableDlg::OfferRemembered() {
-    const std::optional<TableSetup> remembered =
-        m_recall ? m_recall(m_setup.strTable) : std::nullopt;
+    // A field the table no longer has is left out.
+    std::optional<TableSetup> remembered = m_recall ? m_recall(m_sample.strTable) : std::nullopt;
+    if (remembered) {
+        remembered = FitToTable(m_sample, std::move(*remembered));
+    }
     if (!remembered) {
         return false;
     }
-    // The remembered columns replace those chosen so far; a field the table
-    // no longer has is left out.
+    // The remembered columns replace those chosen so far.
     while (m_pColumns->count() > 0) {
         m_pColumns->setCurrentRow(0);
         OnRemoveColumn();
     }
     for (const ColumnDescriptor& column : remembered->columns) {
-        const QList<QListWidgetItem*> found =
-            m_pFields->findItems(QString::fromStdString(column.strField), Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            MoveToColumns(m_pFields->row(found.front()), column);
+        const int nRow = FieldsRowOf(m_sample.IndexOf(column.strField));
+        if (nRow >= 0) {  // not a field twice
+            MoveToColumns(nRow, column);
         }
-    }
-    if (m_pColumns->count() == 0) {
-        return false;
     }
     SelectRow(m_pFields, 0);
     m_pDataFieldBox->setText(QString::fromStdString(remembered->strDataField));
@@ -458,6 +455,15 @@ void COpenTableDlg::OnAddAllColumns() {
         TrimRight(strName);
         MoveToColumns(0, DefaultColumn(m_sample, strName));
     }
+}
+
+int COpenTableDlg::FieldsRowOf(int nPosition) const {
+    for (int nRow = 0; nRow < m_pFields->count(); ++nRow) {
+        if (PositionOf(m_pFields->item(nRow)) == nPosition) {
+            return nRow;
+        }
+    }
+    return -1;
 }
 
 void COpenTableDlg::MoveToColumns(int nRow, const ColumnDescriptor& column) {

@@ -70,10 +70,10 @@ class COpenTableDlg : public QDialog {
     // The results, columns in Columns order; after Rejected they are all empty.
     const TableSetup& GetSetup() const { return m_setup; }
 
-    // The set-up a table (as SQL, as TableSetup::strTable holds it) was last
-    // browsed with, if any. Select Table then offers it in the controls (the
-    // columns whose fields the table still has), and the one-step open
-    // opens with it.
+    // The set-up a table (as the catalogue lists it) was last browsed with,
+    // if any. Select Table then offers it in the controls (the columns whose
+    // fields the table still has, FitToTable), and the one-step open opens
+    // with it.
     using RecallFunction = std::function<std::optional<TableSetup>(const std::string& strTable)>;
     void SetRecall(RecallFunction recall) { m_recall = std::move(recall); }
 
@@ -120,6 +120,9 @@ class COpenTableDlg : public QDialog {
     void OnDataField();
     void OnAddColumn();
     void OnAddAllColumns();
+    // The Fields entry of the field at catalogue position nPosition; -1 when
+    // it is not in Fields.
+    int FieldsRowOf(int nPosition) const;
     // Moves Fields entry nRow to the end of Columns, with column as its descriptor.
     void MoveToColumns(int nRow, const ColumnDescriptor& column);
     // A catalogue name as SQL: in the data source's identifier quotes unless

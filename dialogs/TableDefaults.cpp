@@ -1,6 +1,8 @@
 // TableDefaults: a table's sample row, its row key and the set-up it opens with in one step.
 #include "dialogs/TableDefaults.h"
 
+#include <algorithm>
+
 #include "core/Text.h"
 #include "datasource/Catalogue.h"
 #include "datasource/TableDoc.h"
@@ -45,10 +47,16 @@ Variant TableSample::ValueOf(const std::string& strField) const {
     return Variant();
 }
 
+int TableSample::IndexOf(const std::string& strField) const {
+    const auto it = std::find(fields.begin(), fields.end(), strField);
+    return it == fields.end() ? -1 : static_cast<int>(it - fields.begin());
+}
+
 TableSample SampleTable(CTableDoc& dataSource, const std::string& strTable) {
     const CCatalogue catalogue(dataSource);
     TableSample sample;
     sample.strTable = strTable;
+    sample.strSqlTable = catalogue.SqlName(strTable);
     sample.fields = catalogue.FieldNames(strTable);
     sample.values = catalogue.SampleRow(strTable, sample.fields);
     for (std::string& strField : sample.fields) {
@@ -73,6 +81,17 @@ std::string KeyFormatOf(const TableSample& sample, const std::string& strField) 
     return value.IsEmpty() ? std::string("%lld") : SortFormatForValue(value);
 }
 
+std::string SortFormatOf(CTableDoc& dataSource, const TableSample& sample,
+                         const std::string& strField) {
+    Variant value = sample.ValueOf(strField);
+    for (std::size_t i = 0; value.IsEmpty() && i < sample.fields.size(); ++i) {
+        if (EqualsIgnoringCase(sample.fields[i], strField)) {
+            value = CCatalogue(dataSource).FirstValue(sample.strTable, sample.fields[i]);
+        }
+    }
+    return SortFormatForValue(value);
+}
+
 namespace {
 
 constexpr const char* kRowIdName = "rowid";
@@ -80,7 +99,7 @@ constexpr const char* kRowIdName = "rowid";
 }  // namespace
 
 std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
-    const std::string strTable = QuoteNameFor(dataSource, sample.strTable);
+    const std::string& strTable = sample.strSqlTable;
     for (std::size_t i = 0; i < sample.fields.size(); ++i) {
         const Variant& value = sample.values[i];
         if (!IsIntegerValue(value) && !value.IsEmpty()) {
@@ -98,13 +117,26 @@ std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
     return rowid.bUnique && rowid.bNotNull ? std::string(kRowIdName) : std::string();
 }
 
+std::optional<TableSetup> FitToTable(const TableSample& sample, TableSetup setup) {
+    std::vector<ColumnDescriptor>& columns = setup.columns;
+    columns.erase(std::remove_if(columns.begin(), columns.end(),
+                                 [&](const ColumnDescriptor& column) {
+                                     return sample.IndexOf(column.strField) < 0;
+                                 }),
+                  columns.end());
+    if (columns.empty()) {
+        return std::nullopt;
+    }
+    return setup;
+}
+
 TableSetup DefaultSetup(const CTableDoc& dataSource, const TableSample& sample,
                         const std::string& strKey) {
     TableSetup setup;
     for (const std::string& strField : sample.fields) {
         setup.columns.push_back(DefaultColumn(sample, strField));
     }
-    setup.strTable = QuoteNameFor(dataSource, sample.strTable);
+    setup.strTable = sample.strSqlTable;
     setup.strDataField = QuoteNameFor(dataSource, strKey);
     setup.strOrderBy = setup.strDataField;
     setup.strOrderByFormat = KeyFormatOf(sample, strKey);

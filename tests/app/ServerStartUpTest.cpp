@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include "app/ExportCommand.h"
@@ -459,6 +460,64 @@ TEST(SqlServerAppTest, ALostConnectionBringsTheLoginBackAndTheSameRow) {
     frame.RunCommand(ID_HEAD);
     EXPECT_EQ(frame.GetList().GetItemData(0), 1);
     App().ExitInstance();
+}
+
+// A table of another schema and one whose name needs brackets, as the catalogue lists them: the
+// command line's table opens either with the set-up the Open Table dialog left.
+TEST(SqlServerAppTest, AQualifiedOrBracketedTableOpensByNameAsTheDialogLeftIt) {
+    CTdsTestServer& server = SharedTdsServer();
+    static bool bSchemaMade = false;
+    if (!bSchemaMade) {
+        server.Execute("CREATE SCHEMA sales");
+        bSchemaMade = true;
+    }
+    const std::string tables[] = {"sales.Orders", "[Order Items]"};
+    for (const std::string& strTable : tables) {
+        server.Execute("DROP TABLE IF EXISTS " + strTable);
+        server.Execute("CREATE TABLE " + strTable + " (Id INT PRIMARY KEY, Name NVARCHAR(20))");
+        server.Execute("INSERT INTO " + strTable + " VALUES (2, N'b'), (1, N'a'), (3, N'c')");
+    }
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "rowdeck", "tables").clear();
+    ModalDriver driver;
+    driver.Then(Reject());  // the Open Table dialog of the start-up
+    CommandLine commandLine;
+    commandLine.bOdbc = true;
+    commandLine.strConnectionString = server.ConnectionString();
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    CMainFrame& frame = *App().GetMainFrame();
+    for (const std::string& strTable : tables) {
+        SCOPED_TRACE(strTable);
+        driver.Then([&](QWidget& dialog) {
+            Choose(dialog, "tablesList", QString::fromStdString(strTable));
+            Click(dialog, "selectTableButton");
+            Choose(dialog, "fieldsList", "Id");
+            Click(dialog, "dataFieldButton");
+            Click(dialog, "addAllButton");
+            SetEdit(dialog, "orderByEdit", "Name");
+            SetEdit(dialog, "orderByFormatEdit", "%s");
+            SetEdit(dialog, "hintsEdit", "");
+            Click(dialog, "okButton");
+        });
+        frame.RunCommand(ID_TABLE_OPEN);
+        ASSERT_TRUE(frame.GetView().IsOpen());
+        EXPECT_EQ(frame.GetView().GetSettings().strTable, strTable);
+        frame.RunCommand(ID_TABLE_CLOSE);
+
+        EXPECT_TRUE(frame.GetCommands().OpenNamedTable(strTable, "", ""));
+        EXPECT_EQ(driver.Pending(), 0);
+        EXPECT_EQ(driver.Unexpected(), 0) << "nothing reported";
+        ASSERT_TRUE(frame.GetView().IsOpen());
+        EXPECT_EQ(frame.GetView().GetSettings().strTable, strTable);
+        EXPECT_EQ(frame.GetView().GetSettings().strOrderBy, "Name");
+        ASSERT_EQ(frame.GetList().GetItemCount(), 3);
+        EXPECT_EQ(frame.GetList().GetItemText(2, 1), "c");
+        frame.RunCommand(ID_TABLE_CLOSE);
+    }
+    App().ExitInstance();
+    for (const std::string& strTable : tables) {
+        server.Execute("DROP TABLE " + strTable);
+    }
 }
 
 // A query past --query-timeout is given up: the driver sends an attention, the server stops
