@@ -92,10 +92,25 @@ std::vector<std::string> CCatalogue::ReadSqlServerTables() const {
 
 std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
                                            const std::vector<std::string>& fields) const {
+    return ReadFirstRow(SampleRowQuery(SqlName(strTable), m_pDataSource->GetIdentifierQuotes()),
+                        fields);
+}
+
+Variant CCatalogue::FirstValue(const std::string& strTable, const std::string& strField) const {
+    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
+    const std::string strColumn =
+        QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose);
+    return ReadFirstRow("SELECT " + strColumn + " AS Found FROM " + SqlName(strTable) + " WHERE " +
+                            strColumn + " IS NOT NULL",
+                        {"Found"})
+        .front();
+}
+
+std::vector<Variant> CCatalogue::ReadFirstRow(const std::string& strQuery,
+                                              const std::vector<std::string>& fields) const {
     std::vector<Variant> values(fields.size());
     try {
-        m_pDataSource->OpenQuery(
-            SampleRowQuery(SqlName(strTable), m_pDataSource->GetIdentifierQuotes()), 1);
+        m_pDataSource->OpenQuery(strQuery, 1);
         for (std::size_t i = 0; i < fields.size() && !m_pDataSource->IsEOF(); ++i) {
             values[i] = m_pDataSource->GetFieldValue(fields[i]);
         }
@@ -107,28 +122,6 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
         return std::vector<Variant>(fields.size());
     }
     return values;
-}
-
-Variant CCatalogue::FirstValue(const std::string& strTable, const std::string& strField) const {
-    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
-    const std::string strColumn =
-        QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose);
-    Variant value;
-    try {
-        m_pDataSource->OpenQuery("SELECT " + strColumn + " AS Found FROM " + SqlName(strTable) +
-                                     " WHERE " + strColumn + " IS NOT NULL",
-                                 1);
-        if (!m_pDataSource->IsEOF()) {
-            value = m_pDataSource->GetFieldValue("Found");
-        }
-        m_pDataSource->CloseQuery();
-    } catch (const ConnectionLostError&) {
-        throw;
-    } catch (const Error&) {
-        m_pDataSource->CloseQuery();
-        return Variant();
-    }
-    return value;
 }
 
 std::vector<std::string> CCatalogue::ReadNames(const std::string& strQuery) const {

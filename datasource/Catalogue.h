@@ -91,6 +91,11 @@ class CCatalogue {
   private:
     // The values of column Name of the rows of strQuery, in the order they come.
     std::vector<std::string> ReadNames(const std::string& strQuery) const;
+    // The values of fields in the first row of strQuery: empty variants when
+    // it has no row or the data source refuses it (a hint, never a reason
+    // to fail); a lost connection goes to the caller.
+    std::vector<Variant> ReadFirstRow(const std::string& strQuery,
+                                      const std::vector<std::string>& fields) const;
     // The rows of kTablesQuery as SQL names.
     std::vector<std::string> ReadSqlServerTables() const;
 
