@@ -39,8 +39,8 @@ const KeyFacts& CPageGrid::FactsOfKey() {
 }
 
 // The fields a page reads of each row: the display columns, the data field
-// unless a display column shows it (its cell's value serves), and the sort
-// alias last.
+// unless a display column shows it (its cell's value serves), and the key
+// last (the sort alias, or the display column that is the key).
 void CPageGrid::ChoosePageFields() {
     const std::string& strDataColumn = m_query.DataColumn();
     m_pageFields.clear();
@@ -54,7 +54,7 @@ void CPageGrid::ChoosePageFields() {
     if (m_nDataCell < 0) {
         m_pageFields.push_back(strDataColumn);
     }
-    m_pageFields.push_back(m_query.SortAlias());
+    m_pageFields.push_back(m_query.PageKeyColumn());
 }
 
 // Makes row of one row's values as ChoosePageFields ordered them; its texts

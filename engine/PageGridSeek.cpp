@@ -92,7 +92,7 @@ std::optional<CPageGrid::RowMark> CPageGrid::FirstRowIn(const KeyRange& range) {
         std::optional<RowMark> mark;
         if (!document.IsEOF()) {
             mark = RowMark{document.GetFieldValue(m_query.DataColumn()).ToI8(),
-                           document.GetFieldValue(m_query.SortAlias()).ToText()};
+                           document.GetFieldValue(m_query.PageKeyColumn()).ToText()};
         }
         closer.Close();
         return mark;

@@ -137,7 +137,11 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // back under the name itself.
     frame.strDataColumn = UnquoteIdentifier(settings.strDataField);
     frame.strHead = "SELECT *, " + strTail;
-    frame.strSelectHead = "SELECT " + SelectList(frame) + ", " + strTail;
+    // A key the page shows anyway travels once, in its display column.
+    const std::string* pKeyField = KeyDisplayField(frame);
+    frame.strPageKeyColumn = pKeyField != nullptr ? *pKeyField : strAlias;
+    frame.strSelectHead =
+        "SELECT " + SelectList(frame) + (pKeyField != nullptr ? strTable : ", " + strTail);
     frame.strHeadWithoutKey = "SELECT *" + strTable;
     frame.strSelectWithoutKey = "SELECT " + SelectList(frame) + strTable;
     frame.kindTexts.clear();
@@ -185,6 +189,26 @@ void PagingQueryBuilder::FrameSeeks(QueryFrame& frame, const std::string& strTai
     frame.strSeekOrder =
         ") AS seek ORDER BY " + strSortName + " " + strOrder + ", " + strDataName + " " + strOrder;
     frame.rangesSeek = QueryFrame::KeptSeek();
+}
+
+// The display field the ORDER BY clause is, written exactly as the select list
+// writes it (the same column, so the same values of the same type); null for
+// an expression, for SELECT *, and where a display column reads the sort
+// alias, which must then be selected.
+const std::string* PagingQueryBuilder::KeyDisplayField(const QueryFrame& frame) const {
+    const IdentifierQuotes quotes = Quotes();
+    const std::string* pField = nullptr;
+    for (const std::string& strField : m_selectFields) {
+        if (EqualsIgnoringCase(strField, frame.strSortAlias)) {
+            return nullptr;
+        }
+        if (pField == nullptr &&
+            QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose) ==
+                frame.strKeyExpression) {
+            pField = &strField;
+        }
+    }
+    return pField;
 }
 
 // The display columns' fields in the data source's identifier quotes where

@@ -159,6 +159,11 @@ class PagingQueryBuilder {
 
     // The names the sort column and the data field come back under.
     const std::string& SortAlias() const { return Frame().strSortAlias; }
+    // The name the key comes back under in the rows of a page (ComposeQuery,
+    // ComposeFrom, ComposeKind, ComposeWhole with the key): the display field
+    // the ORDER BY clause names, where it names one exactly as the select list
+    // writes it, else the sort alias.
+    const std::string& PageKeyColumn() const { return Frame().strPageKeyColumn; }
     const std::string& DataColumn() const { return Frame().strDataColumn; }
 
   private:
@@ -185,9 +190,10 @@ class PagingQueryBuilder {
         // read and as it runs; empty without either.
         std::string strFilter;
         std::string strMarkedFilter;
-        std::string strSortAlias;   // the name the sort column comes back under
-        std::string strAliasAs;     // " AS " and the sort alias as the data source writes it
-        std::string strDataColumn;  // the name the data field comes back under
+        std::string strSortAlias;      // the name the sort column comes back under
+        std::string strPageKeyColumn;  // and the key in a page's rows
+        std::string strAliasAs;        // " AS " and the sort alias as the data source writes it
+        std::string strDataColumn;     // the name the data field comes back under
         // The texts of the kinds of query run under these settings.
         struct KnownKind {
             QueryKind kind;
@@ -213,6 +219,7 @@ class PagingQueryBuilder {
     };
     const QueryFrame& Frame() const;
     std::string SelectList(const QueryFrame& frame) const;
+    const std::string* KeyDisplayField(const QueryFrame& frame) const;
     void Forget();
     std::string QuoteAlias(const std::string& strAlias) const;
     IdentifierQuotes Quotes() const;

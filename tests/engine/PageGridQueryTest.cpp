@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "engine/MemoryListControl.h"
 #include "engine/PageGrid.h"
+#include "engine/SqlTextScan.h"
 #include "tests/engine/PageGridFixture.h"
 
 namespace rowdeck {
@@ -499,6 +500,57 @@ TEST(SelectListTest, AWideTableBrowsesOnTheColumnsTheViewShows) {
         }
     }
     EXPECT_GT(nPageQueries, 0);
+}
+
+// A sort key the view shows travels once: where the ORDER BY clause names a
+// display field as the select list writes it, the page reads the key from
+// that column and sends no sort alias. An expression, another spelling of the
+// name, or a display column that reads the alias keep the alias.
+TEST(SelectListTest, AKeyTheViewShowsIsSelectedOnce) {
+    struct Case {
+        const char* pOrderBy;
+        bool bAliasColumn;  // a display column reads the sort alias
+        bool bAliasSent;
+    };
+    const Case cases[] = {{"Name", false, false},
+                          {"Name DESC", false, false},
+                          {"name", false, true},
+                          {"(Name)", false, true},
+                          {"Name", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pOrderBy) + (c.bAliasColumn ? ", alias shown" : ""));
+        Browser browser(NumberedRows(25), 10);
+        browser.AddColumns({{"Id", "%d"}, {"Name", "%s"}});
+        const std::string strKey = SplitSortDirection(c.pOrderBy).strExpression;
+        if (c.bAliasColumn) {
+            browser.AddColumns({{"Sort by (" + strKey + ")", "%s"}});
+        }
+        ASSERT_TRUE(browser.m_grid.Open("T", "Id", c.pOrderBy, "%s", "", "", 0, false));
+        const bool bDescending = SplitSortDirection(c.pOrderBy).bDescending;
+        const auto pages = [&](std::int32_t nFirst, std::int32_t nLast) {
+            std::vector<std::int32_t> ids = Range(nFirst, nLast);
+            return bDescending ? std::vector<std::int32_t>(ids.rbegin(), ids.rend()) : ids;
+        };
+        browser.m_grid.MoveNextPage();
+        browser.m_grid.MoveNextPage();
+        EXPECT_EQ(browser.Page(), bDescending ? pages(6, 15) : pages(11, 20));
+        browser.m_grid.MoveTail();
+        EXPECT_EQ(browser.Page(), bDescending ? pages(1, 10) : pages(16, 25));
+        browser.m_grid.MovePrevPage();
+        browser.m_grid.MovePrevPage();
+        EXPECT_EQ(browser.Page(), bDescending ? pages(11, 20) : pages(6, 15));
+        if (c.bAliasColumn) {
+            EXPECT_EQ(browser.m_list.GetItemText(0, 2), browser.m_list.GetItemText(0, 1));
+        }
+        int nPageQueries = 0;
+        for (const std::string& text : browser.QueryTexts()) {
+            if (text.find("ORDER BY") != std::string::npos) {
+                ++nPageQueries;
+                EXPECT_EQ(text.find("Sort by") != std::string::npos, c.bAliasSent) << text;
+            }
+        }
+        EXPECT_GT(nPageQueries, 0);
+    }
 }
 
 }  // namespace
