@@ -136,6 +136,53 @@ TEST_F(FilterRowTest, ANumberBoxWithoutANumberIsExplainedAndTheFilterStays) {
         << "the box says again what filters";
 }
 
+// The table opened again over the boxes as they were, as after a reconnect: their texts filter
+// again; texts that no longer make a filter (ID is a number column now) are reported and the
+// boxes emptied, so no box shows a filter that is not in force.
+TEST_F(FilterRowTest, ReopenedUnderTheBoxesTheirTextsFilterAgainOrTheBoxesEmpty) {
+    const struct {
+        const char* pszFirstFormat;  // of ID when the box was typed
+        int nFirstAlignment;
+        const char* pszBox;
+        bool bFilters;  // after the reopen with ID as a number
+        int nFirstShown;
+    } cases[] = {
+        {"%d", LVCFMT_RIGHT, ">9995", true, 9996},
+        {"%s", LVCFMT_LEFT, "9x", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszBox);
+        TableSetup setup = PeopleSetup();
+        setup.columns[0].strFormat = c.pszFirstFormat;
+        setup.columns[0].nAlignment = c.nFirstAlignment;
+        Open(setup);
+        Type(0, c.pszBox);
+        ASSERT_FALSE(View().GetSettings().rowFilter.IsEmpty());
+        m_pFrame->GetCommands().OnTableClose();
+        m_pFrame->GetCommands().OpenTable(PeopleSetup());
+        ASSERT_TRUE(View().GetSettings().rowFilter.IsEmpty());
+        ASSERT_EQ(m_pFrame->GetFilterRow().GetBox(0)->text(), c.pszBox);
+
+        std::vector<std::string> lines;
+        ModalDriver driver;
+        if (!c.bFilters) {
+            driver.Then([&](QWidget& dialog) {
+                lines = ErrorLines(dialog);
+                Accept()(dialog);
+            });
+        }
+        m_pFrame->ReapplyFilterRow();
+        EXPECT_EQ(driver.Pending(), 0);
+        EXPECT_EQ(View().GetSettings().rowFilter.IsEmpty(), !c.bFilters);
+        EXPECT_EQ(m_pFrame->GetFilterRow().GetBox(0)->text(), c.bFilters ? c.pszBox : "");
+        EXPECT_EQ(lines.empty(), c.bFilters);
+        PressKey(Qt::Key_Home);
+        EXPECT_EQ(FirstShown(), c.nFirstShown);
+        m_pFrame->GetCommands().OnTableClose();
+        m_pFrame->UpdateCommandUI();
+    }
+}
+
 TEST_F(FilterRowTest, ExportWritesTheRowsOfTheFilterRow) {
     Open(PeopleSetup());
     Type(0, "9997..");
