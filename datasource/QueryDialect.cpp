@@ -45,6 +45,22 @@ PlanDialect PlanDialectOf(const std::string& lowerName) {
     return lowerName.find("sqlite") != std::string::npos ? PlanDialect::Sqlite : PlanDialect::None;
 }
 
+// parts as SQL Server's OBJECT_ID reads them, each in brackets so that a blank, a dot or a
+// bracket in a name stays in it; the catalogue's names compare under the database's
+// collation whether bracketed or not. The catalogue views see the current database only, so
+// a name of three parts is not asked about.
+std::string BracketedName(const std::vector<NamePart>& parts) {
+    std::string name;
+    for (const NamePart& part : parts) {
+        name += name.empty() ? "[" : ".[";
+        for (const char c : part.strName) {
+            name += c == ']' ? "]]" : std::string(1, c);
+        }
+        name += ']';
+    }
+    return name;
+}
+
 }  // namespace
 
 CQueryDialect CQueryDialect::ForDbms(const std::string& dbmsName,
@@ -53,7 +69,12 @@ CQueryDialect CQueryDialect::ForDbms(const std::string& dbmsName,
     // A driver without identifier quotes reports a blank.
     std::string quote = IsBlankText(identifierQuote) ? std::string() : identifierQuote;
     if (Contains(name, kRowCountNames)) {
-        return CQueryDialect(RowLimitStyle::RowCountPrefix, quote, Dbms::SqlServer);
+        CQueryDialect dialect(RowLimitStyle::RowCountPrefix, quote, Dbms::SqlServer);
+        // Sybase's servers have none of Microsoft's catalogue views.
+        if (name.find("microsoft") == std::string::npos) {
+            dialect.m_uniqueKeys = UniqueKeys::None;
+        }
+        return dialect;
     }
     if (Contains(name, kLimitNames)) {
         const Dbms dbms = name.find("postgres") != std::string::npos ? Dbms::Postgres
@@ -90,6 +111,17 @@ std::string CQueryDialect::UniqueIndexQuery() const {
                    " WHERE s.name = l.name AND instr(upper(s.sql), 'COLLATE') > 0)"
                    " GROUP BY l.name HAVING COUNT(*) = 1 AND MAX(x.name = ? COLLATE NOCASE) = 1";
         case Dbms::SqlServer:
+            // A unique index or constraint (the primary key's among them) in force everywhere:
+            // SQLStatistics also calls a filtered one unique. Included columns have no key
+            // ordinal; a hypothetical index holds no rows.
+            return "SELECT 1 FROM sys.indexes i JOIN sys.index_columns k"
+                   " ON k.object_id = i.object_id AND k.index_id = i.index_id AND k.key_ordinal > 0"
+                   " JOIN sys.columns c ON c.object_id = k.object_id AND c.column_id = k.column_id"
+                   " WHERE i.object_id = OBJECT_ID(?) AND i.is_unique = 1 AND i.has_filter = 0"
+                   " AND i.is_disabled = 0 AND i.is_hypothetical = 0 AND c.name = ?"
+                   " AND NOT EXISTS (SELECT 1 FROM sys.index_columns o"
+                   " WHERE o.object_id = i.object_id AND o.index_id = i.index_id"
+                   " AND o.key_ordinal > 0 AND o.column_id <> k.column_id)";
         case Dbms::Other:
             break;
     }
@@ -99,9 +131,16 @@ std::string CQueryDialect::UniqueIndexQuery() const {
 std::string CQueryDialect::KeyedTableQuery() const {
     // SQLite's rowid, unique without an index, is not seen here: there the
     // answer stays "cannot tell".
-    if (m_dbms == Dbms::Postgres) {
-        return "SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = to_regclass(?)"
-               " AND i.indisprimary";
+    switch (m_dbms) {
+        case Dbms::Postgres:
+            return "SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = to_regclass(?)"
+                   " AND i.indisprimary";
+        case Dbms::SqlServer:
+            return "SELECT 1 FROM sys.indexes i WHERE i.object_id = OBJECT_ID(?)"
+                   " AND i.is_primary_key = 1";
+        case Dbms::Sqlite:
+        case Dbms::Other:
+            break;
     }
     return "";
 }
@@ -137,6 +176,10 @@ std::string CQueryDialect::NotNullQuery() const {
                    " AND NOT EXISTS (SELECT 1 FROM pragma_index_list(p.t) AS l"
                    " WHERE l.origin = 'pk')))";
         case Dbms::SqlServer:
+            // sys.tables holds base tables only: a view's column may say NOT NULL where an
+            // outer join or a later change of its table lets NULL through.
+            return "SELECT 1 FROM sys.columns c JOIN sys.tables t ON t.object_id = c.object_id"
+                   " WHERE c.object_id = OBJECT_ID(?) AND c.name = ? AND c.is_nullable = 0";
         case Dbms::Other:
             break;
     }
@@ -180,6 +223,9 @@ std::optional<std::string> CQueryDialect::UniqueIndexTable(
     const std::string& strTyped, const std::vector<NamePart>& parts) const {
     if (m_dbms == Dbms::Postgres) {
         return std::string(TrimBlanks(strTyped));
+    }
+    if (m_dbms == Dbms::SqlServer && parts.size() <= 2) {
+        return BracketedName(parts);
     }
     if ((m_dbms == Dbms::Sqlite || m_plan == PlanDialect::MySql) && parts.size() == 1) {
         return parts.front().strName;

@@ -95,7 +95,7 @@ class CQueryDialect {
 
     // Where the data source learns whether a sort key column is unique.
     enum class UniqueKeys {
-        None,        // nowhere it can trust (SQL Server's filtered indexes)
+        None,        // nowhere it can trust (Sybase: SQLStatistics calls filtered indexes unique)
         Statistics,  // ODBC's SQLStatistics
         Query,       // UniqueIndexQuery: SQLStatistics leaves out what matters
     };
@@ -105,15 +105,15 @@ class CQueryDialect {
     // exactly that column unique: PostgreSQL's pg_index (a partial or
     // expression index, another collation than the column's, an index not
     // yet valid: SQLStatistics calls them unique), SQLite's pragmas (partial
-    // indexes). Empty for the others.
+    // indexes), Microsoft SQL Server's sys.indexes (filtered indexes). Empty for the others.
     std::string UniqueIndexQuery() const;
     // SQL with the same two parameters that gives a row when the column of
     // the base table is declared NOT NULL: pg_attribute's attnotnull (not
     // under a constraint added NOT VALID), SQLite's pragmas (NOT NULL, or the INTEGER PRIMARY KEY
-    // that is the rowid). Empty for the others.
+    // that is the rowid), SQL Server's sys.columns of a table in sys.tables. Empty for the others.
     std::string NotNullQuery() const;
     // SQL with the table argument alone that gives a row when the table has a
-    // primary key: PostgreSQL's pg_index. Empty for the others (MySQL and
+    // primary key: PostgreSQL's pg_index, SQL Server's sys.indexes. Empty for the others (MySQL and
     // MariaDB tell it through SQLStatistics).
     std::string KeyedTableQuery() const;
     // SQL with the same two parameters as UniqueIndexQuery that gives a row
@@ -128,7 +128,8 @@ class CQueryDialect {
     std::string PrefixOrderQuery() const;
     // The table argument of UniqueIndexQuery, NotNullQuery and PrefixOrderQuery for the table
     // strTyped, whose parts are parts: the typed text on PostgreSQL, the name of a one-part
-    // name on SQLite, MariaDB and MySQL; nullopt where the query cannot take it.
+    // name on SQLite, MariaDB and MySQL, the bracketed parts of a name of one or two parts on
+    // SQL Server; nullopt where the query cannot take it.
     std::optional<std::string> UniqueIndexTable(const std::string& strTyped,
                                                 const std::vector<NamePart>& parts) const;
 
@@ -151,9 +152,7 @@ class CQueryDialect {
           m_bCurrentSchemaQuery(dbms == Dbms::Postgres),
           m_plan(plan),
           m_dbms(dbms),
-          m_uniqueKeys(dbms == Dbms::SqlServer ? UniqueKeys::None
-                       : dbms == Dbms::Other   ? UniqueKeys::Statistics
-                                               : UniqueKeys::Query) {}
+          m_uniqueKeys(dbms == Dbms::Other ? UniqueKeys::Statistics : UniqueKeys::Query) {}
 
     RowLimitStyle m_style;
     std::string m_strQuote;

@@ -462,15 +462,20 @@ TEST(SqlServerAppTest, ALostConnectionBringsTheLoginBackAndTheSameRow) {
     App().ExitInstance();
 }
 
-// A table of another schema and one whose name needs brackets, as the catalogue lists them: the
-// command line's table opens either with the set-up the Open Table dialog left.
-TEST(SqlServerAppTest, AQualifiedOrBracketedTableOpensByNameAsTheDialogLeftIt) {
-    CTdsTestServer& server = SharedTdsServer();
+// Schema sales of the shared server, made once.
+void MakeSalesSchema(CTdsTestServer& server) {
     static bool bSchemaMade = false;
     if (!bSchemaMade) {
         server.Execute("CREATE SCHEMA sales");
         bSchemaMade = true;
     }
+}
+
+// A table of another schema and one whose name needs brackets, as the catalogue lists them: the
+// command line's table opens either with the set-up the Open Table dialog left.
+TEST(SqlServerAppTest, AQualifiedOrBracketedTableOpensByNameAsTheDialogLeftIt) {
+    CTdsTestServer& server = SharedTdsServer();
+    MakeSalesSchema(server);
     const std::string tables[] = {"sales.Orders", "[Order Items]"};
     for (const std::string& strTable : tables) {
         server.Execute("DROP TABLE IF EXISTS " + strTable);
@@ -513,6 +518,67 @@ TEST(SqlServerAppTest, AQualifiedOrBracketedTableOpensByNameAsTheDialogLeftIt) {
         ASSERT_EQ(frame.GetList().GetItemCount(), 3);
         EXPECT_EQ(frame.GetList().GetItemText(2, 1), "c");
         frame.RunCommand(ID_TABLE_CLOSE);
+    }
+    App().ExitInstance();
+    for (const std::string& strTable : tables) {
+        server.Execute("DROP TABLE " + strTable);
+    }
+}
+
+// Without a remembered set-up a table opens by its INT primary key, which the catalogue tells
+// (the integer column before it repeats a value): Return on the table in the Open Table dialog
+// and the command line's table alike, in the default schema, another one and in brackets.
+TEST(SqlServerAppTest, ATableOpensByItsIntegerPrimaryKeyWithoutARememberedSetUp) {
+    CTdsTestServer& server = SharedTdsServer();
+    MakeSalesSchema(server);
+    const std::string tables[] = {"Plain", "sales.Orders", "[Order Items]"};
+    for (const std::string& strTable : tables) {
+        server.Execute("DROP TABLE IF EXISTS " + strTable);
+        server.Execute("CREATE TABLE " + strTable +
+                       " (Other INT, Name NVARCHAR(20), Id INT PRIMARY KEY)");
+        server.Execute("INSERT INTO " + strTable +
+                       " VALUES (7, N'b', 2), (7, N'a', 1), (8, N'c', 3)");
+    }
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "rowdeck", "tables");
+    settings.clear();
+    ModalDriver driver;
+    driver.Then(Reject());  // the Open Table dialog of the start-up
+    CommandLine commandLine;
+    commandLine.bOdbc = true;
+    commandLine.strConnectionString = server.ConnectionString();
+    int nExitCode = -1;
+    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    CMainFrame& frame = *App().GetMainFrame();
+    const auto expectOpenById = [&frame](const std::string& strTable) {
+        ASSERT_TRUE(frame.GetView().IsOpen());
+        EXPECT_EQ(frame.GetView().GetSettings().strTable, strTable);
+        EXPECT_EQ(frame.GetView().GetSettings().strDataField, "Id");
+        EXPECT_EQ(frame.GetView().GetSettings().strOrderBy, "Id");
+        CReportListView& list = frame.GetList();
+        ASSERT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetItemData(0), 1);
+        EXPECT_EQ(list.GetItemText(2, 1), "c");
+        frame.RunCommand(ID_TABLE_CLOSE);
+    };
+    for (const std::string& strTable : tables) {
+        SCOPED_TRACE(strTable);
+        settings.clear();
+        driver.Then([&](QWidget& dialog) {
+            Choose(dialog, "tablesList", QString::fromStdString(strTable));
+            QTest::keyClick(dialog.findChild<QListWidget*>("tablesList"), Qt::Key_Return);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the Open Table dialog found no key";
+                static_cast<QDialog&>(dialog).reject();
+            }
+        });
+        frame.RunCommand(ID_TABLE_OPEN);
+        expectOpenById(strTable);
+
+        settings.clear();
+        EXPECT_TRUE(frame.GetCommands().OpenNamedTable(strTable, "", ""));
+        expectOpenById(strTable);
+        EXPECT_EQ(driver.Pending(), 0);
+        EXPECT_EQ(driver.Unexpected(), 0) << "nothing reported";
     }
     App().ExitInstance();
     for (const std::string& strTable : tables) {

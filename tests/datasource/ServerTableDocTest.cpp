@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/Text.h"
 #include "datasource/Catalogue.h"
 #include "datasource/OdbcConnection.h"
 #include "datasource/QueryDialect.h"
@@ -462,6 +465,29 @@ TEST(QueryDialectTest, OnlyASelectGetsALimitClauseAndZeroMeansNoLimit) {
     EXPECT_EQ(dialect.LimitedText("SHOW search_path", 3), "SHOW search_path");
     EXPECT_EQ(CQueryDialect::ForDbms("SQL Server", "\"").LimitedText("Q", 0),
               "SET ROWCOUNT 0\n\rQ");
+}
+
+// Microsoft SQL Server answers from its catalogue views, the name handed to OBJECT_ID in
+// brackets part by part; Sybase, without those views, is not asked.
+TEST(QueryDialectTest, SqlServerNamesTheTableToItsCatalogueInBrackets) {
+    const CQueryDialect microsoft = CQueryDialect::ForDbms("Microsoft SQL Server", "\"");
+    EXPECT_EQ(microsoft.GetUniqueKeys(), CQueryDialect::UniqueKeys::Query);
+    EXPECT_EQ(CQueryDialect::ForDbms("Adaptive Server Enterprise", "\"").GetUniqueKeys(),
+              CQueryDialect::UniqueKeys::None);
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"Orders", "[Orders]"},
+        {"sales.Orders", "[sales].[Orders]"},
+        {"[Order Items]", "[Order Items]"},
+        {"dbo.[a]]b.c]", "[dbo].[a]]b.c]"},
+        {"\"x y\"", "[x y]"},
+        {"db.dbo.Orders", std::nullopt},
+    };
+    for (const auto& [strTyped, expected] : cases) {
+        SCOPED_TRACE(strTyped);
+        const std::optional<std::vector<NamePart>> parts = SplitQualifiedName(strTyped);
+        ASSERT_TRUE(parts.has_value());
+        EXPECT_EQ(microsoft.UniqueIndexTable(strTyped, *parts), expected);
+    }
 }
 
 }  // namespace

@@ -133,12 +133,17 @@ TEST_F(SqlServerSessionTest, EveryDateOfAColumnReadsInTheColumnsShape) {
                          "2024-02-10 13:37:19.500", "2024-02-10", "2024-02-10 13:37:19"}));
 }
 
-TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) {
+// Schema sales of the shared server, made once.
+void MakeSalesSchema(CTdsTestServer& server) {
     static bool bSchemaMade = false;
     if (!bSchemaMade) {
-        Server().Execute("CREATE SCHEMA sales");
+        server.Execute("CREATE SCHEMA sales");
         bSchemaMade = true;
     }
+}
+
+TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) {
+    MakeSalesSchema(Server());
     for (const char* pszDrop :
          {"DROP VIEW IF EXISTS ListedView", "DROP TABLE IF EXISTS Listed",
           "DROP TABLE IF EXISTS sales.Listed", "DROP TABLE IF EXISTS [Order Details]",
@@ -169,6 +174,58 @@ TEST_F(SqlServerSessionTest, TheCatalogueListsTablesAndViewsOfEverySchemaAsSql) 
     EXPECT_EQ(catalogue.FieldNames("sales.[Odd Name]"), (std::vector<std::string>{"X"}));
     EXPECT_EQ(catalogue.FieldNames("ListedView"), (std::vector<std::string>{"Mid", "Zeta"}));
     EXPECT_TRUE(catalogue.FieldNames("NoSuchTable").empty());
+}
+
+// A key is unique only under a unique index or constraint of that one column that no filter
+// limits, not NULL only as a column of a table declared so, and the table keyed when it has a
+// primary key; the name resolves as a query's would, in its schema and brackets.
+TEST_F(SqlServerSessionTest, AKeyIsUniqueOrNotNullOnlyAsTheCatalogueDeclaresItsColumn) {
+    MakeSalesSchema(Server());
+    for (const char* pszDrop :
+         {"DROP VIEW IF EXISTS KeyedView", "DROP TABLE IF EXISTS Keyed",
+          "DROP TABLE IF EXISTS Loose", "DROP TABLE IF EXISTS sales.[Key Items]"}) {
+        Server().Execute(pszDrop);
+    }
+    Server().Execute(
+        "CREATE TABLE Keyed (Id INT PRIMARY KEY, A INT UNIQUE, B INT, C INT, D INT NOT NULL,"
+        " F INT, UNIQUE (B, C))");
+    Server().Execute("CREATE UNIQUE INDEX Keyed_F ON Keyed (F) WHERE F > 0");
+    Server().Execute("CREATE VIEW KeyedView AS SELECT Id, D FROM Keyed");
+    Server().Execute("CREATE TABLE Loose (X INT NOT NULL UNIQUE)");
+    Server().Execute("CREATE TABLE sales.[Key Items] (Id INT PRIMARY KEY)");
+    struct Case {
+        std::string strTable;
+        std::string strKey;
+        bool bUnique;
+        bool bNotNull;
+        bool bTableKeyed;
+    };
+    const Case cases[] = {
+        {"Keyed", "Id", true, true, true},
+        {"Keyed", "[Id]", true, true, true},
+        {"dbo.Keyed", "Id", true, true, true},
+        {"Keyed", "A", true, false, true},
+        {"Keyed", "B", false, false, true},
+        {"Keyed", "C", false, false, true},
+        {"Keyed", "D", false, true, true},
+        {"Keyed", "F", false, false, true},
+        {"Keyed", "Id + 0", false, false, false},
+        {"KeyedView", "Id", false, false, false},
+        {"KeyedView", "D", false, false, false},
+        {"Loose", "X", true, true, false},
+        {"sales.[Key Items]", "Id", true, true, true},
+        {"[Key Items]", "Id", false, false, false},
+        {"elsewhere.dbo.Keyed", "Id", false, false, false},
+        {"Nowhere", "Id", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strTable + " by " + c.strKey);
+        const KeyFacts facts = m_pDoc->DescribeKey(c.strTable, c.strKey);
+        EXPECT_EQ(facts.bUnique, c.bUnique);
+        EXPECT_EQ(facts.bNotNull, c.bNotNull);
+        EXPECT_EQ(facts.bTableKeyed, c.bTableKeyed);
+        EXPECT_TRUE(m_pDoc->IsEOF());
+    }
 }
 
 // The requests a step of the test cost, by kind, and in all.

@@ -81,6 +81,50 @@ class Results:
         return bytes(out)
 
 
+def catalogue_views(uid, alias):
+    """{view: SELECT} for the schema of SQLite name alias: sys.tables, sys.columns, sys.indexes
+    and sys.index_columns (as temp.sys_tables and so on) with the columns of SQL Server's that
+    the key queries read. A primary key's columns are NOT NULL and a view's plain column is
+    as nullable as the column of that name in a table the view reads, as on SQL Server; the
+    INTEGER PRIMARY KEY that is the rowid, which has no index in SQLite, is the clustered
+    primary key index 1; a partial index is filtered."""
+    schema = '"%s".sqlite_schema AS s' % alias
+    table = "s.type = 'table' AND s.name NOT LIKE 'sqlite\\_%%' ESCAPE '\\'"
+    object_id = "%d * 1000000 + s.rowid" % uid
+    info = "pragma_table_info(s.name, '%s')" % alias
+    indexes = "pragma_index_list(s.name, '%s')" % alias
+    index_id = "CASE l.origin WHEN 'pk' THEN 1 ELSE l.seq + 2 END"
+    rowid_key = ("p.pk = 1 AND upper(p.type) = 'INTEGER' AND NOT EXISTS (SELECT 1 FROM %s AS o WHERE o.pk > 1)"
+                 " AND NOT EXISTS (SELECT 1 FROM %s AS l WHERE l.origin = 'pk')" % (info, indexes))
+    view_not_null = ("EXISTS (SELECT 1 FROM \"%s\".sqlite_schema AS b, pragma_table_info(b.name, '%s') AS bi"
+                     " WHERE b.type = 'table' AND instr(lower(s.sql), lower(b.name)) > 0"
+                     " AND bi.name = info.name COLLATE NOCASE AND (bi.\"notnull\" = 1 OR bi.pk > 0))"
+                     % (alias, alias))
+    return {
+        "sys_tables": "SELECT s.name AS name, %s AS object_id, %d AS schema_id, 'U' AS type FROM %s WHERE %s" % (
+            object_id, uid, schema, table),
+        "sys_columns": (
+            "SELECT %s AS object_id, info.name AS name, info.cid + 1 AS column_id,"
+            " CASE WHEN s.type = 'table' THEN NOT (info.\"notnull\" = 1 OR info.pk > 0) ELSE NOT %s END"
+            " AS is_nullable FROM %s, %s AS info WHERE s.type IN ('table', 'view')"
+            % (object_id, view_not_null, schema, info)),
+        "sys_indexes": (
+            "SELECT %s AS object_id, l.name AS name, %s AS index_id,"
+            " CASE l.origin WHEN 'pk' THEN 1 ELSE 2 END AS type, l.\"unique\" AS is_unique,"
+            " l.origin = 'pk' AS is_primary_key, l.origin = 'u' AS is_unique_constraint,"
+            " l.partial AS has_filter, 0 AS is_disabled, 0 AS is_hypothetical FROM %s, %s AS l WHERE %s"
+            " UNION ALL SELECT %s, 'PK_' || s.name, 1, 1, 1, 1, 0, 0, 0, 0 FROM %s, %s AS p WHERE %s AND %s"
+            % (object_id, index_id, schema, indexes, table, object_id, schema, info, table, rowid_key)),
+        "sys_index_columns": (
+            "SELECT %s AS object_id, %s AS index_id, x.seqno + 1 AS index_column_id,"
+            " CASE WHEN x.cid >= 0 THEN x.cid + 1 ELSE 0 END AS column_id, x.seqno + 1 AS key_ordinal,"
+            " 0 AS is_included_column FROM %s, %s AS l, pragma_index_xinfo(l.name, '%s') AS x"
+            " WHERE %s AND x.key = 1"
+            " UNION ALL SELECT %s, 1, 1, p.cid + 1, 1, 0 FROM %s, %s AS p WHERE %s AND %s"
+            % (object_id, index_id, schema, indexes, alias, table, object_id, schema, info, table, rowid_key)),
+    }
+
+
 class Session:
     def __init__(self, server, sock, number):
         self.server = server
@@ -244,10 +288,13 @@ class Session:
                 "SELECT info.name AS name, %d * 1000000 + s.rowid AS id, info.cid + 1 AS colid, info.type AS type"
                 " FROM \"%s\".sqlite_schema AS s, pragma_table_info(s.name, '%s') AS info"
                 " WHERE s.type IN ('table', 'view')" % (uid, alias, alias))
-        self.database.execute(
-            "DROP VIEW IF EXISTS temp.sysobjects; DROP VIEW IF EXISTS temp.syscolumns;"
-            "CREATE TEMP VIEW sysobjects AS " + " UNION ALL ".join(objects) + ";"
-            "CREATE TEMP VIEW syscolumns AS " + " UNION ALL ".join(columns) + ";")
+        views = {"sysobjects": objects, "syscolumns": columns}
+        for uid, _, alias in schemas:
+            for name, select in catalogue_views(uid, alias).items():
+                views.setdefault(name, []).append(select)
+        self.database.execute("".join(
+            "DROP VIEW IF EXISTS temp.%s; CREATE TEMP VIEW %s AS %s;" % (name, name, " UNION ALL ".join(selects))
+            for name, selects in views.items()))
         self.viewed = len(schemas)
 
     def schema_name(self, *arguments):

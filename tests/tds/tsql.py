@@ -80,14 +80,22 @@ def split_name(text):
 
 
 def to_sqlite(sql, variables):
-    """sql with brackets as double quotes, N'' as '', dbo. as main., @@NAME from variables,
-    hints dropped and a few functions renamed."""
+    """sql with brackets as double quotes, N'' as '', dbo. as main., sys.NAME as temp.sys_NAME,
+    @@NAME from variables, hints dropped and a few functions renamed."""
     sql = _HINT.sub("", sql)
     out = []
     pieces = list(tokens(sql))
+    catalogue_view = False
     for index, (kind, piece) in enumerate(pieces):
         following = pieces[index + 1][1] if index + 1 < len(pieces) else ""
-        if kind == "string" and piece[0] in "Nn":
+        if catalogue_view:
+            # sys.indexes and the like are the TEMP views temp.sys_indexes, ...
+            catalogue_view = piece == "."
+            out.append("" if catalogue_view else "sys_" + unquote(piece))
+        elif kind == "word" and piece.lower() == "sys" and following == ".":
+            catalogue_view = True
+            out.append("temp.")
+        elif kind == "string" and piece[0] in "Nn":
             out.append(piece[1:])
         elif kind == "quoted" and piece[0] == "[":
             name = piece[1:-1].replace("]]", "]")
