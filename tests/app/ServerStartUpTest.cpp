@@ -415,16 +415,21 @@ TEST(SqlServerAppTest, AnyPasswordLogsInThroughTheDialogAndThroughOdbc) {
 
 // The server gone while a table is open: the error is told, the login comes back, and after it
 // the same table shows at the same row.
-TEST(SqlServerAppTest, ALostConnectionBringsTheLoginBackAndTheSameRow) {
-    CTdsTestServer& server = SharedTdsServer();
-    CreateStaff(server);
-    ModalDriver driver;
-    driver.Then(Reject());  // the Open Table dialog of the start-up
+// Starts the application on the server with the Open Table dialog of the start-up declined.
+bool StartWithoutATable(CTdsTestServer& server, ModalDriver& driver) {
+    driver.Then(Reject());
     CommandLine commandLine;
     commandLine.bOdbc = true;
     commandLine.strConnectionString = server.ConnectionString();
     int nExitCode = -1;
-    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    return App().InitInstance(commandLine, &nExitCode);
+}
+
+TEST(SqlServerAppTest, ALostConnectionBringsTheLoginBackAndTheSameRow) {
+    CTdsTestServer& server = SharedTdsServer();
+    CreateStaff(server);
+    ModalDriver driver;
+    ASSERT_TRUE(StartWithoutATable(server, driver));
     CMainFrame& frame = *App().GetMainFrame();
     TableSetup setup;
     setup.columns = {{"Id", "%d", "Id", 0, 80}, {"Name", "%s", "Name", 0, 120}};
@@ -484,12 +489,7 @@ TEST(SqlServerAppTest, AQualifiedOrBracketedTableOpensByNameAsTheDialogLeftIt) {
     }
     QSettings(QSettings::IniFormat, QSettings::UserScope, "rowdeck", "tables").clear();
     ModalDriver driver;
-    driver.Then(Reject());  // the Open Table dialog of the start-up
-    CommandLine commandLine;
-    commandLine.bOdbc = true;
-    commandLine.strConnectionString = server.ConnectionString();
-    int nExitCode = -1;
-    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    ASSERT_TRUE(StartWithoutATable(server, driver));
     CMainFrame& frame = *App().GetMainFrame();
     for (const std::string& strTable : tables) {
         SCOPED_TRACE(strTable);
@@ -542,12 +542,7 @@ TEST(SqlServerAppTest, ATableOpensByItsIntegerPrimaryKeyWithoutARememberedSetUp)
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "rowdeck", "tables");
     settings.clear();
     ModalDriver driver;
-    driver.Then(Reject());  // the Open Table dialog of the start-up
-    CommandLine commandLine;
-    commandLine.bOdbc = true;
-    commandLine.strConnectionString = server.ConnectionString();
-    int nExitCode = -1;
-    ASSERT_TRUE(App().InitInstance(commandLine, &nExitCode));
+    ASSERT_TRUE(StartWithoutATable(server, driver));
     CMainFrame& frame = *App().GetMainFrame();
     const auto expectOpenById = [&frame](const std::string& strTable) {
         ASSERT_TRUE(frame.GetView().IsOpen());
