@@ -196,18 +196,17 @@ std::vector<std::string> SplitColumns(const std::string& strColumns) {
         (strOtherSpelling.empty() ? std::string() : " (it has " + strOtherSpelling + ")"));
 }
 
-// --table and --data-field are names, written in the data source's
-// identifier quotes where they need them, as the Open Table dialog writes
-// them (a --table that already reads as a quoted or schema-qualified name,
-// "[Order Details]", stands as written); --columns are names of result columns. Only --where and
+// --table and --data-field are typed names, written in the data source's
+// identifier quotes where they need them (a --table that already reads as a
+// quoted or schema-qualified name, "[Order Details]", stands as written: type
+// '"a.b"' for a table named a.b); --columns are names of result columns. Only --where and
 // --order-by are SQL, and the view checks them as it checks what is typed in a dialog.
 ExportSettings SettingsOf(ExportArguments& parsed, CTableDoc& document) {
     const IdentifierQuotes quotes = document.GetIdentifierQuotes();
     const std::string& strTable = parsed.options["table"];
     ExportSettings settings;
     settings.strTable = CCatalogue::AsSqlName(strTable, quotes);
-    settings.strDataField =
-        QuoteIdentifierIfNeeded(parsed.options["data-field"], quotes.strOpen, quotes.strClose);
+    settings.strDataField = document.QuoteName(parsed.options["data-field"]);
     settings.strOrderBy = parsed.options["order-by"];
     settings.strWhere = parsed.options["where"];
     const std::string& strColumns = parsed.options["columns"];

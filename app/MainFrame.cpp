@@ -446,13 +446,12 @@ void CMainFrame::ReapplyFilterRow() {
 
 bool CMainFrame::SetRowFilterOf(const std::vector<std::string>& texts) {
     const std::vector<ColumnEntry>& columns = m_pView->GetColumns();
-    const IdentifierQuotes quotes = m_pView->GetDocument()->GetIdentifierQuotes();
+    const CTableDoc& document = *m_pView->GetDocument();
     std::vector<ColumnFilterBox> boxes;
     for (std::size_t j = 0; j < columns.size() && j < texts.size(); ++j) {
-        boxes.push_back(ColumnFilterBox{
-            QuoteIdentifierIfNeeded(columns[j].strField, quotes.strOpen, quotes.strClose),
-            m_pList->GetHeading(static_cast<int>(j)), IsNumberColumn(static_cast<int>(j)),
-            texts[j]});
+        boxes.push_back(ColumnFilterBox{document.QuoteName(columns[j].strField),
+                                        m_pList->GetHeading(static_cast<int>(j)),
+                                        IsNumberColumn(static_cast<int>(j)), texts[j]});
     }
     try {
         m_pView->SetRowFilter(BuildColumnFilter(boxes));
@@ -602,9 +601,7 @@ void CMainFrame::OnHeaderClicked(int nColumn) {
     }
     const ColumnEntry& column = columns[static_cast<std::size_t>(nColumn)];
     // The column's field is a result column's name; as SQL it may need quotes.
-    const IdentifierQuotes quotes = m_pView->GetDocument()->GetIdentifierQuotes();
-    const std::string strField =
-        QuoteIdentifierIfNeeded(column.strField, quotes.strOpen, quotes.strClose);
+    const std::string strField = m_pView->GetDocument()->QuoteName(column.strField);
     // Hints name an index of the old sort; the new one goes without them.
     const std::string strFormat = SortFormatForColumn(column.strFormat);
     // A second click on the sorted column reverses its order.

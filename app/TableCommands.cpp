@@ -205,10 +205,7 @@ bool CTableCommands::OpenNamedTable(const std::string& strName, const std::strin
     }
     const TableSample sample = SampleTable(m_document, strTable);
     // As the dialog offers it: without the columns whose field has gone.
-    std::optional<TableSetup> setup = RecallTable(strTable);
-    if (setup) {
-        setup = FitToTable(sample, std::move(*setup));
-    }
+    std::optional<TableSetup> setup = FitToTable(sample, RecallTable(strTable));
     if (!setup) {
         const std::string strKey = FindRowKey(m_document, sample);
         if (strKey.empty()) {
@@ -255,7 +252,7 @@ std::optional<TableSetup> CTableCommands::RecallTable(const std::string& strTabl
     // there moves to the name's present form.
     const std::string formerNames[] = {
         CCatalogue::AsSqlName(strTable, m_document.GetIdentifierQuotes()),
-        QuoteNameFor(m_document, strTable)};
+        m_document.QuoteName(strTable)};
     for (const std::string& strFormer : formerNames) {
         if (setup || strFormer == strSqlTable) {
             continue;

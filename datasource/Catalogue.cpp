@@ -46,8 +46,7 @@ std::string CCatalogue::SqlName(const std::string& strTable) const {
     if (!m_pDataSource->HasOwnCatalogue()) {
         return strTable;
     }
-    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
-    return QuoteIdentifierIfNeeded(strTable, quotes.strOpen, quotes.strClose);
+    return m_pDataSource->QuoteName(strTable);
 }
 
 std::vector<std::string> CCatalogue::TableNames() const {
@@ -97,9 +96,7 @@ std::vector<Variant> CCatalogue::SampleRow(const std::string& strTable,
 }
 
 Variant CCatalogue::FirstValue(const std::string& strTable, const std::string& strField) const {
-    const IdentifierQuotes quotes = m_pDataSource->GetIdentifierQuotes();
-    const std::string strColumn =
-        QuoteIdentifierIfNeeded(strField, quotes.strOpen, quotes.strClose);
+    const std::string strColumn = m_pDataSource->QuoteName(strField);
     return ReadFirstRow("SELECT " + strColumn + " AS Found FROM " + SqlName(strTable) + " WHERE " +
                             strColumn + " IS NOT NULL",
                         {"Found"})

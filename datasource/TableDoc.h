@@ -174,6 +174,12 @@ class CTableDoc {
     // The quotes for identifiers on this data source (standard double quotes
     // unless a data source says otherwise).
     virtual IdentifierQuotes GetIdentifierQuotes() const { return {"\"", "\""}; }
+    // strName, one bare name (a field or table as the catalogue lists it), as
+    // SQL here: in the identifier quotes unless it is plain.
+    std::string QuoteName(const std::string& strName) const {
+        const IdentifierQuotes quotes = GetIdentifierQuotes();
+        return QuoteIdentifierIfNeeded(strName, quotes.strOpen, quotes.strClose);
+    }
 
     // The clause that keeps a SELECT inside another statement to its first row in the order
     // it asks for (" LIMIT 1"); empty where the data source knows none.

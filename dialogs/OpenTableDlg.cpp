@@ -336,10 +336,8 @@ bool COpenTableDlg::LoadTable() {
 
 bool COpenTableDlg::OfferRemembered() {
     // A field the table no longer has is left out.
-    std::optional<TableSetup> remembered = m_recall ? m_recall(m_sample.strTable) : std::nullopt;
-    if (remembered) {
-        remembered = FitToTable(m_sample, std::move(*remembered));
-    }
+    const std::optional<TableSetup> remembered =
+        FitToTable(m_sample, m_recall ? m_recall(m_sample.strTable) : std::nullopt);
     if (!remembered) {
         return false;
     }
@@ -430,7 +428,7 @@ void COpenTableDlg::OnDataField() {
 }
 
 std::string COpenTableDlg::QuoteName(const std::string& strName) const {
-    return QuoteNameFor(*m_pDataSource, strName);
+    return m_pDataSource->QuoteName(strName);
 }
 
 void COpenTableDlg::OnAddColumn() {

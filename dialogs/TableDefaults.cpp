@@ -65,11 +65,6 @@ TableSample SampleTable(CTableDoc& dataSource, const std::string& strTable) {
     return sample;
 }
 
-std::string QuoteNameFor(const CTableDoc& dataSource, const std::string& strName) {
-    const IdentifierQuotes quotes = dataSource.GetIdentifierQuotes();
-    return QuoteIdentifierIfNeeded(strName, quotes.strOpen, quotes.strClose);
-}
-
 ColumnDescriptor DefaultColumn(const TableSample& sample, const std::string& strField) {
     const Variant value = sample.ValueOf(strField);
     return ColumnDescriptor{strField, FormatForValue(value), strField, AlignmentForValue(value),
@@ -106,7 +101,7 @@ std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
             continue;
         }
         const KeyFacts facts =
-            dataSource.DescribeKey(strTable, QuoteNameFor(dataSource, sample.fields[i]));
+            dataSource.DescribeKey(strTable, dataSource.QuoteName(sample.fields[i]));
         if (facts.bUnique && facts.bNotNull) {
             return sample.fields[i];
         }
@@ -117,8 +112,11 @@ std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample) {
     return rowid.bUnique && rowid.bNotNull ? std::string(kRowIdName) : std::string();
 }
 
-std::optional<TableSetup> FitToTable(const TableSample& sample, TableSetup setup) {
-    std::vector<ColumnDescriptor>& columns = setup.columns;
+std::optional<TableSetup> FitToTable(const TableSample& sample, std::optional<TableSetup> setup) {
+    if (!setup) {
+        return std::nullopt;
+    }
+    std::vector<ColumnDescriptor>& columns = setup->columns;
     columns.erase(std::remove_if(columns.begin(), columns.end(),
                                  [&](const ColumnDescriptor& column) {
                                      return sample.IndexOf(column.strField) < 0;
@@ -137,7 +135,7 @@ TableSetup DefaultSetup(const CTableDoc& dataSource, const TableSample& sample,
         setup.columns.push_back(DefaultColumn(sample, strField));
     }
     setup.strTable = sample.strSqlTable;
-    setup.strDataField = QuoteNameFor(dataSource, strKey);
+    setup.strDataField = dataSource.QuoteName(strKey);
     setup.strOrderBy = setup.strDataField;
     setup.strOrderByFormat = KeyFormatOf(sample, strKey);
     setup.dwFlags = TBLV_GRIDLINES;

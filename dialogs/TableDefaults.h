@@ -33,10 +33,6 @@ struct TableSample {
 // failure of the data source goes to the caller as CCatalogue reports it.
 TableSample SampleTable(CTableDoc& dataSource, const std::string& strTable);
 
-// strName, a field's name as the catalogue lists it (a bare name on every
-// data source), as SQL on dataSource: in its identifier quotes unless plain.
-std::string QuoteNameFor(const CTableDoc& dataSource, const std::string& strName);
-
 // The column strField becomes by default: the format and alignment that fit
 // its value (FormatForValue, AlignmentForValue), its name as heading.
 ColumnDescriptor DefaultColumn(const TableSample& sample, const std::string& strField);
@@ -60,9 +56,9 @@ std::string SortFormatOf(CTableDoc& dataSource, const TableSample& sample,
 std::string FindRowKey(CTableDoc& dataSource, const TableSample& sample);
 
 // setup, remembered for sample's table, as the table is now: without the
-// columns whose field it no longer has (by exact name); none when no column
-// is left.
-std::optional<TableSetup> FitToTable(const TableSample& sample, TableSetup setup);
+// columns whose field it no longer has (by exact name); none when none was
+// remembered or no column is left.
+std::optional<TableSetup> FitToTable(const TableSample& sample, std::optional<TableSetup> setup);
 
 // What a table opens with in one step: every field as a column, strKey
 // (FindRowKey's) as the data field and the sort, no hints and no filter,
