@@ -109,12 +109,18 @@ bool DeadlineTableDoc::DoMoveNext() {
         throw;
     } catch (...) {
         m_nFetchStart = 0;
+        if (m_bExpired) {
+            EndFetchWatch();  // else the armed end of the process would follow
+        }
         throw;
     }
     m_nFetchStart = 0;
     if (m_bExpired) {
         EndFetchWatch();
         throw TimeoutError(m_strTimeoutText, "", "Rowdeck");
+    }
+    if (!bRow) {
+        EndFetchWatch();  // the result is over: nothing is left to watch
     }
     return bRow;
 }
