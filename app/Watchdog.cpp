@@ -1,4 +1,4 @@
-// Watchdog: one waiting thread, a deadline and a generation count under one mutex.
+// Watchdog: one waiting thread and its deadline under one mutex.
 #include "app/Watchdog.h"
 
 #include <utility>

@@ -243,9 +243,9 @@ bool ReadsUtf8Back(SQLHDBC dbc, std::string query) {
 }
 
 // The SQLite3 driver hands over SQL_C_CHAR data as SQLite keeps it: UTF-8
-// (it converts to the ANSI code page only on Windows); MariaDB's and MySQL's where the session
-// reads UTF-8 back (their wide path converts every value with iconv). Other drivers convert
-// narrow text to a character set of their own choosing, so they get wide text.
+// (it converts to the ANSI code page only on Windows); MariaDB's, MySQL's and psqlODBC's where
+// the session reads UTF-8 back (MariaDB's wide path converts every value with iconv). Other
+// drivers convert narrow text to a character set of their own choosing, so they get wide text.
 bool HandsOverUtf8Text(SQLHDBC dbc, const CQueryDialect& dialect) {
 #ifdef _WIN32
     (void)dbc;
@@ -280,9 +280,9 @@ OdbcFetchSupport FetchSupportOf(SQLHDBC dbc, bool bWideNames, const CQueryDialec
         support.nGetDataExtensions = nExtensions;
     }
     support.bNarrowText = HandsOverUtf8Text(dbc, dialect);
-    // Reading a truncated bound value again is exact on the SQLite3 driver;
-    // MariaDB's Connector/ODBC 3.1 fails on wide text read again after its
-    // bound part ("Ansi to Unicode conversion error").
+    // Reading a truncated bound value again is exact on the SQLite3 driver and
+    // is only trusted there: MariaDB's Connector/ODBC 3.1 fails on wide text
+    // read again after its bound part ("Ansi to Unicode conversion error").
     support.bBindLongValues =
         support.bNarrowText && dialect.GetPlanDialect() == PlanDialect::Sqlite;
     support.bWideNames = bWideNames;

@@ -195,9 +195,9 @@ class CTableDoc {
     // settings change: the statements it ran will not come again.
     virtual void ReleasePreparedStatements() {}
 
-    // The window calls this once the view has run no query for a moment: a
-    // data source that keeps one transaction over the view's queries ends
-    // it, so that it holds no lock while the user only looks.
+    // Called once the view has run no query for a moment (and by the row
+    // counter after each count): a data source that keeps one transaction
+    // over its queries ends it, so that it holds no lock while nobody asks.
     virtual void EndIdleTransaction() {}
 
     // How the DBMS would run query with parameters and at most rowCount rows

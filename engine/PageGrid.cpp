@@ -425,6 +425,12 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
     const Placement placement = bForward ? Placement::Tail : Placement::Head;
     const bool bNullPartFirst = bForward != m_query.IsDescending();
     ClearRows();
+    if (KeyIsNotNull()) {
+        // No row has a NULL key: the keys are the whole view, and a
+        // condition every row passes would only cost the server its test.
+        LoadQuery(placement, {strDirection, "", ""}, Variant(), 0, nRows);
+        return static_cast<int>(m_rows.size());
+    }
     const char* parts[] = {"IS NULL", "IS NOT NULL"};
     for (int i = 0; i < 2; ++i) {
         const int nLoaded = static_cast<int>(m_rows.size());
@@ -432,14 +438,6 @@ int CPageGrid::LoadFromEnd(Direction direction, int nRows) {
             break;
         }
         const char* pPart = parts[bNullPartFirst ? i : 1 - i];
-        if (KeyIsNotNull()) {
-            // No row has a NULL key: the keys are the whole view, and a
-            // condition every row passes would only cost the server its test.
-            if (pPart == parts[1]) {
-                LoadQuery(placement, {strDirection, "", ""}, Variant(), 0, nRows - nLoaded);
-            }
-            continue;
-        }
         LoadQuery(placement, {strDirection, pPart, ""}, Variant(), 0, nRows - nLoaded);
     }
     return static_cast<int>(m_rows.size());

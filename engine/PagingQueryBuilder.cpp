@@ -140,10 +140,10 @@ const PagingQueryBuilder::QueryFrame& PagingQueryBuilder::Frame() const {
     // A key the page shows anyway travels once, in its display column.
     const std::string* pKeyField = KeyDisplayField(frame);
     frame.strPageKeyColumn = pKeyField != nullptr ? *pKeyField : strAlias;
-    frame.strSelectHead =
-        "SELECT " + SelectList(frame) + (pKeyField != nullptr ? strTable : ", " + strTail);
+    const std::string strSelect = "SELECT " + SelectList(frame);
+    frame.strSelectHead = strSelect + (pKeyField != nullptr ? strTable : ", " + strTail);
     frame.strHeadWithoutKey = "SELECT *" + strTable;
-    frame.strSelectWithoutKey = "SELECT " + SelectList(frame) + strTable;
+    frame.strSelectWithoutKey = strSelect + strTable;
     frame.kindTexts.clear();
     frame.strFilter.clear();
     if (!settings.strWhere.empty()) {
